@@ -1,0 +1,87 @@
+#pragma once
+
+// The transfer worker: one thread that owns the serial port and carries out one request at a time
+// (read an area into a file, write a file into an area, erase the external memory, read the device
+// identifier). The user-interface thread starts a request with a Start... operation and then polls
+// State until it reads 0 again; progress bars are drawn from the addresses.
+//
+// State (written by both threads with release ordering, read with acquire ordering):
+//    0  idle: no request runs. Every Start... operation needs State 0, else it returns -1.
+//    4  erasing the external memory (StartErase); back to 0 after the single attempt and 30 ms.
+//    5  reading an area into FileName (StartRead, StartExtRead); back to 0 once the block holding
+//       LastAddress is stored. A failed block is asked for again after 10 ms.
+//    6  writing FileName into an area (StartWrite, StartExtWrite); back to 0 once the block holding
+//       LastAddress is acknowledged. A failed block is sent again with the same data.
+//    7  return to idle (RequestIdle); the worker closes the request's file and sets 0 at its next pass.
+//   10  reading the device identifier (StartIdentify); back to 0 after the single attempt, DeviceId set.
+//   11  the service panel's test request (StartTestRequest); back to 0 after the single attempt.
+// Start operations return 1 (started), -1 (busy, nothing changed) or -2 (the file cannot be opened
+// or created, a file to write does not fit its area, or the area number is unknown; State stays 0).
+//
+// A lost port (the device disappeared, e.g. a USB adapter pulled out): the running request ends at
+// once with ErrorFlag set, PortLost becomes true, PortOpened drops to 0 and State returns to 0; the
+// port is closed and not opened again. Every later request ends the same way at its first pass.
+// A port that never opened (PortOpened 0, PortLost false) keeps failing block transfers, which are
+// retried after a pause until the caller aborts them; an erase or identifier read just ends with
+// ErrorFlag set (DeviceId stays -1).
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class TComm;
+class BootLink;
+class BlockFile;
+
+class Dozi_SER {
+public:
+    explicit Dozi_SER(std::string portName);  // does not start yet
+    ~Dozi_SER();                              // stops and joins the worker thread, closes the port
+    Dozi_SER(const Dozi_SER&) = delete;
+    Dozi_SER& operator=(const Dozi_SER&) = delete;
+
+    // Starts the worker thread, which opens the port (115200 8N1, no flow control) and raises DTR.
+    void Start();
+
+    const std::string PortName;
+    std::atomic<int> PortOpened{0};         // 1 once the port is open and DTR raised
+    std::atomic<int> State{0};              // see the table above
+    std::atomic<int> Selector{0};           // 0 program memory, 1 external memory
+    std::atomic<uint32_t> StartAddress{0};  // first address of the transfer
+    std::atomic<uint32_t> Address{0};       // address of the next block
+    std::atomic<uint32_t> LastAddress{0};   // last byte address of the transfer, inclusive
+    std::atomic<int32_t> DeviceId{-1};      // identifier from the identification block; -1 pending
+    std::atomic<bool> ErrorFlag{false};     // some step of the current operation failed
+    std::atomic<int> BlockCount{0};         // blocks completed by the current operation
+    std::atomic<bool> PortLost{false};      // the port reported the device gone; request ended
+    std::string FileName;                   // set by the caller before a start operation
+
+    // Areas: program memory 0 (0x4000..0x23FFF), 1 (0x24000..0x27FFF), 2 (0x28000..0x3BFFF);
+    // external memory 0 (0x0000..0xFFFF), 1 (0x10000..0x1FFFF). A length of 0 reads the whole area.
+    int StartRead(int area, int64_t length);
+    int StartExtRead(int area, int64_t length);
+    // size receives the file's length in bytes when the write starts.
+    int StartWrite(int area, int64_t& size);
+    int StartExtWrite(int area, int64_t& size);
+    int StartErase();
+    int StartIdentify();
+    int StartTestRequest();  // asks for 57 bytes of external memory; the reply is not used
+    void RequestIdle();      // State 7 whatever it was
+    void Abort();            // ends the running request, closes its file, State 0
+
+    // (Address - StartAddress) * 100 / (LastAddress - StartAddress), 0 when either difference is
+    // not above 0, at most 100.
+    int Progress() const;
+
+private:
+    void Run();
+
+    std::atomic<bool> Stopping{false};
+    std::mutex Mutex;
+    std::condition_variable Wake;
+    std::thread Worker;
+};
