@@ -1,0 +1,245 @@
+#include "shell/main_window.h"
+
+#include "localisation/language.h"
+#include "shell/lb_button.h"
+#include "shell/message_box.h"
+#include "shell/program_values.h"
+#include "shell/settings_file.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QStyle>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const QColor Window_Colour(0xF8, 0xF7, 0xED);
+const QString Grey_Style = QStringLiteral("color: #808080;");
+const QString Bold_Grey_Style = QStringLiteral("color: #808080; font-weight: bold;");
+
+QLabel* Make_Label(QWidget* parent, int left, int top, const QString& style)
+{
+    auto* label = new QLabel(parent);
+    label->setStyleSheet(style);
+    label->move(left, top);
+    return label;
+}
+
+LbButton* Make_Button(QWidget* parent, int left, int top, int width, int height, QStyle::StandardPixmap icon)
+{
+    auto* button = new LbButton(parent);
+    button->setGeometry(left, top, width, height);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIconSize(QSize(24, 24));
+    return button;
+}
+
+void Set_Label_Text(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->adjustSize();
+}
+
+}  // namespace
+
+TFVeldrinoFirmWare::TFVeldrinoFirmWare(const QString& exeDir, QWidget* parent) : QWidget(parent)
+{
+    FormCreate(exeDir);
+}
+
+void TFVeldrinoFirmWare::FormCreate(const QString& exeDir)
+{
+    ProgramValues& values = UComon();
+    values.Texts.clear();
+    values.Texts_Count = 0;
+
+    Place_Controls();
+    Make_Workspace(exeDir);
+
+    values.Project_Name.clear();
+    const StoredSettings settings = Read_Settings(Join_Path(values.Exe_Dir, Settings_File_Name));
+    values.Project_Name = settings.Project_Name;
+    values.Project_Dir.clear();
+    values.Last_IP = settings.Last_IP;
+    values.Language_Name = settings.Language_Name;
+    values.Internet_Enabled = settings.Internet_Enabled;
+    values.Update_Check_Enabled = settings.Update_Check_Enabled;
+
+    if (values.Internet_Enabled && values.Update_Check_Enabled)
+        Timer_Update->start();
+
+    values.Title_Text = QStringLiteral("Tavrin - Configurator QX20418 - M-Bus - Repeater ");
+    values.SW_Code_Text = QStringLiteral("QX20418");
+    values.SW_Desc_Text = QStringLiteral(" M-Bus - Repeater - Isolator");
+    setWindowTitle(values.Title_Text);
+    Set_Label_Text(L_SW_Code, values.SW_Code_Text);
+    Set_Label_Text(L_SW_Desc, values.SW_Desc_Text);
+
+    Load_Language(values);
+    Restore_Active_Configuration();
+    Set_Lang();
+    Set_Files();
+}
+
+void TFVeldrinoFirmWare::Place_Controls()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Window_Colour);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFont(QFont(QStringLiteral("Verdana"), 8));
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+    L_SW_Code = Make_Label(this, 16, 8, Grey_Style);
+    L_SW_Code->setFont(QFont(QStringLiteral("Verdana"), 24));
+    L_SW_Desc = Make_Label(this, 16, 42, Bold_Grey_Style);
+    L_Begin = Make_Label(this, 16, 84, Bold_Grey_Style);
+
+    Shape2 = new QFrame(this);
+    Shape2->setGeometry(80, 70, 348, 36);
+    Shape2->setStyleSheet(QStringLiteral("border: 1px solid #C0C0C0; background: transparent;"));
+    L_Name_Conf = Make_Label(this, 87, 75, Grey_Style);
+    L_Name_Conf_L2 = Make_Label(this, 87, 88, Grey_Style);
+
+    L_Step_1 = Make_Label(this, 16, 128, Bold_Grey_Style);
+    Btn_New = Make_Button(this, 80, 112, 170, 36, QStyle::SP_FileIcon);
+    Btn_Open = Make_Button(this, 258, 112, 170, 36, QStyle::SP_DirOpenIcon);
+    L_Step_2 = Make_Label(this, 16, 172, Bold_Grey_Style);
+    Btn_Prm_Gen = Make_Button(this, 80, 156, 170, 36, QStyle::SP_FileDialogDetailedView);
+    L_Step_3 = Make_Label(this, 16, 216, Bold_Grey_Style);
+    Btn_CreateBin = Make_Button(this, 80, 200, 170, 36, QStyle::SP_ArrowUp);
+    Btn_Download_Conf = Make_Button(this, 258, 200, 170, 36, QStyle::SP_ArrowDown);
+
+    L_Tavrin = Make_Label(this, 565, L_Step_3->y(), Bold_Grey_Style);
+    L_Tavrin->setCursor(Qt::PointingHandCursor);
+    Set_Label_Text(L_Tavrin, QUrl(QStringLiteral(MAKER_WEB_SERVER)).host());
+    L_Tavrin->installEventFilter(this);
+
+    Shape1 = new QFrame(this);
+    Shape1->setGeometry(10, Btn_CreateBin->y() + 51, 674, 1);
+    Shape1->setStyleSheet(QStringLiteral("background: #C0C0C0;"));
+
+    Btn_Info = Make_Button(this, 516, 8, 50, 50, QStyle::SP_MessageBoxInformation);
+    Btn_Opz = Make_Button(this, 574, 8, 50, 50, QStyle::SP_FileDialogListView);
+    Btn_Close = Make_Button(this, 632, 8, 50, 50, QStyle::SP_DialogCloseButton);
+    for (LbButton* icon : {Btn_Info, Btn_Opz, Btn_Close})
+        icon->setIconSize(QSize(32, 32));
+
+    QLabel** hiddenSteps[] = {&L_Step_4, &L_Step_5, &L_Step_6, &L_Step_7, &L_Step_8};
+    int top = 260;
+    for (QLabel** step : hiddenSteps) {
+        *step = Make_Label(this, 16, top, Bold_Grey_Style);
+        (*step)->hide();
+        top += 44;
+    }
+
+    LL_Update = new QLabel(this);
+    LL_Update->setGeometry(208, 19, 294, 17);
+    LL_Update->hide();
+
+    for (LbButton* button : {Btn_New, Btn_Open, Btn_Prm_Gen, Btn_CreateBin, Btn_Download_Conf, Btn_Info, Btn_Opz, Btn_Close})
+        connect(button, &QPushButton::clicked, this, [this, button] { Btn_Click(button); });
+
+    Timer_Update = new QTimer(this);
+    Timer_Update->setInterval(60000);
+
+    setFixedSize(694, Btn_CreateBin->y() + 152);
+}
+
+void TFVeldrinoFirmWare::Make_Workspace(const QString& exeDir)
+{
+    ProgramValues& values = UComon();
+    values.Exe_Dir = exeDir;
+    values.Master_Dir = Join_Path(exeDir, QStringLiteral("MASTER"));
+    values.Projects_Dir = Join_Path(exeDir, QStringLiteral("PROJECTS"));
+    values.Language_Dir = Join_Path(exeDir, QStringLiteral("LANGUAGE"));
+    values.Download_Dir = Join_Path(exeDir, QStringLiteral("DOWNLOAD"));
+    // A folder that cannot be made is not reported: the step that needs it fails on its own.
+    for (const QString& folder : {values.Master_Dir, values.Projects_Dir, values.Language_Dir, values.Download_Dir}) {
+        if (!QDir(folder).exists())
+            QDir().mkdir(folder);
+    }
+}
+
+void TFVeldrinoFirmWare::Restore_Active_Configuration()
+{
+    ProgramValues& values = UComon();
+    const QString folder = Join_Path(values.Projects_Dir, values.Project_Name);
+    // The name is kept even when its folder is missing, so that it becomes active again later.
+    values.Project_Dir = !values.Project_Name.isEmpty() && QDir(folder).exists() ? folder : QString();
+    Show_Active_Configuration();
+}
+
+void TFVeldrinoFirmWare::Show_Active_Configuration()
+{
+    const ProgramValues& values = UComon();
+    if (values.Project_Dir.isEmpty()) {
+        Set_Label_Text(L_Name_Conf, Text(9));
+        Set_Label_Text(L_Name_Conf_L2, Text(10));
+    } else {
+        Set_Label_Text(L_Name_Conf, Text(11));
+        Set_Label_Text(L_Name_Conf_L2, values.Project_Name);
+    }
+}
+
+void TFVeldrinoFirmWare::Set_Lang()
+{
+    Set_Label_Text(L_Begin, Text(0));
+    QLabel* steps[] = {L_Step_1, L_Step_2, L_Step_3, L_Step_4, L_Step_5, L_Step_6, L_Step_7, L_Step_8};
+    for (int i = 0; i < 8; ++i)
+        Set_Label_Text(steps[i], Text(i + 1));
+    Btn_Info->setToolTip(Text(12));
+    Btn_Opz->setToolTip(Text(13));
+    Btn_Close->setToolTip(Text(14));
+    Btn_New->setText(Text(15));
+    Btn_Open->setText(Text(16));
+    Btn_CreateBin->setText(Text(17));
+    Btn_Prm_Gen->setText(Text(20));
+    Btn_Download_Conf->setText(Text(21));
+}
+
+void TFVeldrinoFirmWare::Set_Files()
+{
+    ProgramValues& values = UComon();
+    values.ParGen_Path = Join_Path(values.Project_Dir, QStringLiteral("ParGen.xml"));
+}
+
+void TFVeldrinoFirmWare::Btn_Click(QObject* sender)
+{
+    if (sender == Btn_Close)
+        close();
+}
+
+void TFVeldrinoFirmWare::L_TavrinClick()
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral(MAKER_WEB_SERVER "/HOME/default.asp?frompg=QX20418")));
+}
+
+bool TFVeldrinoFirmWare::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == L_Tavrin && event->type() == QEvent::MouseButtonRelease) {
+        L_TavrinClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFVeldrinoFirmWare::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+void TFVeldrinoFirmWare::FormClose()
+{
+    QString error;
+    if (!Save_Setting(UComon(), &error))
+        Show_Message(MessageKind::Error,
+                     QStringLiteral("The settings could not be saved in %1: %2")
+                         .arg(Join_Path(UComon().Exe_Dir, Settings_File_Name), error));
+}

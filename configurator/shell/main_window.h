@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class LbButton;
+class QFrame;
+class QLabel;
+class QTimer;
+
+// The configurator's main window: the active configuration and the three steps of the wizard.
+class TFVeldrinoFirmWare : public QWidget {
+    Q_OBJECT
+public:
+    // `exeDir` is the folder whose workspace the window uses: the program's own folder.
+    explicit TFVeldrinoFirmWare(const QString& exeDir, QWidget* parent = nullptr);
+
+    void Set_Lang();
+    void Set_Files();
+    // Shows the active configuration, or that none is active, in the two labels at the top.
+    void Show_Active_Configuration();
+
+    void Btn_Click(QObject* sender);
+
+    LbButton* Btn_New;
+    LbButton* Btn_Open;
+    LbButton* Btn_Prm_Gen;
+    LbButton* Btn_CreateBin;
+    LbButton* Btn_Download_Conf;
+    LbButton* Btn_Info;
+    LbButton* Btn_Opz;
+    LbButton* Btn_Close;
+    QLabel* L_SW_Code;
+    QLabel* L_SW_Desc;
+    QLabel* L_Begin;
+    QLabel* L_Name_Conf;
+    QLabel* L_Name_Conf_L2;
+    QLabel* L_Step_1;
+    QLabel* L_Step_2;
+    QLabel* L_Step_3;
+    QLabel* L_Step_4;
+    QLabel* L_Step_5;
+    QLabel* L_Step_6;
+    QLabel* L_Step_7;
+    QLabel* L_Step_8;
+    QLabel* L_Tavrin;
+    QLabel* LL_Update;
+    QFrame* Shape1;
+    QFrame* Shape2;
+    QTimer* Timer_Update;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate(const QString& exeDir);
+    void Place_Controls();
+    void Make_Workspace(const QString& exeDir);
+    void Restore_Active_Configuration();
+    void FormClose();
+    void L_TavrinClick();
+};

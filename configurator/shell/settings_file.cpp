@@ -1,0 +1,113 @@
+#include "shell/settings_file.h"
+
+#include "shell/atomic_file.h"
+#include "shell/program_values.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <optional>
+
+namespace {
+
+// The text of an element that holds nothing but text; an element with other content has no
+// readable text.
+std::optional<QString> Element_Text(const QDomElement& element)
+{
+    if (element.isNull())
+        return std::nullopt;
+    const QDomNodeList children = element.childNodes();
+    if (children.isEmpty())
+        return QString();
+    if (children.size() == 1 && children.at(0).isText())
+        return children.at(0).toText().data();
+    return std::nullopt;
+}
+
+// `parent`'s first direct child element named `name`, then that element's first child `leaf`.
+std::optional<QString> Lookup(const QDomNode& root, const QString& parent, const QString& leaf)
+{
+    return Element_Text(root.firstChildElement(parent).firstChildElement(leaf));
+}
+
+StoredSettings Element_Defaults()
+{
+    StoredSettings settings;
+    settings.Last_IP = QStringLiteral("192.168.0.88");
+    settings.Language_Name = QStringLiteral("English");
+    return settings;
+}
+
+void Append_Group(QDomDocument& doc, QDomElement& root, const QString& group,
+                  std::initializer_list<std::pair<QString, QString>> leaves)
+{
+    QDomElement groupElement = doc.createElement(group);
+    for (const auto& [name, text] : leaves) {
+        QDomElement leaf = doc.createElement(name);
+        if (!text.isEmpty())
+            leaf.appendChild(doc.createTextNode(text));
+        groupElement.appendChild(leaf);
+    }
+    root.appendChild(groupElement);
+}
+
+QString Flag_Text(bool flag)
+{
+    return flag ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+}  // namespace
+
+StoredSettings No_File_Settings()
+{
+    StoredSettings settings;
+    settings.Last_IP = QStringLiteral("192.168.2.205");
+    settings.Language_Name = QStringLiteral("English");
+    return settings;
+}
+
+StoredSettings Read_Settings(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return No_File_Settings();
+
+    StoredSettings settings = Element_Defaults();
+    QDomDocument doc;
+    if (!file.open(QIODevice::ReadOnly) || !doc.setContent(&file))
+        return settings;
+
+    // The first node is the root, whatever its name.
+    const QDomNode root = doc.firstChild();
+
+    if (auto text = Lookup(root, QStringLiteral("lastproj"), QStringLiteral("projectname")))
+        settings.Project_Name = *text;
+    if (auto text = Lookup(root, QStringLiteral("lastipadd"), QStringLiteral("ipaddress")))
+        settings.Last_IP = *text;
+    if (auto text = Lookup(root, QStringLiteral("lastlang"), QStringLiteral("language")))
+        settings.Language_Name = *text;
+    // A flag is set only by the exact text "1"; the two flags are read independently.
+    if (auto text = Lookup(root, QStringLiteral("lastinternet"), QStringLiteral("enable_internet")))
+        settings.Internet_Enabled = *text == QLatin1String("1");
+    if (auto text = Lookup(root, QStringLiteral("lastinternet"), QStringLiteral("enable_update")))
+        settings.Update_Check_Enabled = *text == QLatin1String("1");
+    return settings;
+}
+
+QByteArray Settings_Document(const ProgramValues& values)
+{
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("Conf_Settings"));
+    doc.appendChild(root);
+    Append_Group(doc, root, QStringLiteral("lastproj"), {{QStringLiteral("projectname"), values.Project_Name}});
+    Append_Group(doc, root, QStringLiteral("lastipadd"), {{QStringLiteral("ipaddress"), values.Last_IP}});
+    Append_Group(doc, root, QStringLiteral("lastlang"), {{QStringLiteral("language"), values.Language_Name}});
+    Append_Group(doc, root, QStringLiteral("lastinternet"),
+                 {{QStringLiteral("enable_internet"), Flag_Text(values.Internet_Enabled)},
+                  {QStringLiteral("enable_update"), Flag_Text(values.Update_Check_Enabled)}});
+    return doc.toByteArray(1);
+}
+
+bool Save_Setting(const ProgramValues& values, QString* error)
+{
+    return Write_File_Atomically(Join_Path(values.Exe_Dir, Settings_File_Name), Settings_Document(values), error);
+}

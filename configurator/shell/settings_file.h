@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+struct ProgramValues;
+
+// The user's choices carried from one run to the next in "Veldrin.xml" beside the program.
+struct StoredSettings {
+    QString Project_Name;
+    QString Last_IP;
+    QString Language_Name;
+    bool Internet_Enabled = false;
+    bool Update_Check_Enabled = false;
+};
+
+inline const QString Settings_File_Name = QStringLiteral("Veldrin.xml");
+
+// The values that stand when there is no settings file at all.
+StoredSettings No_File_Settings();
+
+// Reads a settings file. A missing file gives the no-file values; every value that cannot be read
+// (missing element, element without readable text, a file that is not well-formed) gets its own
+// element default, and the other values are read as usual.
+StoredSettings Read_Settings(const QString& path);
+
+// The settings document as it is written: no XML declaration, elements in their fixed order.
+QByteArray Settings_Document(const ProgramValues& values);
+
+// Writes "Veldrin.xml" in `values.Exe_Dir`, replacing the old file only once the new one is
+// complete. On failure returns false with the system's reason in `error`.
+bool Save_Setting(const ProgramValues& values, QString* error);

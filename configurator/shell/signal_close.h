@@ -1,0 +1,11 @@
+#pragma once
+
+class QWidget;
+
+// Catches SIGTERM and SIGINT from the start of the program, so that none is lost while the
+// windows are being created.
+void Catch_Termination_Signals();
+
+// Makes a caught SIGTERM or SIGINT close `window` as its close button does, from the event loop
+// rather than from inside the signal handler.
+void Close_On_Termination_Signals(QWidget* window);

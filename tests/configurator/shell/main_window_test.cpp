@@ -1,0 +1,157 @@
+#include "shell/lb_button.h"
+#include "shell/main_window.h"
+#include "shell/message_box.h"
+#include "shell/program_values.h"
+#include "shell/settings_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowStart : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(workspace.isValid());
+        Set_Message_Handler([this](MessageKind kind, const QString& text) {
+            shown.push_back({kind, text});
+            return MessageAnswer::Ok;
+        });
+    }
+    void TearDown() override { Set_Message_Handler({}); }
+
+    void Write(const QString& name, const QByteArray& content)
+    {
+        QFile file(workspace.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QString Folder(const char* name) const { return workspace.filePath(QString::fromUtf8(name)); }
+
+    QTemporaryDir workspace;
+    std::vector<std::pair<MessageKind, QString>> shown;
+};
+
+TEST_F(MainWindowStart, FirstStartMakesTheWorkspaceAndShowsNoConfiguration)
+{
+    TFVeldrinoFirmWare window(workspace.path());
+    for (const char* folder : {"MASTER", "PROJECTS", "LANGUAGE", "DOWNLOAD"})
+        EXPECT_TRUE(QDir(Folder(folder)).exists()) << folder;
+
+    const ProgramValues& values = UComon();
+    EXPECT_EQ(values.Last_IP, "192.168.2.205");
+    EXPECT_EQ(values.Language_Name, "English");
+    EXPECT_TRUE(values.Project_Dir.isEmpty());
+    EXPECT_FALSE(window.Timer_Update->isActive());
+    EXPECT_EQ(window.L_Name_Conf->text(), "None Configuration Opened ");
+    EXPECT_EQ(window.L_Name_Conf_L2->text(), "Use Step1 to open or create new configuration");
+    EXPECT_EQ(window.windowTitle(), "Tavrin - Configurator QX20418 - M-Bus - Repeater ");
+    EXPECT_EQ(window.L_SW_Code->text(), "QX20418");
+    EXPECT_EQ(window.size(), QSize(694, 352));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(MainWindowStart, CaptionsComeFromTheTextTable)
+{
+    QDir().mkdir(Folder("LANGUAGE"));
+    Write("LANGUAGE/English.lng", "STR015 = Neu\nSTR012 = Info\n");
+    TFVeldrinoFirmWare window(workspace.path());
+    EXPECT_EQ(window.Btn_New->text(), "Neu");
+    EXPECT_EQ(window.Btn_Open->text(), "Open Configuration");
+    EXPECT_EQ(window.Btn_CreateBin->text(), "Update Device");
+    EXPECT_EQ(window.Btn_Prm_Gen->text(), "Set Communication");
+    EXPECT_EQ(window.Btn_Download_Conf->text(), "Download Conf.");
+    EXPECT_EQ(window.Btn_Info->toolTip(), "Info");
+    EXPECT_EQ(window.Btn_Close->toolTip(), "Close Configurator");
+    EXPECT_EQ(window.L_Step_3->text(), "Step 3");
+    EXPECT_FALSE(window.L_Step_4->isVisibleTo(&window));
+}
+
+TEST_F(MainWindowStart, ExistingFoldersAreLeftAsTheyAre)
+{
+    QDir().mkdir(Folder("MASTER"));
+    Write("MASTER/fw_rpm.sim", "firmware");
+    TFVeldrinoFirmWare window(workspace.path());
+    QFile kept(Folder("MASTER/fw_rpm.sim"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "firmware");
+}
+
+TEST_F(MainWindowStart, RestoresTheConfigurationOfTheLastRun)
+{
+    QDir().mkpath(Folder("PROJECTS/Plant1/bin"));
+    Write("Veldrin.xml", "<Conf_Settings><lastproj><projectname>Plant1</projectname></lastproj></Conf_Settings>");
+    TFVeldrinoFirmWare window(workspace.path());
+    const ProgramValues& values = UComon();
+    EXPECT_EQ(values.Project_Dir, Folder("PROJECTS/Plant1"));
+    EXPECT_EQ(values.ParGen_Path, Folder("PROJECTS/Plant1/ParGen.xml"));
+    EXPECT_EQ(window.L_Name_Conf->text(), "Opened Configuration of the Converter : ");
+    EXPECT_EQ(window.L_Name_Conf_L2->text(), "Plant1");
+}
+
+TEST_F(MainWindowStart, KeepsTheNameOfAConfigurationWhoseFolderIsMissing)
+{
+    Write("Veldrin.xml", "<Conf_Settings><lastproj><projectname>Gone</projectname></lastproj></Conf_Settings>");
+    {
+        TFVeldrinoFirmWare window(workspace.path());
+        EXPECT_TRUE(UComon().Project_Dir.isEmpty());
+        EXPECT_EQ(window.L_Name_Conf->text(), "None Configuration Opened ");
+        window.Btn_Close->click();
+    }
+    EXPECT_EQ(Read_Settings(Folder("Veldrin.xml")).Project_Name, "Gone");
+
+    // Once its folder is back, the configuration becomes active again.
+    QDir().mkpath(Folder("PROJECTS/Gone"));
+    TFVeldrinoFirmWare window(workspace.path());
+    EXPECT_EQ(UComon().Project_Dir, Folder("PROJECTS/Gone"));
+}
+
+TEST_F(MainWindowStart, UpdateTimerRunsOnlyWithBothInternetFlags)
+{
+    const struct {
+        const char* internet;
+        const char* update;
+        bool running;
+    } cases[] = {{"1", "0", false}, {"0", "1", false}, {"1", "1", true}};
+    for (const auto& c : cases) {
+        Write("Veldrin.xml", QByteArray("<Conf_Settings><lastinternet><enable_internet>") + c.internet
+                                 + "</enable_internet><enable_update>" + c.update
+                                 + "</enable_update></lastinternet></Conf_Settings>");
+        TFVeldrinoFirmWare window(workspace.path());
+        EXPECT_EQ(window.Timer_Update->isActive(), c.running) << c.internet << c.update;
+        EXPECT_EQ(window.Timer_Update->interval(), 60000);
+    }
+}
+
+TEST_F(MainWindowStart, CloseButtonSavesTheSettings)
+{
+    TFVeldrinoFirmWare window(workspace.path());
+    window.show();
+    UComon().Last_IP = "10.0.0.7";
+    window.Btn_Close->click();
+    EXPECT_FALSE(window.isVisible());
+    const StoredSettings saved = Read_Settings(Folder("Veldrin.xml"));
+    EXPECT_EQ(saved.Last_IP, "10.0.0.7");
+    EXPECT_EQ(saved.Project_Name, "");
+    EXPECT_EQ(saved.Language_Name, "English");
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(MainWindowStart, SettingsThatCannotBeWrittenAreReported)
+{
+    // A folder in place of the settings file makes every write fail.
+    QDir().mkdir(Folder("Veldrin.xml"));
+    TFVeldrinoFirmWare window(workspace.path());
+    window.Btn_Close->click();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, MessageKind::Error);
+    EXPECT_TRUE(shown[0].second.contains("Veldrin.xml"));
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include "shell/program_values.h"
+#include "shell/settings_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SettingsCase {
+    const char* name;
+    const char* content;  // nullptr: no file at all
+    const char* project;
+    const char* ip;
+    const char* language;
+    bool internet;
+    bool update;
+};
+
+const char* const Full_Document =
+    "<Conf_Settings><lastproj><projectname>Plant1</projectname></lastproj>"
+    "<lastipadd><ipaddress>10.1.2.3</ipaddress></lastipadd>"
+    "<lastlang><language>Italiano</language></lastlang>"
+    "<lastinternet><enable_internet>1</enable_internet><enable_update>1</enable_update></lastinternet>"
+    "</Conf_Settings>";
+
+const SettingsCase Cases[] = {
+    {"no file", nullptr, "", "192.168.2.205", "English", false, false},
+    {"every value", Full_Document, "Plant1", "10.1.2.3", "Italiano", true, true},
+    {"empty root", "<Conf_Settings/>", "", "192.168.0.88", "English", false, false},
+    {"missing lastipadd",
+     "<Conf_Settings><lastproj><projectname>A</projectname></lastproj>"
+     "<lastlang><language>Deutsch</language></lastlang>"
+     "<lastinternet><enable_internet>1</enable_internet><enable_update>0</enable_update></lastinternet></Conf_Settings>",
+     "A", "192.168.0.88", "Deutsch", true, false},
+    {"flag texts other than 1",
+     "<Conf_Settings><lastinternet><enable_internet>true</enable_internet><enable_update> 1</enable_update></lastinternet></Conf_Settings>",
+     "", "192.168.0.88", "English", false, false},
+    {"enable_update read without enable_internet",
+     "<Conf_Settings><lastinternet><enable_update>1</enable_update></lastinternet></Conf_Settings>",
+     "", "192.168.0.88", "English", false, true},
+    {"missing lastinternet clears both flags",
+     "<Conf_Settings><lastproj><projectname>B</projectname></lastproj></Conf_Settings>",
+     "B", "192.168.0.88", "English", false, false},
+    {"not well-formed gives element defaults", "<Conf_Settings><lastproj><projectname>X</lastproj>",
+     "", "192.168.0.88", "English", false, false},
+    {"binary garbage", "\x01\xff\xfe<<>>garbage\x7f\x80", "", "192.168.0.88", "English", false, false},
+    {"empty file", "", "", "192.168.0.88", "English", false, false},
+    {"root of any name, first of equal children counts",
+     "<Other><lastlang><language>First</language><language>Second</language></lastlang>"
+     "<lastlang><language>Third</language></lastlang></Other>",
+     "", "192.168.0.88", "First", false, false},
+    {"texts are not trimmed",
+     "<Conf_Settings><lastproj><projectname> Plant 2 </projectname></lastproj></Conf_Settings>",
+     " Plant 2 ", "192.168.0.88", "English", false, false},
+    {"element holding elements has no readable text",
+     "<Conf_Settings><lastipadd><ipaddress><x>1</x></ipaddress></lastipadd>"
+     "<lastlang><language>Dansk</language></lastlang></Conf_Settings>",
+     "", "192.168.0.88", "Dansk", false, false},
+    {"only direct children count",
+     "<Conf_Settings><wrapper><lastlang><language>Deep</language></lastlang></wrapper></Conf_Settings>",
+     "", "192.168.0.88", "English", false, false},
+};
+
+class SettingsReading : public testing::TestWithParam<SettingsCase> {};
+
+TEST_P(SettingsReading, GivesEachValueItsOwnDefault)
+{
+    const SettingsCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Veldrin.xml");
+    if (c.content) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+    }
+    const StoredSettings s = Read_Settings(path);
+    EXPECT_EQ(s.Project_Name, QString::fromUtf8(c.project));
+    EXPECT_EQ(s.Last_IP, QString::fromUtf8(c.ip));
+    EXPECT_EQ(s.Language_Name, QString::fromUtf8(c.language));
+    EXPECT_EQ(s.Internet_Enabled, c.internet);
+    EXPECT_EQ(s.Update_Check_Enabled, c.update);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SettingsReading, testing::ValuesIn(Cases), [](const auto& info) {
+    QString name = QString::fromUtf8(info.param.name);
+    for (QChar& ch : name)
+        if (!ch.isLetterOrNumber())
+            ch = '_';
+    return name.toStdString();
+});
+
+ProgramValues Values_In(const QString& exeDir)
+{
+    ProgramValues values;
+    values.Exe_Dir = exeDir;
+    values.Project_Name = "Plant1";
+    values.Last_IP = "192.168.2.205";
+    values.Language_Name = "English";
+    values.Internet_Enabled = true;
+    values.Update_Check_Enabled = false;
+    return values;
+}
+
+TEST(SaveSetting, WritesElementsInOrderWithoutDeclaration)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(Save_Setting(Values_In(dir.path()), &error)) << error.toStdString();
+    QFile file(dir.filePath("Veldrin.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray written = file.readAll();
+    EXPECT_EQ(QString::fromUtf8(written).remove(' ').remove('\n'),
+              "<Conf_Settings><lastproj><projectname>Plant1</projectname></lastproj>"
+              "<lastipadd><ipaddress>192.168.2.205</ipaddress></lastipadd>"
+              "<lastlang><language>English</language></lastlang>"
+              "<lastinternet><enable_internet>1</enable_internet><enable_update>0</enable_update></lastinternet>"
+              "</Conf_Settings>");
+    EXPECT_TRUE(written.startsWith("<Conf_Settings>"));
+}
+
+TEST(SaveSetting, RoundTripKeepsEveryValue)
+{
+    QTemporaryDir dir;
+    ProgramValues values = Values_In(dir.path());
+    values.Project_Name = QStringLiteral("Anlage Süd & <Nord>");
+    values.Language_Name = QStringLiteral(" Français ");
+    values.Update_Check_Enabled = true;
+    ASSERT_TRUE(Save_Setting(values, nullptr));
+    const StoredSettings s = Read_Settings(dir.filePath("Veldrin.xml"));
+    EXPECT_EQ(s.Project_Name, values.Project_Name);
+    EXPECT_EQ(s.Last_IP, values.Last_IP);
+    EXPECT_EQ(s.Language_Name, values.Language_Name);
+    EXPECT_TRUE(s.Internet_Enabled);
+    EXPECT_TRUE(s.Update_Check_Enabled);
+}
+
+TEST(SaveSetting, EmptyProjectNameIsWrittenAsEmptyText)
+{
+    QTemporaryDir dir;
+    ProgramValues values = Values_In(dir.path());
+    values.Project_Name.clear();
+    ASSERT_TRUE(Save_Setting(values, nullptr));
+    EXPECT_EQ(Read_Settings(dir.filePath("Veldrin.xml")).Project_Name, QString());
+}
+
+TEST(SaveSetting, FailureKeepsTheOldFileAndGivesTheReason)
+{
+    QTemporaryDir dir;
+    ProgramValues values = Values_In(dir.path());
+    ASSERT_TRUE(Save_Setting(values, nullptr));
+    // A folder where the temporary file would go makes the replacement fail.
+    values.Exe_Dir = dir.filePath("missing-folder");
+    QString error;
+    EXPECT_FALSE(Save_Setting(values, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Read_Settings(dir.filePath("Veldrin.xml")).Project_Name, "Plant1");
+}
+
+}  // namespace
