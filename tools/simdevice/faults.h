@@ -1,0 +1,48 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Faults injected into the device's answers on demand. Each armed fault affects the next COUNT
+// answers it applies to (default 1); ARG is its size or time where it has one.
+//   lose            the answer is not sent (the request is carried out)
+//   corrupt         one digit of a data reply changes (checksum fails); "O.K." of an ack is spoilt
+//   corrupt-write   the next write stores one byte changed but is acknowledged as good
+//   late    ARG ms  the answer comes ARG ms later than usual (default 600)
+//   split   ARG ms  the answer comes in two halves ARG ms apart (default 50)
+//   lower           a data reply in lower-case hex
+//   trailer         CR LF after the answer
+//   short   ARG     the answer loses its last ARG bytes (default 2)
+//   garbage ARG     the answer is replaced by ARG bytes of non-hex text (default 20)
+//   endless         after the answer the device keeps on sending filler until the next request
+class Fault_Set {
+public:
+    bool Arm(const std::string& name, int count, int arg);
+    void Clear() { Armed.clear(); }
+    bool Silent = false;  // the device answers nothing at all
+
+    // Takes one armed corrupt-write fault, if any.
+    bool TakeCorruptWrite() { return Take("corrupt-write"); }
+
+    struct Piece {
+        std::string Bytes;
+        int GapBeforeMs = 0;  // quiet time on the line before this piece
+    };
+    struct Plan {
+        std::vector<Piece> Pieces;  // empty: nothing is sent
+        bool Endless = false;
+    };
+    // Shapes one answer for the line, using up the faults it takes.
+    Plan Shape(std::string answer, bool isData);
+
+private:
+    struct Armed_Fault {
+        int Count;
+        int Arg;
+    };
+    bool Take(const std::string& name);
+    int TakeArg(const std::string& name, int fallback);
+
+    std::map<std::string, Armed_Fault> Armed;
+};

@@ -1,0 +1,180 @@
+// simdevice: the simulated repeater for tests and demonstrations. It opens a pseudo-terminal, serves
+// the boot loader side of the serial link on it (program and external memory, identifier, write,
+// read and erase requests, acknowledgements and data replies) and injects faults on demand.
+//
+// The first line on standard output is the path of its port (/dev/pts/N). After that, each line on
+// standard input is a control command, answered with one line on standard output ("ok ..." or
+// "error ..."). The program ends at "quit", SIGTERM or SIGINT, and when standard input ends
+// (unless --keep is given).
+//
+// Options (each has a control command of the same effect):
+//   --no-pace                  answer at once, without modelling the wire   (pace on|off)
+//   --delay MS                 device's own time before each answer, 2 ms   (delay MS)
+//   --id N                     identifier in the identification block at 0x3F000 (first four
+//                              bytes, big-endian); 0 unless given            (id N)
+//   --link PATH                also reach the port through a symbolic link  (link PATH)
+//   --load MEM:ADDR:FILE       copy FILE into memory at ADDR                 (load MEM ADDR FILE)
+//   --log FILE                 append the head of every request to FILE     (log FILE)
+//   --fault NAME[:COUNT[:ARG]] arm a fault for the next COUNT answers       (fault NAME [COUNT [ARG]])
+//   --silent                   answer nothing at all                        (silent on|off)
+//   --keep                     keep running after standard input ends
+// Further control commands:
+//   dump MEM ADDR LENGTH FILE  write LENGTH bytes of memory at ADDR to FILE
+//   erase MEM                  blank a memory (0xFF)
+//   fault clear                disarm every fault
+//   vanish                     close the port for good, as when a USB adapter is pulled out
+//   stats                      "ok requests R writes W reads D erases E refused F"
+//   ping                       "ok"
+// MEM is "program" (selector 00, 256 KiB) or "external" (selector 01, 128 KiB); numbers may be
+// decimal or 0x-hexadecimal. Faults: lose, corrupt, corrupt-write, late, split, lower, trailer,
+// short, garbage, endless (see faults.h).
+//
+// The line runs at 115200 bit/s (ten bit times a byte) in both directions: a request is served
+// when its last byte would have arrived on a real wire, and answers leave at wire speed.
+
+#include "control.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+volatile std::sig_atomic_t Stop_Requested = 0;
+
+void On_Stop_Signal(int)
+{
+    Stop_Requested = 1;
+}
+
+// Turns the command-line options into control commands.
+bool Options_To_Commands(int argc, char** argv, std::vector<std::string>& commands, bool& keep)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc)
+                return false;
+            out = argv[++i];
+            return true;
+        };
+        auto spaced = [](std::string text) {
+            for (char& c : text)
+                if (c == ':')
+                    c = ' ';
+            return text;
+        };
+        std::string v;
+        if (option == "--no-pace")
+            commands.push_back("pace off");
+        else if (option == "--silent")
+            commands.push_back("silent on");
+        else if (option == "--keep")
+            keep = true;
+        else if (option == "--delay" && value(v))
+            commands.push_back("delay " + v);
+        else if (option == "--id" && value(v))
+            commands.push_back("id " + v);
+        else if (option == "--link" && value(v))
+            commands.push_back("link " + v);
+        else if (option == "--log" && value(v))
+            commands.push_back("log " + v);
+        else if (option == "--fault" && value(v))
+            commands.push_back("fault " + spaced(v));
+        else if (option == "--load" && value(v)) {
+            // MEM:ADDR:FILE; the file name may itself hold colons.
+            size_t first = v.find(':');
+            size_t second = first == std::string::npos ? first : v.find(':', first + 1);
+            if (second == std::string::npos)
+                return false;
+            commands.push_back("load " + v.substr(0, first) + " " + v.substr(first + 1, second - first - 1) + " "
+                               + v.substr(second + 1));
+        } else
+            return false;
+    }
+    return true;
+}
+
+void Serve_Control_Input(Sim_Device& device, std::string& pending, bool& inputOpen)
+{
+    char buffer[4096];
+    ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+        if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            inputOpen = false;
+        return;
+    }
+    pending.append(buffer, static_cast<size_t>(n));
+    for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+        std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::cout << device.Command(line) << std::endl;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> commands;
+    bool keep = false;
+    if (!Options_To_Commands(argc, argv, commands, keep)) {
+        std::cerr << "usage: simdevice [--no-pace] [--delay MS] [--id N] [--link PATH] [--load MEM:ADDR:FILE]"
+                     " [--log FILE] [--fault NAME[:COUNT[:ARG]]] [--silent] [--keep]\n";
+        return 2;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGTERM, On_Stop_Signal);
+    std::signal(SIGINT, On_Stop_Signal);
+
+    Sim_Device device;
+    for (const std::string& command : commands) {
+        std::string answer = device.Command(command);
+        if (answer.rfind("ok", 0) != 0) {
+            std::cerr << "simdevice: " << command << ": " << answer << '\n';
+            return 2;
+        }
+    }
+    std::cout << device.Line.Path() << std::endl;
+
+    bool inputOpen = true;
+    std::string pending;
+    while (device.Running && !Stop_Requested && (inputOpen || keep)) {
+        using Clock = Serial_Line::Clock;
+        pollfd fds[2];
+        nfds_t count = 0;
+        if (inputOpen)
+            fds[count++] = {STDIN_FILENO, POLLIN, 0};
+        int lineIndex = -1;
+        if (device.Line.Present()) {
+            lineIndex = static_cast<int>(count);
+            fds[count++] = {device.Line.Handle(), static_cast<short>(POLLIN | (device.Line.Blocked() ? POLLOUT : 0)), 0};
+        }
+        auto now = Clock::now();
+        timespec timeout{};
+        timespec* wait = nullptr;
+        if (auto wake = device.Line.NextWake(now)) {
+            auto left = std::max(*wake - now, Clock::duration::zero());
+            auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            timeout = {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+            wait = &timeout;
+        }
+        if (::ppoll(fds, count, wait, nullptr) < 0 && errno != EINTR)
+            break;
+        now = Clock::now();
+        if (inputOpen && fds[0].revents)
+            Serve_Control_Input(device, pending, inputOpen);
+        if (lineIndex >= 0 && device.Line.Present() && (fds[lineIndex].revents & POLLIN))
+            for (const Serial_Line::Frame& frame : device.Line.Receive(now))
+                device.Serve(frame);
+        device.Line.Transmit(now);
+    }
+    return 0;
+}

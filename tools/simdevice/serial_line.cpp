@@ -1,0 +1,137 @@
+#include "serial_line.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::chrono::nanoseconds WireByteTime{86806};  // 10 bits at 115200 bit/s
+constexpr std::chrono::microseconds Batch{500};           // paced bytes go out in batches this long
+constexpr size_t FrameLimit = 4096;                       // text without a carriage return is dropped beyond this
+
+}  // namespace
+
+Serial_Line::Serial_Line()
+{
+    Master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (Master < 0 || ::grantpt(Master) != 0 || ::unlockpt(Master) != 0)
+        throw std::runtime_error("no pseudo-terminal");
+    SlavePath = ::ptsname(Master);
+    KeepOpen = ::open(SlavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios t{};
+    if (KeepOpen < 0 || ::tcgetattr(KeepOpen, &t) != 0)
+        throw std::runtime_error("cannot open " + SlavePath);
+    ::cfmakeraw(&t);
+    ::cfsetispeed(&t, B115200);
+    ::cfsetospeed(&t, B115200);
+    ::tcsetattr(KeepOpen, TCSANOW, &t);
+    ::fcntl(Master, F_SETFL, ::fcntl(Master, F_GETFL) | O_NONBLOCK);
+}
+
+Serial_Line::~Serial_Line()
+{
+    Vanish();
+}
+
+void Serial_Line::Vanish()
+{
+    if (Master >= 0)
+        ::close(Master);
+    if (KeepOpen >= 0)
+        ::close(KeepOpen);
+    Master = KeepOpen = -1;
+    Output.clear();
+    Filler = false;
+}
+
+std::chrono::nanoseconds Serial_Line::ByteTime() const
+{
+    return Paced ? WireByteTime : std::chrono::nanoseconds{0};
+}
+
+std::vector<Serial_Line::Frame> Serial_Line::Receive(Clock::time_point now)
+{
+    std::vector<Frame> frames;
+    char buffer[1024];
+    ssize_t n;
+    while (Master >= 0 && (n = ::read(Master, buffer, sizeof buffer)) > 0) {
+        for (ssize_t i = 0; i < n; ++i) {
+            InputFree = std::max(now, InputFree) + ByteTime();
+            if (buffer[i] == '\r') {
+                frames.push_back({Partial, InputFree});
+                Partial.clear();
+            } else if (Partial.size() < FrameLimit) {
+                Partial += buffer[i];
+            }
+        }
+    }
+    if (!frames.empty() && Filler) {
+        // A new request ends the filler: what has not started yet is dropped.
+        Filler = false;
+        std::erase_if(Output, [](const Chunk& c) { return c.IsFiller && !c.Start; });
+    }
+    return frames;
+}
+
+void Serial_Line::Send(const std::string& bytes, Clock::time_point earliest, std::chrono::milliseconds gap)
+{
+    if (Master >= 0)
+        Output.push_back({bytes, earliest, gap, ByteTime(), std::nullopt, 0, false});
+}
+
+Serial_Line::Clock::time_point Serial_Line::StartOf(const Chunk& chunk) const
+{
+    return chunk.Start ? *chunk.Start : std::max(chunk.Earliest, LineFree + chunk.Gap);
+}
+
+void Serial_Line::Transmit(Clock::time_point now)
+{
+    WriteBlocked = false;
+    while (Master >= 0) {
+        if (Output.empty()) {
+            if (!Filler)
+                return;
+            // Filler always runs at wire speed, so that it never floods the updater.
+            Output.push_back({std::string(64, 'Z'), now, std::chrono::milliseconds{0}, WireByteTime, std::nullopt, 0, true});
+        }
+        Chunk& chunk = Output.front();
+        Clock::time_point start = StartOf(chunk);
+        if (now < start)
+            return;
+        chunk.Start = start;
+        size_t due = chunk.Bytes.size();
+        if (chunk.ByteTime.count() > 0)
+            due = std::min<size_t>(due, static_cast<size_t>((now - start) / chunk.ByteTime));
+        if (due > chunk.Sent) {
+            ssize_t n = ::write(Master, chunk.Bytes.data() + chunk.Sent, due - chunk.Sent);
+            if (n < 0) {
+                WriteBlocked = errno == EAGAIN;
+                return;
+            }
+            chunk.Sent += static_cast<size_t>(n);
+        }
+        if (chunk.Sent < chunk.Bytes.size())
+            return;
+        LineFree = start + chunk.ByteTime * static_cast<long>(chunk.Bytes.size());
+        Output.pop_front();
+    }
+}
+
+std::optional<Serial_Line::Clock::time_point> Serial_Line::NextWake(Clock::time_point now) const
+{
+    if (Master < 0 || WriteBlocked)
+        return std::nullopt;
+    if (Output.empty())
+        return Filler ? std::optional(now) : std::nullopt;
+    const Chunk& chunk = Output.front();
+    Clock::time_point start = StartOf(chunk);
+    if (!chunk.Start)
+        return start;
+    Clock::time_point next = start + chunk.ByteTime * static_cast<long>(chunk.Sent + 1);
+    return std::max(next, now + Batch);
+}

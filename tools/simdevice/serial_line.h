@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The device's end of the serial line: the master of a pseudo-terminal in raw mode. It models the
+// wire at 115200 bit/s (ten bit times a byte) in both directions unless pacing is off: a request
+// counts as received when its last byte would have arrived, and answers go out byte by byte at
+// wire speed.
+class Serial_Line {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    Serial_Line();  // throws std::runtime_error when no pseudo-terminal can be had
+    ~Serial_Line();
+    Serial_Line(const Serial_Line&) = delete;
+    Serial_Line& operator=(const Serial_Line&) = delete;
+
+    const std::string& Path() const { return SlavePath; }
+    int Handle() const { return Master; }
+    bool Present() const { return Master >= 0; }
+    // Closes the pseudo-terminal: the updater's port sees a hang-up.
+    void Vanish();
+    void SetPaced(bool paced) { Paced = paced; }
+
+    struct Frame {
+        std::string Text;  // without the carriage return
+        Clock::time_point Complete;
+    };
+    // Takes what the updater has sent and returns the frames it completed.
+    std::vector<Frame> Receive(Clock::time_point now);
+
+    // Sends bytes no earlier than `earliest` and after `gap` of quiet on the line.
+    void Send(const std::string& bytes, Clock::time_point earliest, std::chrono::milliseconds gap);
+    // Keeps the line busy with filler after the queued answers, until the next request.
+    void SendFillerForever() { Filler = true; }
+    void Transmit(Clock::time_point now);
+    std::optional<Clock::time_point> NextWake(Clock::time_point now) const;
+    bool Blocked() const { return WriteBlocked; }
+
+private:
+    struct Chunk {
+        std::string Bytes;
+        Clock::time_point Earliest;
+        std::chrono::milliseconds Gap;
+        std::chrono::nanoseconds ByteTime;
+        std::optional<Clock::time_point> Start;
+        size_t Sent = 0;
+        bool IsFiller = false;
+    };
+    std::chrono::nanoseconds ByteTime() const;
+    Clock::time_point StartOf(const Chunk& chunk) const;
+
+    int Master = -1;
+    int KeepOpen = -1;  // our own slave handle, so that the line lives while no updater has it open
+    std::string SlavePath;
+    bool Paced = true;
+    Clock::time_point InputFree{};
+    Clock::time_point LineFree{};
+    std::string Partial;
+    std::deque<Chunk> Output;
+    bool Filler = false;
+    bool WriteBlocked = false;
+};
