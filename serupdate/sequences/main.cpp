@@ -1,11 +1,49 @@
+#include "sequences/status_lines.h"
+#include "sequences/tf_update.h"
+#include "sequences/updater_messages.h"
+
 #include <QApplication>
-#include <QWidget>
+#include <cstdio>
+
+namespace {
+
+// Scripts and tests set SERUPDATE_EXIT_WHEN_DONE=1: the program then ends when its sequence ends,
+// prints the status lines, and reports through its exit status whether every phase ended "OK".
+bool Exit_When_Done()
+{
+    return qEnvironmentVariable("SERUPDATE_EXIT_WHEN_DONE") == QLatin1String("1");
+}
+
+void Print_Line(const QString& line)
+{
+    std::fputs(line.toLocal8Bit().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+constexpr int PhaseFailed = 1;
+constexpr int NothingDone = 2;
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("QX20418 Serial Update"));
+    const bool unattended = Exit_When_Done();
+    if (unattended)
+        Set_Updater_Message_Handler([](UpdaterMessage, const QString& text) { Print_Line(text); });
+
+    TFUpdate window(QCoreApplication::arguments().mid(1));
+    if (window.Mode() == StartMode::NothingToDo)
+        return unattended ? NothingDone : 0;
+
+    if (unattended) {
+        QObject::connect(&window, &TFUpdate::Sequence_Ended, &app, [&window] {
+            for (const QString& line : Status_Report(window.Status()))
+                Print_Line(line);
+            QCoreApplication::exit(All_Phases_Ok(window.Status()) ? 0 : PhaseFailed);
+        });
+    }
     window.show();
     return app.exec();
 }

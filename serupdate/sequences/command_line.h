@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the eight positional parameters ask for. The flags keep the spelling of the operation
+// tokens: FW, FR, PW, PR, and the hardware type "1" for the RP-M-XL.
+struct UpdateParameters {
+    bool Given = false;  // false when the program was started without any parameter
+    QString PortName;
+    bool FirmwareWrite = false;
+    bool FirmwareReadBack = false;
+    bool ProjectWrite = false;
+    bool ProjectReadBack = false;
+    QString FirmwareFolder;  // ends with a separator: the file name is appended directly
+    QString ProjectFile;
+    bool HardwareXL = false;
+};
+
+// Reads the parameters after the program name (the toolkit's own options already removed).
+// A missing parameter reads as empty text; the operation tokens and the hardware type are compared
+// after upper-casing their ASCII letters, so "fw" counts as "FW".
+UpdateParameters Parse_Parameters(const QStringList& parameters);
+
+enum class StartMode {
+    ReadOnly,    // "NO NO NO PR": read the configuration image from the device
+    Write,       // firmware and/or configuration image written, each optionally read back
+    Service,     // no parameters: the manual service panel
+    NothingToDo  // parameters, but nothing to write: the start-up error message
+};
+
+// Decides the mode in the updater's order. Outside the read-only mode it clears the read-back
+// flags whose write is off ("FR" needs "FW", "PR" needs "PW").
+StartMode Choose_Mode(UpdateParameters& parameters);

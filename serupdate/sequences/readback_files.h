@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Read-back files carry the local date and time in their names: year, month, day, hour, minute,
+// second and millisecond in decimal without leading zeros, then ".b79".
+
+// "USB<numbers>.b79" in the folder of the firmware file.
+QString Firmware_ReadBack_Name(const QString& firmwareFile, const QDateTime& now);
+
+// The project file's full name followed by "ParGen_<numbers>.b79", in the same folder.
+QString Project_ReadBack_Name(const QString& projectFile, const QDateTime& now);
+
+// Whether the read-back file starts with the written file's bytes (anything beyond its length is
+// ignored). A file that cannot be opened is a mismatch. The read-back file is deleted in any case.
+bool CompareFiles(const QString& written, const QString& readBack);

@@ -1,0 +1,180 @@
+#include "sequences/service_panel.h"
+
+#include "sequences/tf_progress.h"
+#include "sequences/updater_messages.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+constexpr int WholeArea = 0;  // a read length of 0 covers the whole area
+constexpr int PageArea = 2;
+
+QLabel* Add_Label(QWidget* parent, const QString& text, int x, int y)
+{
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(x, y, 130, 17);
+    label->hide();
+    return label;
+}
+}  // namespace
+
+QString Choose_File_With_Dialog(FileDialogKind kind, const QString& startFolder)
+{
+    QFileDialog dialog(nullptr, QString(), startFolder);
+    if (kind == FileDialogKind::Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("bin"));
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+ServicePanel::ServicePanel(UpdaterDevice& device, TFprogress& progress, bool hardwareXL, QString programFolder,
+                           QWidget* parent)
+    : QFrame(parent)
+    , CB_ComPort(new QComboBox(this))
+    , Label5(Add_Label(this, QStringLiteral("Com Port:"), 8, 10))
+    , Button2(Add_Button(QStringLiteral("Init"), 8, 56, &ServicePanel::Button2Click))
+    , Button12(Add_Button(QStringLiteral("Read Protection"), 8, 88, &ServicePanel::Button12Click))
+    , Button5(Add_Button(QStringLiteral("Read program memory"), 150, 8, &ServicePanel::Button5Click))
+    , Button6(Add_Button(QStringLiteral("Write program memory"), 150, 40, &ServicePanel::Button6Click))
+    , Button3(Add_Button(QStringLiteral("Read ext mem PG"), 150, 72, &ServicePanel::Button3Click))
+    , Button7(Add_Button(QStringLiteral("Write ext mem PG"), 150, 104, &ServicePanel::Button7Click))
+    , Button8(Add_Button(QStringLiteral("Read ext mem Var"), 150, 136, &ServicePanel::Button8Click))
+    , Button10(Add_Button(QStringLiteral("Write ext mem Var"), 150, 168, &ServicePanel::Button10Click))
+    , Button9(Add_Button(QStringLiteral("Read ext mem Page"), 295, 8, &ServicePanel::Button9Click))
+    , Button11(Add_Button(QStringLiteral("Write ext mem Page"), 295, 40, &ServicePanel::Button11Click))
+    , Button1(Add_Button(QStringLiteral("Del ext memory"), 295, 72, &ServicePanel::Button1Click))
+    , BitBtn1(Add_Button(QStringLiteral("Reset"), 295, 104, &ServicePanel::BitBtn1Click))
+    , Button4(Add_Button(QStringLiteral("Button4"), 295, 136, &ServicePanel::Button4Click))
+    , Label3(Add_Label(this, QStringLiteral("----"), 8, 200))
+    , Label1(Add_Label(this, QStringLiteral("----"), 8, 120))
+    , Label9(Add_Label(this, QStringLiteral("Label9"), 8, 140))
+    , Device(device)
+    , Progress(progress)
+    , HardwareXL(hardwareXL)
+    , ProgramFolder(std::move(programFolder))
+{
+    setAutoFillBackground(true);
+    QPalette yellow = palette();
+    yellow.setColor(QPalette::Window, QColor(255, 255, 0));
+    setPalette(yellow);
+
+    for (int port = 1; port <= 10; ++port)
+        CB_ComPort->addItem(QStringLiteral("Com%1").arg(port));
+    CB_ComPort->setEditable(true);
+    CB_ComPort->setCurrentText(QStringLiteral("Com1"));
+    CB_ComPort->setGeometry(8, 28, 130, 22);
+    CB_ComPort->hide();
+
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    Button9->setEnabled(false);
+    Button11->setEnabled(false);
+}
+
+QPushButton* ServicePanel::Add_Button(const QString& caption, int x, int y, void (ServicePanel::*handler)())
+{
+    auto* button = new QPushButton(caption, this);
+    button->setGeometry(x, y, 140, 25);
+    button->hide();
+    connect(button, &QPushButton::clicked, this, handler);
+    return button;
+}
+
+void ServicePanel::Button2Click()
+{
+    Progress.close();  // the transfer it follows belongs to the worker that is about to end
+    const bool opened = Device.Init(CB_ComPort->currentText());
+    Label1->setText(opened ? QStringLiteral("Initialized") : QStringLiteral("Error in init"));
+}
+
+void ServicePanel::Button12Click()
+{
+    const bool matches = Device.Check_Identity(HardwareXL);
+    if (HardwareXL)
+        Label9->setText(matches ? QStringLiteral("OK") : QStringLiteral("NO"));
+}
+
+bool ServicePanel::Device_Allowed()
+{
+    Button12Click();
+    if (Device.DeviceMatches())
+        return true;
+    Show_Updater_Message(UpdaterMessage::Warning, QStringLiteral("Protection"));
+    return false;
+}
+
+void ServicePanel::Read_To_File(Read_Start start, int area)
+{
+    if (!Device_Allowed())
+        return;
+    const QString file = ChooseFile(FileDialogKind::Save, ProgramFolder);
+    if (file.isEmpty())
+        return;
+    Dozi_SER& worker = *Device.Worker();
+    worker.FileName = file.toStdString();
+    if ((worker.*start)(area, WholeArea) == 1)
+        Progress.Follow(worker);
+}
+
+void ServicePanel::Write_From_File(Write_Start start, int area, int pauseBeforeProgress)
+{
+    if (!Device_Allowed())
+        return;
+    const QString file = ChooseFile(FileDialogKind::Open, ProgramFolder);
+    if (file.isEmpty())
+        return;
+    Dozi_SER& worker = *Device.Worker();
+    worker.FileName = file.toStdString();
+    int64_t size = 0;
+    if ((worker.*start)(area, size) != 1)
+        return;
+    if (pauseBeforeProgress > 0)
+        Device.Pause(pauseBeforeProgress);
+    Progress.Follow(worker);
+}
+
+void ServicePanel::Button5Click() { Read_To_File(&Dozi_SER::StartRead, 0); }
+void ServicePanel::Button6Click() { Write_From_File(&Dozi_SER::StartWrite, 0); }
+void ServicePanel::Button3Click() { Read_To_File(&Dozi_SER::StartExtRead, 0); }
+void ServicePanel::Button7Click() { Write_From_File(&Dozi_SER::StartExtWrite, 0); }
+void ServicePanel::Button8Click() { Read_To_File(&Dozi_SER::StartExtRead, 1); }
+void ServicePanel::Button10Click() { Write_From_File(&Dozi_SER::StartExtWrite, 1); }
+void ServicePanel::Button9Click() { Read_To_File(&Dozi_SER::StartExtRead, PageArea); }
+void ServicePanel::Button11Click() { Write_From_File(&Dozi_SER::StartExtWrite, PageArea, 100); }
+
+void ServicePanel::Button1Click()
+{
+    if (Device_Allowed())
+        Device.Worker()->StartErase();
+}
+
+void ServicePanel::BitBtn1Click()
+{
+    if (Device_Allowed())
+        Device.Worker()->RequestIdle();
+}
+
+void ServicePanel::Button4Click()
+{
+    if (Dozi_SER* worker = Device.Worker())
+        worker->StartTestRequest();
+}
+
+void ServicePanel::Show_Worker_State()
+{
+    const Dozi_SER* worker = Device.Worker();
+    if (!worker)
+        return;
+    Label3->setText(QStringLiteral("%1  %2  %3")
+                        .arg(worker->State.load())
+                        .arg(worker->BlockCount.load())
+                        .arg(worker->ErrorFlag.load() ? 1 : 0));
+}

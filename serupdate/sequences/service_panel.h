@@ -1,0 +1,82 @@
+#pragma once
+
+#include "sequences/updater_device.h"
+
+#include <QFrame>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class TFprogress;
+
+enum class FileDialogKind { Save, Open };
+
+// Asks the user for a file, starting in the given folder; an empty name means the user cancelled.
+using File_Chooser = std::function<QString(FileDialogKind kind, const QString& startFolder)>;
+QString Choose_File_With_Dialog(FileDialogKind kind, const QString& startFolder);
+
+// The yellow panel with one control per single operation on the device. Every control is hidden;
+// the handlers stay callable (the automatic sequences run "Init" and "Read Protection").
+class ServicePanel : public QFrame {
+    Q_OBJECT
+public:
+    ServicePanel(UpdaterDevice& device, TFprogress& progress, bool hardwareXL, QString programFolder,
+                 QWidget* parent = nullptr);
+
+    void Set_File_Chooser(File_Chooser chooser) { ChooseFile = std::move(chooser); }
+
+    QComboBox* CB_ComPort;
+    QLabel* Label5;
+    QPushButton* Button2;
+    QPushButton* Button12;
+    QPushButton* Button5;
+    QPushButton* Button6;
+    QPushButton* Button3;
+    QPushButton* Button7;
+    QPushButton* Button8;
+    QPushButton* Button10;
+    QPushButton* Button9;
+    QPushButton* Button11;
+    QPushButton* Button1;
+    QPushButton* BitBtn1;
+    QPushButton* Button4;
+    QLabel* Label3;
+    QLabel* Label1;
+    QLabel* Label9;
+
+public slots:
+    void Button2Click();   // Init
+    void Button12Click();  // Read Protection
+    void Button5Click();   // Read program memory
+    void Button6Click();   // Write program memory
+    void Button3Click();   // Read ext mem PG
+    void Button7Click();   // Write ext mem PG
+    void Button8Click();   // Read ext mem Var
+    void Button10Click();  // Write ext mem Var
+    void Button9Click();   // Read ext mem Page
+    void Button11Click();  // Write ext mem Page
+    void Button1Click();   // Del ext memory
+    void BitBtn1Click();   // Reset
+    void Button4Click();   // test request
+
+    // The worker's state, block count and error flag, for the diagnostic label.
+    void Show_Worker_State();
+
+private:
+    using Read_Start = int (Dozi_SER::*)(int, int64_t);
+    using Write_Start = int (Dozi_SER::*)(int, int64_t&);
+
+    QPushButton* Add_Button(const QString& caption, int x, int y, void (ServicePanel::*handler)());
+    // The identity check in front of every operation; false (after the "Protection" warning) when
+    // the device must not be touched.
+    bool Device_Allowed();
+    void Read_To_File(Read_Start start, int area);
+    void Write_From_File(Write_Start start, int area, int pauseBeforeProgress = 0);
+
+    UpdaterDevice& Device;
+    TFprogress& Progress;
+    bool HardwareXL;
+    QString ProgramFolder;
+    File_Chooser ChooseFile = Choose_File_With_Dialog;
+};

@@ -1,0 +1,64 @@
+#include "sequences/tf_progress.h"
+
+#include "engine/dozi_ser.h"
+
+#include <QGuiApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+TFprogress::TFprogress(QWidget* parent)
+    : QDialog(parent)
+    , ProgressBar1(new QProgressBar(this))
+    , BitBtn1(new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this))
+{
+    setWindowTitle(QStringLiteral("Progress"));
+    setWindowModality(Qt::ApplicationModal);
+    ProgressBar1->setRange(0, 100);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ProgressBar1);
+    layout->addWidget(BitBtn1, 0, Qt::AlignHCenter);
+    setFixedSize(300, 90);
+
+    Timer1.setInterval(100);
+    connect(&Timer1, &QTimer::timeout, this, &TFprogress::Timer1Timer);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFprogress::BitBtn1Click);
+}
+
+void TFprogress::Follow(Dozi_SER& worker)
+{
+    Worker = &worker;
+    ProgressBar1->setValue(0);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    show();
+    Timer1.start();
+}
+
+void TFprogress::Timer1Timer()
+{
+    if (!Worker)
+        return;
+    ProgressBar1->setValue(Worker->Progress());
+    if (Worker->State.load() == 0) {
+        Timer1.stop();
+        close();
+    }
+}
+
+void TFprogress::BitBtn1Click()
+{
+    if (Worker)
+        Worker->Abort();
+}
+
+void TFprogress::done(int result)
+{
+    Timer1.stop();
+    if (Worker)
+        Worker->Abort();
+    Worker = nullptr;
+    QDialog::done(result);
+}

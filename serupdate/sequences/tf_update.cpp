@@ -1,0 +1,201 @@
+#include "sequences/tf_update.h"
+
+#include "sequences/service_panel.h"
+#include "sequences/tf_progress.h"
+#include "sequences/updater_messages.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+
+namespace {
+constexpr QSize AutoClientSize(402, 162);
+constexpr QSize ServiceClientSize(442, 237);
+
+QLabel* Add_Label(QWidget* parent, const QString& text, const QRect& geometry, bool bold)
+{
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(geometry);
+    if (bold) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    }
+    return label;
+}
+
+void Paint_Line(QLabel* label, StatusLine line, int code)
+{
+    const StatusLook look = Status_Look(line, code);
+    label->setText(look.Text);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, look.Colour);
+    label->setPalette(palette);
+}
+}  // namespace
+
+TFUpdate::TFUpdate(const QStringList& parameters, Pause_Function pause, QWidget* parent)
+    : QWidget(parent)
+    , Panel_Auto(new QFrame(this))
+    , FProgress(new TFprogress(this))
+    , Updater(std::move(pause))
+{
+    setWindowTitle(QStringLiteral("QX20418 Serial Update"));
+    setFont(QFont(QStringLiteral("Verdana"), 8));
+    Build_Status_Panel();
+
+    T_Avvio_Auto.setInterval(300);
+    T_Avvio_Down_Auto.setInterval(300);
+    T_Auto.setInterval(100);
+    Timer1.setInterval(1000);
+    connect(&T_Avvio_Auto, &QTimer::timeout, this, &TFUpdate::T_Avvio_AutoTimer);
+    connect(&T_Avvio_Down_Auto, &QTimer::timeout, this, &TFUpdate::T_Avvio_Down_AutoTimer);
+    connect(&T_Auto, &QTimer::timeout, this, &TFUpdate::T_AutoTimer);
+    connect(&Timer1, &QTimer::timeout, this, &TFUpdate::Timer1Timer);
+
+    FormCreate(parameters);
+    Timer1.start();
+}
+
+void TFUpdate::Build_Status_Panel()
+{
+    Panel_Auto->setGeometry(QRect(QPoint(0, 0), AutoClientSize));
+    Add_Label(Panel_Auto, Status_Caption(StatusLine::Init), QRect(16, 20, 100, 20), false);
+    Add_Label(Panel_Auto, Status_Caption(StatusLine::Firmware), QRect(16, 50, 100, 20), false);
+    Add_Label(Panel_Auto, Status_Caption(StatusLine::Project), QRect(16, 80, 100, 20), false);
+    LInit = Add_Label(Panel_Auto, QString(), QRect(120, 20, 270, 20), true);
+    LFirm = Add_Label(Panel_Auto, QString(), QRect(120, 50, 270, 20), true);
+    LProj = Add_Label(Panel_Auto, QString(), QRect(120, 80, 270, 20), true);
+    L_Version = Add_Label(Panel_Auto, QStringLiteral("Ver. 1.101"), QRect(300, 2, 98, 16), false);
+    L_Version->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    GPB = new QProgressBar(Panel_Auto);
+    GPB->setGeometry(16, 118, 370, 22);
+    GPB->setRange(0, 100);
+    GPB->setValue(0);
+    Paint_Status();
+}
+
+void TFUpdate::FormCreate(const QStringList& parameters)
+{
+    Parameters = Parse_Parameters(parameters);
+    ModeChosen = Choose_Mode(Parameters);
+    Panel_Button = new ServicePanel(Updater, *FProgress, Parameters.HardwareXL,
+                                    QCoreApplication::applicationDirPath(), this);
+    Panel_Button->setGeometry(0, 0, 441, 225);
+
+    switch (ModeChosen) {
+    case StartMode::ReadOnly:
+        Show_Auto_Panel(T_Avvio_Down_Auto);
+        break;
+    case StartMode::Write:
+        Show_Auto_Panel(T_Avvio_Auto);
+        break;
+    case StartMode::Service:
+        Panel_Auto->hide();
+        setFixedSize(ServiceClientSize);
+        break;
+    case StartMode::NothingToDo:
+        Show_Updater_Message(UpdaterMessage::Error, QStringLiteral("Error!!! No update must do into device."));
+        break;
+    }
+}
+
+void TFUpdate::Show_Auto_Panel(QTimer& startTimer)
+{
+    Panel_Button->hide();
+    setFixedSize(AutoClientSize);
+    GPB->setValue(0);
+    startTimer.start();
+}
+
+void TFUpdate::showEvent(QShowEvent* event)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    QWidget::showEvent(event);
+}
+
+void TFUpdate::closeEvent(QCloseEvent* event)
+{
+    Closing = true;  // ends a transfer wait, so that the program can end
+    FProgress->close();
+    event->accept();
+}
+
+void TFUpdate::T_Avvio_AutoTimer()
+{
+    T_Avvio_Auto.stop();
+    AutoSequences(Parameters, Updater, *this).Run_Write();
+    emit Sequence_Ended();
+}
+
+void TFUpdate::T_Avvio_Down_AutoTimer()
+{
+    T_Avvio_Down_Auto.stop();
+    AutoSequences(Parameters, Updater, *this).Run_Read_Only();
+    emit Sequence_Ended();
+}
+
+void TFUpdate::T_AutoTimer()
+{
+    const Dozi_SER* worker = Updater.Worker();
+    if (!worker) {
+        T_Auto.stop();
+        return;
+    }
+    GPB->setValue(worker->Progress());
+    QCoreApplication::processEvents();
+    if (worker->State.load() == 0)
+        T_Auto.stop();
+}
+
+void TFUpdate::Timer1Timer()
+{
+    Panel_Button->Show_Worker_State();
+}
+
+void TFUpdate::ShowStatus(int initCode, int firmwareCode, int projectCode)
+{
+    Current = {initCode, firmwareCode, projectCode};
+    Paint_Status();
+    QCoreApplication::processEvents();
+}
+
+void TFUpdate::Paint_Status()
+{
+    Paint_Line(LInit, StatusLine::Init, Current.Init);
+    Paint_Line(LFirm, StatusLine::Firmware, Current.Firmware);
+    Paint_Line(LProj, StatusLine::Project, Current.Project);
+}
+
+void TFUpdate::Set_Progress(int percent)
+{
+    GPB->setValue(percent);
+}
+
+void TFUpdate::Run_Init(const QString& portName)
+{
+    Panel_Button->CB_ComPort->setCurrentText(portName);
+    Panel_Button->Button2Click();
+}
+
+bool TFUpdate::Run_Identity_Check()
+{
+    Panel_Button->Button12Click();
+    return Updater.DeviceMatches();
+}
+
+bool TFUpdate::Follow_Transfer()
+{
+    T_Auto.start();
+    while (T_Auto.isActive() && !Closing) {
+        QCoreApplication::processEvents();
+        Sleep_Milliseconds(10);
+    }
+    return !Closing;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "sequences/auto_sequences.h"
+#include "sequences/command_line.h"
+#include "sequences/status_lines.h"
+#include "sequences/updater_device.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QProgressBar;
+class ServicePanel;
+class TFprogress;
+
+// The updater's main window. Created with the command-line parameters, it decides the mode: an
+// automatic sequence on the status panel, the service panel, or the start-up error message.
+class TFUpdate : public QWidget, private SequenceView {
+    Q_OBJECT
+public:
+    explicit TFUpdate(const QStringList& parameters, Pause_Function pause = Sleep_Milliseconds,
+                      QWidget* parent = nullptr);
+
+    StartMode Mode() const { return ModeChosen; }
+    const StatusCodes& Status() const { return Current; }
+    UpdaterDevice& Device() { return Updater; }
+
+    void ShowStatus(int initCode, int firmwareCode, int projectCode) override;
+
+    QFrame* Panel_Auto;
+    QLabel* LInit;
+    QLabel* LFirm;
+    QLabel* LProj;
+    QProgressBar* GPB;
+    QLabel* L_Version;
+    ServicePanel* Panel_Button;
+    TFprogress* FProgress;
+
+    QTimer T_Avvio_Auto;
+    QTimer T_Avvio_Down_Auto;
+    QTimer T_Auto;
+    QTimer Timer1;
+
+signals:
+    // An automatic sequence has ended (or was abandoned because the window closed).
+    void Sequence_Ended();
+
+public slots:
+    void T_Avvio_AutoTimer();
+    void T_Avvio_Down_AutoTimer();
+    void T_AutoTimer();
+    void Timer1Timer();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate(const QStringList& parameters);
+    void Build_Status_Panel();
+    void Show_Auto_Panel(QTimer& startTimer);
+    void Paint_Status();
+
+    void Set_Progress(int percent) override;
+    void Run_Init(const QString& portName) override;
+    bool Run_Identity_Check() override;
+    bool Follow_Transfer() override;
+
+    UpdateParameters Parameters;
+    StartMode ModeChosen = StartMode::Service;
+    UpdaterDevice Updater;
+    StatusCodes Current;
+    bool Closing = false;
+};

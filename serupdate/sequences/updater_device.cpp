@@ -1,0 +1,35 @@
+#include "sequences/updater_device.h"
+
+#include "sequences/device_identity.h"
+
+#include <chrono>
+#include <thread>
+
+void Sleep_Milliseconds(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+UpdaterDevice::UpdaterDevice(Pause_Function pause)
+    : PauseFor(std::move(pause))
+{
+}
+
+bool UpdaterDevice::Init(const QString& portName)
+{
+    WorkerPtr.reset();
+    WorkerPtr = std::make_unique<Dozi_SER>(portName.toStdString());
+    WorkerPtr->Start();
+    PauseFor(1200);
+    return WorkerPtr->PortOpened.load() == 1;
+}
+
+bool UpdaterDevice::Check_Identity(bool hardwareXL)
+{
+    Matches = false;
+    if (!WorkerPtr || WorkerPtr->StartIdentify() != 1)
+        return Matches;
+    PauseFor(100);
+    Matches = Identity_Matches(hardwareXL, WorkerPtr->DeviceId.load());
+    return Matches;
+}

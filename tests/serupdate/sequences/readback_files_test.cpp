@@ -1,0 +1,95 @@
+#include "sequences/readback_files.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime FiveMarch(QDate(2024, 3, 5), QTime(14, 7, 9, 45));
+
+TEST(ReadBackNames, FirmwareNameInTheFirmwareFolder)
+{
+    EXPECT_EQ(Firmware_ReadBack_Name("/ws/MASTER/fw_rpm.sim", FiveMarch), "/ws/MASTER/USB202435147945.b79");
+}
+
+TEST(ReadBackNames, ProjectNameFollowsTheWholeFileName)
+{
+    EXPECT_EQ(Project_ReadBack_Name("/ws/PROJECTS/a/bin/bank_A.bin", FiveMarch),
+              "/ws/PROJECTS/a/bin/bank_A.binParGen_202435147945.b79");
+}
+
+TEST(ReadBackNames, TwoDigitNumbersStayWhole)
+{
+    const QDateTime late(QDate(2031, 12, 31), QTime(23, 59, 58, 999));
+    EXPECT_EQ(Firmware_ReadBack_Name("/f/x.sim", late), "/f/USB20311231235958999.b79");
+}
+
+QByteArray Pattern(int length)
+{
+    QByteArray bytes(length, '\0');
+    for (int i = 0; i < length; ++i)
+        bytes[i] = char(i * 7 + 3);
+    return bytes;
+}
+
+QByteArray Changed_At(QByteArray bytes, int position)
+{
+    bytes[position] = char(bytes[position] ^ 0x40);
+    return bytes;
+}
+
+struct CompareCase {
+    const char* name;
+    QByteArray written;
+    QByteArray readBack;
+    bool same;
+};
+
+class Comparison : public testing::TestWithParam<CompareCase> {};
+
+TEST_P(Comparison, ComparesAndDeletesTheReadBack)
+{
+    const CompareCase& c = GetParam();
+    QTemporaryDir folder;
+    const QString written = folder.filePath("bank_A.bin");
+    const QString readBack = folder.filePath("bank_A.binParGen_1.b79");
+    for (const auto& [path, bytes] : {std::pair{written, c.written}, std::pair{readBack, c.readBack}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    EXPECT_EQ(CompareFiles(written, readBack), c.same);
+    EXPECT_FALSE(QFile::exists(readBack));
+    EXPECT_TRUE(QFile::exists(written));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Comparison,
+    testing::Values(CompareCase{"equal", Pattern(300), Pattern(300), true},
+                    // a read stores whole blocks: 384 bytes for a 300-byte image
+                    CompareCase{"longer", Pattern(300), Pattern(384), true},
+                    CompareCase{"shorter", Pattern(300), Pattern(299), false},
+                    CompareCase{"first", Pattern(300), Changed_At(Pattern(300), 0), false},
+                    CompareCase{"second_piece", Pattern(401), Changed_At(Pattern(401), 250), false},
+                    CompareCase{"last", Pattern(401), Changed_At(Pattern(401), 400), false},
+                    CompareCase{"beyond", Pattern(300), Changed_At(Pattern(384), 350), true},
+                    CompareCase{"empty_written", QByteArray(), Pattern(128), true},
+                    CompareCase{"empty_read_back", Pattern(10), QByteArray(), false}),
+    [](const testing::TestParamInfo<CompareCase>& info) { return info.param.name; });
+
+TEST(Comparison, MissingFilesAreAMismatch)
+{
+    QTemporaryDir folder;
+    const QString present = folder.filePath("present.bin");
+    {
+        QFile file(present);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Pattern(50));
+    }
+    EXPECT_FALSE(CompareFiles(folder.filePath("missing.bin"), present));
+    EXPECT_FALSE(QFile::exists(present)) << "the read-back file goes whatever the result";
+    EXPECT_FALSE(CompareFiles(folder.filePath("missing.bin"), folder.filePath("missing.b79")));
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include "sequences/service_panel.h"
+#include "sequences/tf_progress.h"
+#include "sequences/tf_update.h"
+#include "sequences/updater_messages.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Message {
+    UpdaterMessage kind;
+    QString text;
+};
+
+// Collects the message boxes instead of showing them.
+class WindowTest : public testing::Test {
+protected:
+    WindowTest()
+    {
+        Set_Updater_Message_Handler([this](UpdaterMessage kind, const QString& text) {
+            Messages.push_back({kind, text});
+        });
+    }
+    ~WindowTest() override { Set_Updater_Message_Handler({}); }
+
+    std::vector<Message> Messages;
+};
+
+QStringList Line(const char* p2, const char* p3, const char* p4, const char* p5)
+{
+    return {"/dev/null-port", p2, p3, p4, p5, "/fw/", "/proj/bank_A.bin", "0"};
+}
+
+TEST_F(WindowTest, WriteModeShowsTheStatusPanel)
+{
+    TFUpdate window(Line("FW", "NO", "NO", "PR"));
+    EXPECT_EQ(window.Mode(), StartMode::Write);
+    EXPECT_EQ(window.windowTitle(), "QX20418 Serial Update");
+    EXPECT_EQ(window.size(), QSize(402, 162));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "fixed border";
+    EXPECT_TRUE(window.Panel_Auto->isVisibleTo(&window));
+    EXPECT_FALSE(window.Panel_Button->isVisibleTo(&window));
+    EXPECT_EQ(window.L_Version->text(), "Ver. 1.101");
+    EXPECT_EQ(window.GPB->minimum(), 0);
+    EXPECT_EQ(window.GPB->maximum(), 100);
+    EXPECT_EQ(window.GPB->value(), 0);
+    EXPECT_TRUE(window.T_Avvio_Auto.isActive());
+    EXPECT_EQ(window.T_Avvio_Auto.interval(), 300);
+    EXPECT_FALSE(window.T_Avvio_Down_Auto.isActive());
+    EXPECT_EQ(window.T_Auto.interval(), 100);
+    EXPECT_TRUE(Messages.empty());
+    window.T_Avvio_Auto.stop();
+}
+
+TEST_F(WindowTest, ReadOnlyModeStartsTheReadTimer)
+{
+    TFUpdate window(Line("no", "no", "no", "pr"));
+    EXPECT_EQ(window.Mode(), StartMode::ReadOnly);
+    EXPECT_EQ(window.size(), QSize(402, 162));
+    EXPECT_TRUE(window.T_Avvio_Down_Auto.isActive());
+    EXPECT_EQ(window.T_Avvio_Down_Auto.interval(), 300);
+    EXPECT_FALSE(window.T_Avvio_Auto.isActive());
+    window.T_Avvio_Down_Auto.stop();
+}
+
+TEST_F(WindowTest, NothingToDoShowsTheErrorOnce)
+{
+    TFUpdate window(Line("NO", "FR", "NO", "PR"));
+    EXPECT_EQ(window.Mode(), StartMode::NothingToDo);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].kind, UpdaterMessage::Error);
+    EXPECT_EQ(Messages[0].text, "Error!!! No update must do into device.");
+    EXPECT_FALSE(window.T_Avvio_Auto.isActive());
+    EXPECT_FALSE(window.T_Avvio_Down_Auto.isActive());
+}
+
+TEST_F(WindowTest, ServiceModeShowsAnEmptyYellowPanel)
+{
+    TFUpdate window({});
+    EXPECT_EQ(window.Mode(), StartMode::Service);
+    EXPECT_EQ(window.size(), QSize(442, 237));
+    EXPECT_FALSE(window.Panel_Auto->isVisibleTo(&window));
+    ServicePanel* panel = window.Panel_Button;
+    EXPECT_TRUE(panel->isVisibleTo(&window));
+    EXPECT_EQ(panel->size(), QSize(441, 225));
+    EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(255, 255, 0));
+    for (const QWidget* control : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        EXPECT_FALSE(control->isVisibleTo(&window)) << control->metaObject()->className();
+    EXPECT_FALSE(window.T_Avvio_Auto.isActive());
+    EXPECT_FALSE(window.T_Avvio_Down_Auto.isActive());
+    EXPECT_TRUE(window.Timer1.isActive());
+    EXPECT_EQ(window.Timer1.interval(), 1000);
+    EXPECT_TRUE(window.FProgress->isHidden());
+}
+
+TEST_F(WindowTest, ServicePanelCaptions)
+{
+    TFUpdate window({});
+    const ServicePanel& p = *window.Panel_Button;
+    const std::vector<std::pair<QPushButton*, const char*>> buttons = {
+        {p.Button2, "Init"},
+        {p.Button12, "Read Protection"},
+        {p.Button5, "Read program memory"},
+        {p.Button6, "Write program memory"},
+        {p.Button3, "Read ext mem PG"},
+        {p.Button7, "Write ext mem PG"},
+        {p.Button8, "Read ext mem Var"},
+        {p.Button10, "Write ext mem Var"},
+        {p.Button9, "Read ext mem Page"},
+        {p.Button11, "Write ext mem Page"},
+        {p.Button1, "Del ext memory"},
+        {p.BitBtn1, "Reset"},
+        {p.Button4, "Button4"}};
+    for (const auto& [button, caption] : buttons) {
+        EXPECT_EQ(button->text(), caption);
+        EXPECT_EQ(button->isEnabled(), button != p.Button9 && button != p.Button11) << caption;
+    }
+    EXPECT_EQ(p.Label5->text(), "Com Port:");
+    EXPECT_EQ(p.Label3->text(), "----");
+    EXPECT_EQ(p.Label1->text(), "----");
+    EXPECT_EQ(p.Label9->text(), "Label9");
+    ASSERT_EQ(p.CB_ComPort->count(), 10);
+    EXPECT_EQ(p.CB_ComPort->itemText(0), "Com1");
+    EXPECT_EQ(p.CB_ComPort->itemText(9), "Com10");
+    EXPECT_EQ(p.CB_ComPort->currentText(), "Com1");
+    EXPECT_EQ(window.FProgress->windowTitle(), "Progress");
+    EXPECT_EQ(window.FProgress->BitBtn1->text(), "Cancel");
+    EXPECT_EQ(window.FProgress->Timer1.interval(), 100);
+    EXPECT_FALSE(window.FProgress->Timer1.isActive());
+}
+
+TEST_F(WindowTest, ShowStatusPaintsAllThreeLines)
+{
+    TFUpdate window(Line("FW", "NO", "PW", "NO"));
+    window.T_Avvio_Auto.stop();
+    window.ShowStatus(InitCode::Ok, PhaseCode::WriteInProgress, PhaseCode::FileNotFound);
+    EXPECT_EQ(window.LInit->text(), "OK");
+    EXPECT_EQ(window.LFirm->text(), "Write in Progress...");
+    EXPECT_EQ(window.LProj->text(), "File Project not found");
+    EXPECT_EQ(window.LInit->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    EXPECT_EQ(window.LFirm->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    EXPECT_EQ(window.LProj->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_TRUE(window.LInit->font().bold());
+    EXPECT_EQ(window.Status(), (StatusCodes{InitCode::Ok, PhaseCode::WriteInProgress, PhaseCode::FileNotFound}));
+
+    window.ShowStatus(InitCode::Protection, PhaseCode::FirmwareProtection, PhaseCode::ProjectProtection);
+    for (QLabel* line : {window.LInit, window.LFirm, window.LProj}) {
+        EXPECT_EQ(line->text(), "PROTECTION");
+        EXPECT_EQ(line->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    }
+}
+
+// Before any "Init" there is no device to check: every operation but "Init" and "Button4" warns
+// "Protection" and touches nothing.
+TEST_F(WindowTest, OperationsBeforeInitWarnProtection)
+{
+    UpdaterDevice device([](int) {});
+    TFprogress progress;
+    ServicePanel panel(device, progress, true, "/nowhere");
+    int dialogs = 0;
+    panel.Set_File_Chooser([&dialogs](FileDialogKind, const QString&) {
+        ++dialogs;
+        return QString("/nowhere/file.bin");
+    });
+    const std::vector<void (ServicePanel::*)()> guarded = {
+        &ServicePanel::Button5Click, &ServicePanel::Button6Click,  &ServicePanel::Button3Click,
+        &ServicePanel::Button7Click, &ServicePanel::Button8Click,  &ServicePanel::Button10Click,
+        &ServicePanel::Button9Click, &ServicePanel::Button11Click, &ServicePanel::Button1Click,
+        &ServicePanel::BitBtn1Click};
+    for (auto handler : guarded)
+        (panel.*handler)();
+    EXPECT_EQ(Messages.size(), guarded.size());
+    for (const Message& message : Messages) {
+        EXPECT_EQ(message.kind, UpdaterMessage::Warning);
+        EXPECT_EQ(message.text, "Protection");
+    }
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(progress.isHidden());
+    EXPECT_EQ(panel.Label9->text(), "NO");
+
+    Messages.clear();
+    panel.Button4Click();
+    panel.Show_Worker_State();
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(panel.Label3->text(), "----");
+}
+
+}  // namespace
