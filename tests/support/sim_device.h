@@ -13,7 +13,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,24 +59,18 @@ public:
         Output = fromDevice[0];
         if (failed != 0) {
             Pid = -1;
+            End();
             throw std::runtime_error("cannot start " + program);
         }
-        PortPath = ReadLine();
+        try {
+            PortPath = ReadLine();
+        } catch (...) {
+            End();
+            throw;
+        }
     }
 
-    ~SimDevice()
-    {
-        if (Input >= 0)
-            ::close(Input);  // the device ends when its control input ends
-        if (Pid > 0 && !Reap(std::chrono::seconds(5))) {
-            ::kill(Pid, SIGKILL);
-            Reap(std::chrono::seconds(5));
-        }
-        if (Output >= 0)
-            ::close(Output);
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder, ignored);
-    }
+    ~SimDevice() { End(); }
 
     SimDevice(const SimDevice&) = delete;
     SimDevice& operator=(const SimDevice&) = delete;
@@ -150,6 +146,22 @@ public:
     }
 
 private:
+    void End()
+    {
+        if (Input >= 0)
+            ::close(Input);  // the device ends when its control input ends
+        Input = -1;
+        if (Pid > 0 && !Reap(std::chrono::seconds(5))) {
+            ::kill(Pid, SIGKILL);
+            Reap(std::chrono::seconds(5));
+        }
+        if (Output >= 0)
+            ::close(Output);
+        Output = -1;
+        std::error_code ignored;
+        std::filesystem::remove_all(Folder, ignored);
+    }
+
     std::string ReadLine()
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -1,0 +1,148 @@
+#include "link/boot_link.h"
+
+#include "serial/tcomm.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int AckQuietMs = 10;       // a reply is complete once no byte has come for this long
+constexpr int AckTimeoutMs = 11000;  // longest wait for an acknowledgement
+constexpr int AckKeep = 256;         // bytes of an acknowledgement that are kept
+constexpr int ReplyMinimum = 258;    // 128 bytes as 256 hex digits plus the checksum
+constexpr int ReplyCapacity = 320;
+constexpr int ReplyTimeoutMs = 500;  // longest wait for a data reply
+constexpr int CancelCheckMs = 10;    // longest wait between two looks at the cancel request
+
+int64_t Ms_Left(Clock::time_point deadline)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+}
+
+}  // namespace
+
+void BootLink::Record(const ECommError& error)
+{
+    LastTrouble = error.DeviceGone() ? PortTrouble::DeviceGone : PortTrouble::Error;
+}
+
+void BootLink::Send(const std::string& frame)
+{
+    LastTrouble = PortTrouble::None;
+    if (!Port.IsOpen()) {
+        LastTrouble = PortTrouble::NotOpen;
+        return;
+    }
+    try {
+        Port.PurgeOutput();
+        Port.PurgeInput();
+        // A frame that does not go out in time simply gets no answer.
+        Port.Write(frame.data(), static_cast<int>(frame.size()));
+    } catch (const ECommError& error) {
+        Record(error);
+    }
+}
+
+void BootLink::SendRequest(int selector, uint32_t address, int command, int count)
+{
+    Send(Boot_Frame::Request(selector, address, command, count));
+}
+
+void BootLink::SendBlock(int selector, uint32_t address, int command, const uint8_t* data, int length)
+{
+    Send(Boot_Frame::Block(selector, address, command, data, length));
+}
+
+bool BootLink::ReadyToReceive()
+{
+    if (LastTrouble == PortTrouble::None && !Port.IsOpen())
+        LastTrouble = PortTrouble::NotOpen;
+    return LastTrouble == PortTrouble::None;
+}
+
+int BootLink::WaitSlice(int64_t leftMs)
+{
+    return static_cast<int>(std::clamp<int64_t>(leftMs, 0, CancelCheckMs));
+}
+
+bool BootLink::WaitAck()
+{
+    if (!ReadyToReceive())
+        return false;
+    char reply[AckKeep];
+    int kept = 0;
+    bool started = false;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(AckTimeoutMs);
+    try {
+        for (;;) {
+            if (Cancelled())
+                return false;
+            int64_t left = Ms_Left(deadline);
+            if (left <= 0)
+                return false;
+            if (!Port.WaitInput(started ? AckQuietMs : WaitSlice(left))) {
+                if (started)
+                    break;
+                continue;
+            }
+            started = true;
+            // Bytes beyond the kept ones are dropped, as the next request's purge would drop them.
+            char chunk[AckKeep];
+            int n = Port.Read(chunk, AckKeep);
+            int take = std::min(n, AckKeep - kept);
+            std::copy_n(chunk, take, reply + kept);
+            kept += take;
+        }
+    } catch (const ECommError& error) {
+        Record(error);
+        return false;
+    }
+    return Boot_Frame::Ack_Is_Ok(reply, kept);
+}
+
+bool BootLink::ReceiveBlock()
+{
+    std::fill(std::begin(Block), std::end(Block), uint8_t{0});
+    BlockLength = 0;
+    if (!ReadyToReceive())
+        return false;
+    char reply[ReplyCapacity];
+    int have = 0;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ReplyTimeoutMs);
+    try {
+        while (have < ReplyMinimum) {
+            int64_t left = Ms_Left(deadline);
+            if (Cancelled() || left <= 0) {
+                DiscardWaiting();
+                return false;
+            }
+            if (Port.WaitInput(WaitSlice(left)))
+                have += Port.Read(reply + have, ReplyMinimum - have);
+        }
+        // Whatever else has already arrived belongs to the reply, up to the buffer's size.
+        have += Port.Read(reply + have, ReplyCapacity - have);
+        DiscardWaiting();
+    } catch (const ECommError& error) {
+        Record(error);
+        return false;
+    }
+    Boot_Frame::Decoded decoded = Boot_Frame::Decode_Reply(reply, have, Block, Boot_Frame::BlockSize);
+    BlockLength = decoded.Length;
+    return decoded.Good;
+}
+
+// Drops what is waiting now (a line end after the checksum, say), but never chases a device
+// that keeps on sending.
+void BootLink::DiscardWaiting()
+{
+    char scrap[ReplyCapacity];
+    for (int waiting = Port.InQueueCount(); waiting > 0;) {
+        int n = Port.Read(scrap, std::min<int>(waiting, sizeof scrap));
+        if (n <= 0)
+            break;
+        waiting -= n;
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "link/frames.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TComm;
+
+// What went wrong with the port during the last exchange, beyond a missing or bad answer.
+enum class PortTrouble {
+    None,
+    NotOpen,     // the port is not open: nothing was sent
+    Error,       // the port raised an error: the exchange failed at once
+    DeviceGone,  // the port reported that its device has gone away
+};
+
+// The four link operations on a port. Each exchange is one send followed by its reply operation:
+// SendBlock + WaitAck (write), SendRequest + WaitAck (erase), SendRequest + ReceiveBlock (read).
+// Port failures never escape: they make the reply operation fail and are recorded in Trouble().
+class BootLink {
+public:
+    explicit BootLink(TComm& port) : Port(port) {}
+
+    // Asked between short waits; true ends the wait at once with failure.
+    void SetCancel(std::function<bool()> cancelled) { Cancelled = std::move(cancelled); }
+
+    void SendRequest(int selector, uint32_t address, int command, int count);
+    void SendBlock(int selector, uint32_t address, int command, const uint8_t* data, int length);
+    // True when the reply, taken after 10 ms without a new byte, holds "O.K." at bytes 3 to 6.
+    // Fails when nothing has come within about 11 s, or when the reply has not ended by then.
+    bool WaitAck();
+    // True when 258 or more bytes came within about 0.5 s and their checksum matches.
+    bool ReceiveBlock();
+
+    uint8_t Block[Boot_Frame::BlockSize] = {};
+    int BlockLength = 0;
+    PortTrouble Trouble() const { return LastTrouble; }
+
+private:
+    void Send(const std::string& frame);
+    bool ReadyToReceive();
+    void Record(const class ECommError& error);
+    int WaitSlice(int64_t leftMs);
+    void DiscardWaiting();
+
+    TComm& Port;
+    std::function<bool()> Cancelled = [] { return false; };
+    PortTrouble LastTrouble = PortTrouble::None;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// A failure of the serial port layer: the message is the failure's text followed by
+// " (Error: %d) " with the code, which is the system's error number or -1 where there is none.
+class ECommError : public std::runtime_error {
+public:
+    ECommError(const std::string& text, int code);
+    int Code() const { return ErrorCode; }
+    // True for the error numbers with which a port reports that its device has gone away
+    // (hang-up, adapter pulled out); retrying on such a port cannot succeed.
+    bool DeviceGone() const;
+
+private:
+    int ErrorCode;
+};
+
+// The texts of the port layer's failures.
+namespace Comm_Text {
+inline constexpr const char* AlreadyOpen = "Port already assigned (open)";
+inline constexpr const char* AccessDevice = "Error accessing specified device";
+inline constexpr const char* InvalidHandle = "Invalid device handle, access denied";
+inline constexpr const char* CommTimeouts = "Error updating CommTimeouts";
+inline constexpr const char* DataControlBlock = "Error updating DataControlBlock";
+inline constexpr const char* Buffers = "Error initializing Read/Write Buffers";
+inline constexpr const char* WriteError = "Write error";
+inline constexpr const char* ReadError = "Read error";
+inline constexpr const char* NotOpen = "Port not open, unable to complete operation";
+inline constexpr const char* EscapeFunction = "EscapeCommFunction failure";
+}

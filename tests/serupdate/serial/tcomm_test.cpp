@@ -1,0 +1,250 @@
+#include "serial/tcomm.h"
+
+#include "sim_device.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Opens a port on the path with the boot loader's line settings.
+void Open_Boot_Line(TComm& port, const std::string& path)
+{
+    port.SetDeviceName(path);
+    port.SetBaudRate(TBaudRate::br115200);
+    port.SetFlowControl(TFlowControl::fcNone);
+    port.Open();
+}
+
+// Expects `action` to raise ECommError with exactly this message and code.
+template <class Action>
+void Expect_Comm_Error(Action action, const std::string& message, int code)
+{
+    try {
+        action();
+        ADD_FAILURE() << "no error, expected: " << message;
+    } catch (const ECommError& error) {
+        EXPECT_EQ(error.what(), message);
+        EXPECT_EQ(error.Code(), code);
+    }
+}
+
+// A pseudo-terminal whose other end nobody reads: output piles up until the queue is full.
+struct Unread_Terminal {
+    Unread_Terminal()
+    {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ::grantpt(master);
+        ::unlockpt(master);
+        path = ::ptsname(master);
+    }
+    ~Unread_Terminal() { ::close(master); }
+    int master;
+    std::string path;
+};
+
+TEST(TComm, DefaultsAreThoseOfThePortClass)
+{
+    TComm port;
+    EXPECT_EQ(port.DeviceName(), "Com2");
+    EXPECT_EQ(port.BaudRate(), TBaudRate::br9600);
+    EXPECT_EQ(port.Databits(), TDatabits::da8);
+    EXPECT_EQ(port.Parity(), TParity::paNone);
+    EXPECT_EQ(port.Stopbits(), TStopbits::sb10);
+    EXPECT_EQ(port.FlowControl(), TFlowControl::fcDefault);
+    EXPECT_EQ(port.Options(), 0u);
+    EXPECT_EQ(port.ReadBufSize(), 4096);
+    EXPECT_EQ(port.WriteBufSize(), 2048);
+    EXPECT_EQ(port.WriteTimeout(), 1000);
+    EXPECT_EQ(port.EventChars().XonChar, 17);
+    EXPECT_EQ(port.EventChars().XoffChar, 19);
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST(TComm, ClosedPortHasNoQueueAndIgnoresPurges)
+{
+    TComm port;
+    EXPECT_EQ(port.InQueueCount(), -1);
+    port.PurgeInput();
+    port.PurgeOutput();
+    port.Close();
+    EXPECT_FALSE(port.IsOpen());
+    Expect_Comm_Error([&] { port.SetDtr(true); }, "Port not open, unable to complete operation (Error: -1) ", -1);
+}
+
+TEST(TComm, SecondOpenOfAHeldPortFailsAndStaysClosed)
+{
+    SimDevice device({"--no-pace"});
+    TComm first;
+    Open_Boot_Line(first, device.Port());
+    ASSERT_TRUE(first.IsOpen());
+
+    TComm second;
+    Expect_Comm_Error([&] { Open_Boot_Line(second, device.Port()); },
+                      "Error accessing specified device (Error: " + std::to_string(EWOULDBLOCK) + ") ", EWOULDBLOCK);
+    EXPECT_FALSE(second.IsOpen());
+    EXPECT_EQ(second.InQueueCount(), -1);
+
+    // Once the holder lets go, the port can be had.
+    first.Close();
+    Open_Boot_Line(second, device.Port());
+    EXPECT_TRUE(second.IsOpen());
+}
+
+TEST(TComm, OpenFailuresCarryTheirTextsAndCodes)
+{
+    char folder[] = "/tmp/tcomm-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(folder));
+    std::string plainFile = std::string(folder) + "/plain";
+    std::ofstream(plainFile) << "not a device";
+
+    TComm port;
+    Expect_Comm_Error([&] { Open_Boot_Line(port, std::string(folder) + "/missing"); },
+                      "Error accessing specified device (Error: " + std::to_string(ENOENT) + ") ", ENOENT);
+    EXPECT_FALSE(port.IsOpen());
+    Expect_Comm_Error([&] { Open_Boot_Line(port, plainFile); }, "Invalid device handle, access denied (Error: -1) ", -1);
+    EXPECT_FALSE(port.IsOpen());
+
+    ::unlink(plainFile.c_str());
+    ::rmdir(folder);
+}
+
+TEST(TComm, OpenTwiceAndChangesThatNeedAClosedPortAreRefused)
+{
+    SimDevice device({"--no-pace"});
+    TComm port;
+    Open_Boot_Line(port, device.Port());
+    const std::string assigned = "Port already assigned (open) (Error: -1) ";
+    Expect_Comm_Error([&] { port.Open(); }, assigned, -1);
+    Expect_Comm_Error([&] { port.SetDeviceName("/dev/null"); }, assigned, -1);
+    Expect_Comm_Error([&] { port.SetReadBufSize(100); }, assigned, -1);
+    Expect_Comm_Error([&] { port.SetWriteBufSize(100); }, assigned, -1);
+    port.SetDeviceName(device.Port());  // the same name is no change
+    EXPECT_TRUE(port.IsOpen());
+    EXPECT_EQ(port.DeviceName(), device.Port());
+}
+
+TEST(TComm, LineSettingsChangeWhileOpenAndUnsupportedRatesAreRefused)
+{
+    SimDevice device({"--no-pace"});
+    TComm port;
+    Open_Boot_Line(port, device.Port());
+    port.SetBaudRate(TBaudRate::br9600);
+    port.SetStopbits(TStopbits::sb20);
+    EXPECT_EQ(port.BaudRate(), TBaudRate::br9600);
+
+    const std::string refused = "Error updating DataControlBlock (Error: " + std::to_string(EINVAL) + ") ";
+    Expect_Comm_Error([&] { port.SetBaudRate(TBaudRate::br14400); }, refused, EINVAL);
+    EXPECT_EQ(port.BaudRate(), TBaudRate::br9600);  // the port keeps what it has
+    EXPECT_TRUE(port.IsOpen());
+    port.Close();
+
+    port.SetBaudRate(TBaudRate::br256000);  // while closed the value is only stored
+    Expect_Comm_Error([&] { port.Open(); }, refused, EINVAL);
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST(TComm, ReadWithNothingWaitingReturnsZeroAtOnce)
+{
+    SimDevice device({"--no-pace"});
+    TComm port;
+    Open_Boot_Line(port, device.Port());
+    port.SetDtr(true);  // a pseudo-terminal has no modem lines: counts as raised
+    char buffer[64];
+    auto start = Clock::now();
+    EXPECT_EQ(port.Read(buffer, sizeof buffer), 0);
+    EXPECT_EQ(port.InQueueCount(), 0);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
+}
+
+TEST(TComm, FrameGoesOutAndTheReplyIsQueuedForReading)
+{
+    SimDevice device({"--no-pace", "--delay", "0", "--id", "88"});
+    TComm port;
+    Open_Boot_Line(port, device.Port());
+    const std::string request = "0003F000030004\r";
+    ASSERT_EQ(port.Write(request.data(), static_cast<int>(request.size())), 15);
+
+    const std::string expected = "00000058" "58";  // identifier 88 and its checksum
+    std::string reply;
+    auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (reply.size() < expected.size() && Clock::now() < deadline) {
+        if (!port.WaitInput(100))
+            continue;
+        EXPECT_GT(port.InQueueCount(), 0);
+        char buffer[64];
+        reply.append(buffer, static_cast<size_t>(port.Read(buffer, sizeof buffer)));
+    }
+    EXPECT_EQ(reply, expected);
+}
+
+TEST(TComm, PurgeInputDropsWhatHasArrived)
+{
+    SimDevice device({"--no-pace", "--delay", "0"});
+    TComm port;
+    Open_Boot_Line(port, device.Port());
+    const std::string request = "00004000030080\r";
+    port.Write(request.data(), static_cast<int>(request.size()));
+    auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (port.InQueueCount() < 258 && Clock::now() < deadline)
+        port.WaitInput(10);
+    ASSERT_EQ(port.InQueueCount(), 258);
+    port.PurgeInput();
+    EXPECT_EQ(port.InQueueCount(), 0);
+}
+
+TEST(TComm, WriteThatCannotCompleteInTimeReturnsMinusOne)
+{
+    Unread_Terminal terminal;
+    TComm port;
+    port.SetWriteTimeout(200);
+    Open_Boot_Line(port, terminal.path);
+    std::string flood(1 << 20, 'A');
+    auto start = Clock::now();
+    EXPECT_EQ(port.Write(flood.data(), static_cast<int>(flood.size())), -1);
+    auto took = Clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(190));
+    EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+TEST(TComm, VanishedDeviceShowsAsAReadErrorThatMeansGone)
+{
+    SimDevice device({"--no-pace"});
+    TComm port;
+    Open_Boot_Line(port, device.Port());
+    device.Ok("vanish");
+    try {
+        port.WaitInput(1000);
+        ADD_FAILURE() << "a hung-up port must raise";
+    } catch (const ECommError& error) {
+        EXPECT_EQ(error.what(), "Read error (Error: " + std::to_string(EIO) + ") ");
+        EXPECT_TRUE(error.DeviceGone());
+    }
+    const std::string frame = "00004000030080\r";
+    Expect_Comm_Error([&] { port.Write(frame.data(), static_cast<int>(frame.size())); },
+                      "Write error (Error: " + std::to_string(EIO) + ") ", EIO);
+}
+
+TEST(TComm, PortOpensThroughASymbolicLink)
+{
+    char folder[] = "/tmp/tcomm-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(folder));
+    std::string link = std::string(folder) + "/ttySIM";
+    {
+        SimDevice device({"--no-pace", "--link", link});
+        TComm port;
+        Open_Boot_Line(port, link);
+        EXPECT_TRUE(port.IsOpen());
+    }
+    ::rmdir(folder);  // the device took its link away when it ended
+}
+
+}  // namespace
