@@ -1,0 +1,105 @@
+#include "device_config/par_gen_file.h"
+
+#include "device_config/reported_write.h"
+#include "shell/message_box.h"
+#include "shell/program_values.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+
+namespace {
+
+// A value element holds nothing, or a single text; anything else does not count as a value.
+std::optional<QString> Element_Text(const QDomElement& element)
+{
+    const QDomNodeList children = element.childNodes();
+    if (children.isEmpty())
+        return QString();
+    if (children.size() == 1 && children.at(0).isText())  // character data sections count as text
+        return children.at(0).nodeValue();
+    return std::nullopt;
+}
+
+}  // namespace
+
+QByteArray Format_ParGen(const ParGenTexts& texts)
+{
+    QDomDocument document;
+    QDomElement root = document.createElement(QStringLiteral("GeneralParameter"));
+    document.appendChild(root);
+    for (int i = 0; i < ParGenElement::Count; ++i) {
+        QDomElement element = document.createElement(QLatin1String(ParGen_Element_Names[i]));
+        element.appendChild(document.createTextNode(texts[i]));
+        root.appendChild(element);
+    }
+    document.appendChild(document.createComment(QStringLiteral("SW_VERSION = 2.005")));
+    return document.toByteArray(2);
+}
+
+std::optional<StoredParGenTexts> Parse_ParGen(const QByteArray& content, QString* error)
+{
+    QDomDocument document;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(content, &message, &line, &column)) {
+        if (error)
+            *error = QStringLiteral("%1 (line %2, column %3)").arg(message).arg(line).arg(column);
+        return std::nullopt;
+    }
+
+    StoredParGenTexts texts;
+    const QDomNode root = document.firstChild();
+    if (!root.isElement())
+        return texts;
+    for (int i = 0; i < ParGenElement::Count; ++i) {
+        const QDomElement element = root.firstChildElement(QLatin1String(ParGen_Element_Names[i]));
+        if (!element.isNull())
+            texts[i] = Element_Text(element);
+    }
+    return texts;
+}
+
+bool Save_ParGen(const QString& path, const ParGenTexts& texts)
+{
+    return Write_File_Or_Report(path, Format_ParGen(texts));
+}
+
+LoadedParGen Load_ParGen(const QString& path)
+{
+    LoadedParGen loaded;
+    QFile file(path);
+    if (!file.exists())
+        return loaded;
+
+    const auto failed = [&](const QString& message) {
+        Show_Message(MessageKind::Error, message);
+        loaded.state = ParGenState::Failed;
+        return loaded;
+    };
+    const QString shownPath = QDir::toNativeSeparators(path);
+    QByteArray content;
+    if (file.open(QIODevice::ReadOnly))
+        content = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError)
+        return failed(QStringLiteral("Cannot read file \"%1\": %2").arg(shownPath, file.errorString()));
+
+    QString error;
+    std::optional<StoredParGenTexts> texts = Parse_ParGen(content, &error);
+    if (!texts)
+        return failed(QStringLiteral("Error in file \"%1\": %2").arg(shownPath, error));
+    loaded.state = ParGenState::Loaded;
+    loaded.texts = *texts;
+    return loaded;
+}
+
+bool Save_ParGen(const ParGenTexts& texts)
+{
+    return Save_ParGen(UComon().ParGen_Path, texts);
+}
+
+LoadedParGen Load_ParGen()
+{
+    return Load_ParGen(UComon().ParGen_Path);
+}

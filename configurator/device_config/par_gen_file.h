@@ -1,0 +1,41 @@
+#pragma once
+
+#include "device_config/parameter_set.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The parameter file "ParGen.xml" of a configuration.
+
+enum class ParGenState {
+    Absent,  // no such file: the readers use their defaults
+    Loaded,  // parsed; the texts hold nothing for the missing elements
+    Failed,  // exists but cannot be read or is not well-formed XML: the error has been shown
+};
+
+struct LoadedParGen {
+    ParGenState state = ParGenState::Absent;
+    StoredParGenTexts texts;  // all missing unless the state is Loaded
+};
+
+// The document: root GeneralParameter with the sixteen elements in order, then the comment
+// "SW_VERSION = 2.005" at document level, no XML declaration.
+QByteArray Format_ParGen(const ParGenTexts& texts);
+
+// The element texts of a document. The root is the first node; every element is missing when
+// that is not an element. An element is missing when the root has no child of its name or its
+// content is more than one text. Malformed XML gives nothing and the parser's message with its
+// line and column in `error`.
+std::optional<StoredParGenTexts> Parse_ParGen(const QByteArray& document, QString* error);
+
+// Replaces the file at `path` atomically; a failure is shown in an error box and gives false,
+// leaving the previous file as it was.
+bool Save_ParGen(const QString& path, const ParGenTexts& texts);
+
+// Reads the file at `path`. A file that exists but cannot be read or parsed is shown in an
+// error box and gives the state Failed.
+LoadedParGen Load_ParGen(const QString& path);
+
+// The same on the active configuration's parameter file.
+bool Save_ParGen(const ParGenTexts& texts);
+LoadedParGen Load_ParGen();

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Replaces the file at `path` with `data` atomically. When that fails the old file stays as it
+// was, an error box names the file and the system's reason, and the result is false.
+bool Write_File_Or_Report(const QString& path, const QByteArray& data);
