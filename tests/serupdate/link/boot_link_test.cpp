@@ -1,0 +1,203 @@
+#include "link_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace Boot_Frame;
+
+std::vector<uint8_t> Pattern(size_t length, int seed)
+{
+    std::vector<uint8_t> bytes(length);
+    for (size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + seed);
+    return bytes;
+}
+
+std::vector<uint8_t> Block_Of(const BootLink& link)
+{
+    return {link.Block, link.Block + 128};
+}
+
+class BootLinkTest : public ::testing::Test {
+protected:
+    BootLinkTest() : fixture({"--no-pace", "--delay", "0"}) {}
+
+    bool ReadBlock(uint32_t address)
+    {
+        fixture.link.SendRequest(SelectorProgram, address, CommandRead, 128);
+        return fixture.link.ReceiveBlock();
+    }
+
+    Link_On_Device fixture;
+    SimDevice& device = fixture.device;
+    BootLink& link = fixture.link;
+};
+
+TEST_F(BootLinkTest, ReadWriteAndEraseExchanges)
+{
+    const std::vector<uint8_t> stored = Pattern(128, 3);
+    device.Write("program", 0x4000, stored);
+    ASSERT_TRUE(ReadBlock(0x4000));
+    EXPECT_EQ(link.BlockLength, 128);
+    EXPECT_EQ(Block_Of(link), stored);
+
+    const std::vector<uint8_t> sent = Pattern(128, 99);
+    link.SendBlock(SelectorExternal, 0x10080, CommandWrite, sent.data(), 128);
+    ASSERT_TRUE(link.WaitAck());
+    EXPECT_EQ(device.Read("external", 0x10080, 128), sent);
+
+    link.SendRequest(SelectorExternal, 0, CommandErase, 0);
+    ASSERT_TRUE(link.WaitAck());
+    EXPECT_EQ(device.Read("external", 0x10080, 128), std::vector<uint8_t>(128, 0xFF));
+    EXPECT_EQ(link.Trouble(), PortTrouble::None);
+}
+
+TEST_F(BootLinkTest, RefusedWriteIsNotAcknowledged)
+{
+    // The device refuses a block outside its memory with an answer that lacks "O.K.".
+    const std::vector<uint8_t> sent = Pattern(128, 1);
+    link.SendBlock(SelectorExternal, 0xFFFFC0, CommandWrite, sent.data(), 128);
+    EXPECT_FALSE(link.WaitAck());
+    EXPECT_EQ(link.Trouble(), PortTrouble::None);
+}
+
+TEST_F(BootLinkTest, DataReplyInTwoPartsIsTakenWhole)
+{
+    const std::vector<uint8_t> stored = Pattern(128, 5);
+    device.Write("program", 0x24000, stored);
+    device.Ok("fault split 1 60");
+    ASSERT_TRUE(ReadBlock(0x24000));
+    EXPECT_EQ(Block_Of(link), stored);
+}
+
+TEST_F(BootLinkTest, AcknowledgementInTwoPartsIsCutAtTheQuietPause)
+{
+    // "02:O" then, 60 ms later, ".K.\r": the reply is taken after 10 ms of quiet and lacks "O.K.".
+    const std::vector<uint8_t> sent = Pattern(128, 2);
+    device.Ok("fault split 1 60");
+    link.SendBlock(SelectorProgram, 0x4000, CommandWrite, sent.data(), 128);
+    EXPECT_FALSE(link.WaitAck());
+    // The second part is stale by the next request, whose purge drops it.
+    std::this_thread::sleep_for(100ms);
+    link.SendBlock(SelectorProgram, 0x4000, CommandWrite, sent.data(), 128);
+    EXPECT_TRUE(link.WaitAck());
+}
+
+TEST_F(BootLinkTest, BadDataRepliesAreNeverTakenAsGood)
+{
+    const std::vector<uint8_t> stored = Pattern(128, 9);
+    device.Write("program", 0x4000, stored);
+    for (const char* fault : {"corrupt", "lower", "garbage 1 300", "short 1 3", "short 1 1"}) {
+        device.Ok(std::string("fault ") + fault);
+        EXPECT_FALSE(ReadBlock(0x4000)) << fault;
+        EXPECT_TRUE(ReadBlock(0x4000)) << "after " << fault;
+        EXPECT_EQ(Block_Of(link), stored) << "after " << fault;
+    }
+}
+
+TEST_F(BootLinkTest, CorruptReplyKeepsWhatItDecoded)
+{
+    const std::vector<uint8_t> stored = Pattern(128, 4);
+    device.Write("program", 0x4000, stored);
+    device.Ok("fault corrupt");
+    EXPECT_FALSE(ReadBlock(0x4000));
+    EXPECT_EQ(link.BlockLength, 128);
+    EXPECT_NE(Block_Of(link), stored);
+}
+
+TEST_F(BootLinkTest, MissingReplyFailsAfterAboutHalfASecond)
+{
+    device.Ok("silent on");
+    auto took = Timed([&] { EXPECT_FALSE(ReadBlock(0x4000)); });
+    EXPECT_GE(took, 450ms);
+    EXPECT_LT(took, 3000ms);
+    EXPECT_EQ(Block_Of(link), std::vector<uint8_t>(128, 0));
+    EXPECT_EQ(link.BlockLength, 0);
+
+    // A reply that never completes ends the same way.
+    device.Ok("silent off");
+    device.Ok("fault short 1 100");
+    took = Timed([&] { EXPECT_FALSE(ReadBlock(0x4000)); });
+    EXPECT_GE(took, 450ms);
+    EXPECT_LT(took, 3000ms);
+}
+
+TEST_F(BootLinkTest, LateReplyIsNeverTakenForTheNextRequest)
+{
+    device.Write("program", 0x4000, Pattern(128, 1));
+    const std::vector<uint8_t> second = Pattern(128, 2);
+    device.Write("program", 0x4080, second);
+    device.Ok("fault late 1 700");
+    EXPECT_FALSE(ReadBlock(0x4000));
+    std::this_thread::sleep_for(400ms);  // the late reply is waiting in the port by now
+    ASSERT_TRUE(ReadBlock(0x4080));
+    EXPECT_EQ(Block_Of(link), second);
+}
+
+TEST_F(BootLinkTest, TrailingBytesAfterAReplyAreDiscarded)
+{
+    device.Write("program", 0x4000, Pattern(128, 6));
+    device.Ok("fault endless");
+    ReadBlock(0x4000);  // the filler may or may not come with the reply
+    device.Ok("fault clear");
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(ReadBlock(0x4000));  // the request's purge and the discard leave no filler behind
+    EXPECT_EQ(Block_Of(link), Pattern(128, 6));
+}
+
+TEST_F(BootLinkTest, VanishedDeviceIsReportedAsGone)
+{
+    device.Ok("vanish");
+    auto took = Timed([&] { EXPECT_FALSE(ReadBlock(0x4000)); });
+    EXPECT_EQ(link.Trouble(), PortTrouble::DeviceGone);
+    EXPECT_LT(took, 1000ms);
+
+    const std::vector<uint8_t> sent = Pattern(128, 1);
+    link.SendBlock(SelectorProgram, 0x4000, CommandWrite, sent.data(), 128);
+    EXPECT_EQ(link.Trouble(), PortTrouble::DeviceGone);
+    took = Timed([&] { EXPECT_FALSE(link.WaitAck()); });
+    EXPECT_LT(took, 1000ms);
+}
+
+TEST_F(BootLinkTest, CancelEndsAWaitEarly)
+{
+    device.Ok("silent on");
+    link.SetCancel([] { return true; });
+    const std::vector<uint8_t> sent = Pattern(128, 1);
+    link.SendBlock(SelectorProgram, 0x4000, CommandWrite, sent.data(), 128);
+    auto took = Timed([&] { EXPECT_FALSE(link.WaitAck()); });
+    EXPECT_LT(took, 1000ms);
+}
+
+TEST(BootLink, ClosedPortFailsAtOnceWithoutSending)
+{
+    TComm port;
+    BootLink link(port);
+    link.SendRequest(SelectorProgram, 0x4000, CommandRead, 128);
+    EXPECT_EQ(link.Trouble(), PortTrouble::NotOpen);
+    auto took = Timed([&] { EXPECT_FALSE(link.ReceiveBlock()); });
+    EXPECT_LT(took, 100ms);
+    EXPECT_EQ(link.BlockLength, 0);
+    took = Timed([&] { EXPECT_FALSE(link.WaitAck()); });
+    EXPECT_LT(took, 100ms);
+}
+
+TEST(BootLink, PacedExchangeTakesAboutTheWireTime)
+{
+    Link_On_Device fixture({"--delay", "2"});
+    const std::vector<uint8_t> stored = Pattern(128, 8);
+    fixture.device.Write("program", 0x4000, stored);
+    auto took = Timed([&] {
+        fixture.link.SendRequest(SelectorProgram, 0x4000, CommandRead, 128);
+        EXPECT_TRUE(fixture.link.ReceiveBlock());
+    });
+    // 15 + 258 bytes at 11520 bytes per second and 2 ms in the device: 25.7 ms at the least.
+    EXPECT_GE(took, 25ms);
+    EXPECT_EQ(Block_Of(fixture.link), stored);
+}
+
+}  // namespace
