@@ -1,0 +1,95 @@
+#include "lng_file_test_support.h"
+
+#include "localisation/built_in_texts.h"
+#include "localisation/language.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class Load_Language_Test : public Lng_File_Test {
+protected:
+    void Write_Language(const QString& name, const char* lines)
+    {
+        Write_Bytes(dir.filePath(name + QStringLiteral(".lng")), lines);
+    }
+};
+
+} // namespace
+
+TEST_F(Load_Language_Test, Applies_The_File_Of_The_Language)
+{
+    Write_Language("Deutsch", "STR040 = Sprache\r\nSTR041 = Verbindung\r\n");
+    Write_Language("English", "STR040 = from the English file\r\n");
+    values.Language_Name = "Deutsch";
+    Load_Language(values);
+    EXPECT_EQ(values.Language_Name, "Deutsch");
+    Expect_Table({{40, "Sprache"}, {41, "Verbindung"}});
+}
+
+// Entries a language file lacks are English again, never the previous language's.
+TEST_F(Load_Language_Test, Fills_The_Table_Anew_From_The_Built_In_Texts)
+{
+    Write_Language("Deutsch", "STR040 = Sprache\nSTR041 = Verbindung\n");
+    Write_Language("Italiano", "STR040 = Lingua\n");
+    values.Language_Name = "Deutsch";
+    Load_Language(values);
+    values.Language_Name = "Italiano";
+    Load_Language(values);
+    Expect_Table({{40, "Lingua"}});
+}
+
+TEST_F(Load_Language_Test, Missing_File_Falls_Back_To_The_English_File)
+{
+    Write_Language("English", "STR040 = Language of the English file\n");
+    values.Language_Name = "Klingon";
+    Load_Language(values);
+    EXPECT_EQ(values.Language_Name, "English");
+    Expect_Table({{40, "Language of the English file"}});
+}
+
+TEST_F(Load_Language_Test, Without_Any_File_The_Built_In_Texts_Stay)
+{
+    values.Texts = QStringList(133, QStringLiteral("previous language"));
+    values.Language_Name = "Klingon";
+    Load_Language(values);
+    EXPECT_EQ(values.Language_Name, "English");
+    EXPECT_EQ(values.Texts_Count, 133);
+    Expect_Table({});
+}
+
+TEST_F(Load_Language_Test, Missing_Language_Folder_Gives_The_Built_In_Texts)
+{
+    values.Language_Dir = dir.filePath("no such folder");
+    values.Language_Name = "English";
+    Load_Language(values);
+    EXPECT_EQ(values.Language_Name, "English");
+    Expect_Table({});
+}
+
+// A folder that carries a language file's name is no language file.
+TEST_F(Load_Language_Test, Folder_Named_Like_The_File_Counts_As_Missing)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Deutsch.lng"));
+    Write_Language("English", "STR040 = English file\n");
+    values.Language_Name = "Deutsch";
+    Load_Language(values);
+    EXPECT_EQ(values.Language_Name, "English");
+    Expect_Table({{40, "English file"}});
+}
+
+// The language's file exists, so there is no fallback; it cannot be read, so it changes nothing.
+TEST_F(Load_Language_Test, Unreadable_File_Leaves_The_Built_In_Texts)
+{
+    Write_Language("Deutsch", "STR040 = Sprache\n");
+    const QString path = dir.filePath("Deutsch.lng");
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    QFile probe(path);
+    if (probe.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "this user reads files whatever their permissions";
+    values.Language_Name = "Deutsch";
+    Load_Language(values);
+    EXPECT_EQ(values.Language_Name, "Deutsch");
+    Expect_Table({});
+}
