@@ -4,7 +4,6 @@
 #include "shell/message_box.h"
 #include "shell/program_values.h"
 
-#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 
@@ -78,17 +77,16 @@ LoadedParGen Load_ParGen(const QString& path)
         loaded.state = ParGenState::Failed;
         return loaded;
     };
-    const QString shownPath = QDir::toNativeSeparators(path);
     QByteArray content;
     if (file.open(QIODevice::ReadOnly))
         content = file.readAll();
     if (!file.isOpen() || file.error() != QFileDevice::NoError)
-        return failed(QStringLiteral("Cannot read file \"%1\": %2").arg(shownPath, file.errorString()));
+        return failed(QStringLiteral("Cannot read file \"%1\": %2").arg(path, file.errorString()));
 
     QString error;
     std::optional<StoredParGenTexts> texts = Parse_ParGen(content, &error);
     if (!texts)
-        return failed(QStringLiteral("Error in file \"%1\": %2").arg(shownPath, error));
+        return failed(QStringLiteral("Error in file \"%1\": %2").arg(path, error));
     loaded.state = ParGenState::Loaded;
     loaded.texts = *texts;
     return loaded;

@@ -3,14 +3,11 @@
 #include "shell/atomic_file.h"
 #include "shell/message_box.h"
 
-#include <QDir>
-
 bool Write_File_Or_Report(const QString& path, const QByteArray& data)
 {
     QString reason;
     if (Write_File_Atomically(path, data, &reason))
         return true;
-    Show_Message(MessageKind::Error,
-                 QStringLiteral("Cannot write file \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
+    Show_Message(MessageKind::Error, QStringLiteral("Cannot write file \"%1\": %2").arg(path, reason));
     return false;
 }

@@ -250,6 +250,19 @@ TEST_F(ImageBuilderTest, SaveBinThatCannotWriteReportsEachFileAndFails)
     EXPECT_EQ(Read(Path(QStringLiteral("bin"))), "not a folder");
 }
 
+TEST_F(ImageBuilderTest, SaveBinStillWritesTheShortImageWhenTheLongOneFails)
+{
+    // A folder in the long image's place cannot be replaced by a file.
+    ASSERT_TRUE(QDir(Path(QStringLiteral("bin"))).mkpath(QStringLiteral("bank_K.bin/inside")));
+    ASSERT_TRUE(Build_Bin());
+    EXPECT_FALSE(Save_Bin());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, MessageKind::Error);
+    EXPECT_TRUE(messages[0].text.contains(Path(QStringLiteral("bin/bank_K.bin")))) << messages[0].text.toStdString();
+    EXPECT_EQ(Read(Path(QStringLiteral("bin/bank_A.bin"))), Default_Short_Image());
+    EXPECT_EQ(QDir(Path(QStringLiteral("bin"))).entryList(QDir::Files), QStringList{QStringLiteral("bank_A.bin")});
+}
+
 TEST_F(ImageBuilderTest, SaveBinWithoutActiveConfigurationWritesNothing)
 {
     UComon().Project_Dir.clear();

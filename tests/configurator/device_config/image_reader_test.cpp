@@ -80,11 +80,8 @@ TEST_F(ReadBack, LongImageWithoutGatewayOffersTheDevicesNetworkWithHostOne)
     image.replace(40, 4, QByteArray::fromHex("0A010203"));
     const StoredParGenTexts texts = Read_Back(image, 2);
     Expect_Finished();
-    EXPECT_EQ(texts[Ethernet_GAT1], "10");
-    EXPECT_EQ(texts[Ethernet_GAT2], "1");
-    EXPECT_EQ(texts[Ethernet_GAT3], "2");
-    EXPECT_EQ(texts[Ethernet_GAT4], "1");
-    EXPECT_EQ(texts[Ethernet_En_GAT], "0");
+    EXPECT_EQ(texts, All_Present({"2", "3", "1", "10", "1", "2", "3", "255", "255", "255", "0",
+                                  "10", "1", "2", "1", "0"}));
 }
 
 TEST_F(ReadBack, LongImageWithAnyNonFFGatewayByteUsesTheGateway)

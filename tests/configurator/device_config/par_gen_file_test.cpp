@@ -132,6 +132,19 @@ TEST(ParseParGen, FindsEachElementByNameAmongTheRootsChildren)
     }
 }
 
+// Ten levels of entities, each ten of the level below: 10^10 characters if ever expanded.
+QByteArray Entity_Bomb()
+{
+    QByteArray document = "<!DOCTYPE GeneralParameter [<!ENTITY a \"aaaaaaaaaa\">";
+    for (char level = 'b'; level <= 'k'; ++level) {
+        document += QByteArray("<!ENTITY ") + level + " \"";
+        for (int i = 0; i < 10; ++i)
+            document += QByteArray("&") + char(level - 1) + ";";
+        document += "\">";
+    }
+    return document + "]><GeneralParameter><Ethernet_IP1>&k;</Ethernet_IP1></GeneralParameter>";
+}
+
 TEST(ParseParGen, MalformedDocumentsGiveTheParsersMessageWithLineAndColumn)
 {
     const QByteArray cases[] = {
@@ -141,6 +154,7 @@ TEST(ParseParGen, MalformedDocumentsGiveTheParsersMessageWithLineAndColumn)
         "<GeneralParameter>\n  <MBus_Parity>1</Wrong>\n</GeneralParameter>",
         "<GeneralParameter></GeneralParameter><Second/>",
         "<GeneralParameter><A>&undefined;</A></GeneralParameter>",
+        Entity_Bomb(),
     };
     for (const QByteArray& document : cases) {
         QString error;
