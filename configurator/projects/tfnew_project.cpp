@@ -1,0 +1,102 @@
+#include "projects/tfnew_project.h"
+
+#include "projects/configuration_folders.h"
+#include "projects/dialog_panels.h"
+#include "shell/lb_button.h"
+#include "shell/message_box.h"
+#include "shell/program_values.h"
+#include "shell/window_look.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
+
+namespace {
+constexpr int Client_Width = 331;
+constexpr int Client_Height = 162;
+}  // namespace
+
+TFNew_Project::TFNew_Project(std::function<void()> setFiles, QWidget* parent)
+    : QDialog(parent), Set_Files(std::move(setFiles))
+{
+    FormCreate();
+}
+
+void TFNew_Project::FormCreate()
+{
+    Make_Fixed_Dialog(this);
+    const TitlePanel title = Make_Title_Panel(this);
+    P_Title = title.P_Title;
+    L_SW_Code = title.L_SW_Code;
+    L_SW_Desc = title.L_SW_Desc;
+    P_Title->setGeometry(0, 0, Client_Width, Title_Panel_Height);
+
+    Label1 = Make_Label(this, 16, 70, LabelLook::Grey);
+    E_New_Proj = new QLineEdit(this);
+    E_New_Proj->setGeometry(16, 94, 297, 21);
+    connect(E_New_Proj, &QLineEdit::returnPressed, this, &TFNew_Project::E_New_ProjKeyPress);
+
+    const ButtonPanel buttons = Make_Button_Panel(this);
+    P_Button = buttons.P_Button;
+    Btn_OK = buttons.Btn_OK;
+    Btn_Cancel = buttons.Btn_Cancel;
+    P_Button->setGeometry(0, Client_Height - Button_Panel_Height, Client_Width, Button_Panel_Height);
+    Btn_OK->move(85, 6);
+    Btn_Cancel->move(203, 6);
+    connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OKClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    setFixedSize(Client_Width, Client_Height);
+    Set_Lang();
+}
+
+void TFNew_Project::Set_Lang()
+{
+    setWindowTitle(Text(25));
+    Set_Label_Text(L_SW_Desc, Text(26));
+    Set_Label_Text(Label1, Text(27));
+    Btn_OK->setText(Text(28));
+    Btn_Cancel->setText(Text(29));
+}
+
+void TFNew_Project::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // A window restored from the task bar is not a new showing.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFNew_Project::FormShow()
+{
+    E_New_Proj->clear();
+    E_New_Proj->setFocus();
+}
+
+void TFNew_Project::E_New_ProjKeyPress()
+{
+    Btn_OKClick();
+}
+
+void TFNew_Project::Btn_OKClick()
+{
+    ProgramValues& values = UComon();
+    const QString name = E_New_Proj->text();
+    switch (Create_Configuration(values.Projects_Dir, name)) {
+    case NewConfiguration::Empty_Name:
+        Show_Message(MessageKind::Error, Text(32));
+        return;
+    case NewConfiguration::Already_Exists:
+        Show_Message(MessageKind::Error, Text(31));
+        return;
+    case NewConfiguration::Not_Valid:
+        Show_Message(MessageKind::Error, Text(30));
+        return;
+    case NewConfiguration::Created:
+        values.Project_Name = name;
+        values.Project_Dir = Join_Path(values.Projects_Dir, name);
+        Set_Files();
+        accept();
+        return;
+    }
+}

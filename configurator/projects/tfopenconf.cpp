@@ -1,0 +1,121 @@
+#include "projects/tfopenconf.h"
+
+#include "projects/configuration_folders.h"
+#include "projects/dialog_panels.h"
+#include "shell/lb_button.h"
+#include "shell/program_values.h"
+#include "shell/window_look.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QShowEvent>
+
+namespace {
+constexpr int Opening_Width = 377;
+constexpr int Opening_Height = 351;
+constexpr int List_Top = 94;
+constexpr int Side_Margin = 16;
+}  // namespace
+
+TFOpenConf::TFOpenConf(QWidget* parent) : QDialog(parent)
+{
+    FormCreate();
+}
+
+void TFOpenConf::FormCreate()
+{
+    Apply_Window_Look(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowMaximizeButtonHint);
+    const TitlePanel title = Make_Title_Panel(this);
+    P_Title = title.P_Title;
+    L_SW_Code = title.L_SW_Code;
+    L_SW_Desc = title.L_SW_Desc;
+
+    Label1 = Make_Label(this, 16, 70, LabelLook::Grey);
+    ListBox1 = new QListWidget(this);
+    connect(ListBox1, &QListWidget::currentRowChanged, this, &TFOpenConf::ListBox1Click);
+
+    const ButtonPanel buttons = Make_Button_Panel(this);
+    P_Button = buttons.P_Button;
+    Btn_OK = buttons.Btn_OK;
+    Btn_Cancel = buttons.Btn_Cancel;
+    connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Small enough to shrink, large enough to keep both buttons and a few rows of the list.
+    setMinimumSize(2 * Panel_Button_Width + 40, List_Top + 3 * Button_Panel_Height);
+    resize(Opening_Width, Opening_Height);
+    Place_Controls();
+    Set_Lang();
+}
+
+void TFOpenConf::Set_Lang()
+{
+    setWindowTitle(Text(33));
+    Set_Label_Text(L_SW_Desc, Text(34));
+    Set_Label_Text(Label1, Text(35));
+    Btn_OK->setText(Text(36));
+    Btn_Cancel->setText(Text(37));
+}
+
+void TFOpenConf::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    Place_Controls();
+}
+
+// The list keeps its margins to the window's edges; the buttons keep to the right end.
+void TFOpenConf::Place_Controls()
+{
+    const int w = width();
+    const int h = height();
+    P_Title->setGeometry(0, 0, w, Title_Panel_Height);
+    ListBox1->setGeometry(Side_Margin, List_Top, w - 2 * Side_Margin,
+                          h - List_Top - Button_Panel_Height - 6);
+    P_Button->setGeometry(0, h - Button_Panel_Height, w, Button_Panel_Height);
+    Btn_Cancel->move(w - Side_Margin - Panel_Button_Width, 6);
+    Btn_OK->move(Btn_Cancel->x() - 8 - Panel_Button_Width, 6);
+}
+
+void TFOpenConf::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // A window restored from the task bar is not a new showing.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFOpenConf::FormShow()
+{
+    Load_Existing_Configuration();
+    ListBox1->clear();
+    ListBox1->addItems(SL);
+
+    const ProgramValues& values = UComon();
+    const int active = Search_Open_Conf(Configuration_Name_Of(values.Projects_Dir, values.Project_Dir));
+    if (active >= 0) {
+        ListBox1->setCurrentRow(active);
+    } else if (!SL.isEmpty()) {
+        ListBox1->setCurrentRow(0);
+    } else {
+        // A name chosen at an earlier showing may name a folder that is gone by now.
+        Name_Conf.clear();
+    }
+}
+
+void TFOpenConf::Load_Existing_Configuration()
+{
+    SL = List_Configurations(UComon().Projects_Dir);
+}
+
+int TFOpenConf::Search_Open_Conf(const QString& snc) const
+{
+    return Find_Configuration(SL, snc);
+}
+
+void TFOpenConf::ListBox1Click(int row)
+{
+    if (row >= 0)
+        Name_Conf = ListBox1->item(row)->text();
+}

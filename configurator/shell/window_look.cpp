@@ -1,0 +1,60 @@
+#include "shell/window_look.h"
+
+#include "shell/lb_button.h"
+
+#include <QDialog>
+#include <QLabel>
+
+namespace {
+const QColor Window_Colour(0xF8, 0xF7, 0xED);
+}
+
+void Apply_Window_Look(QWidget* window)
+{
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, Window_Colour);
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    window->setFont(QFont(QStringLiteral("Verdana"), 8));
+}
+
+void Make_Fixed_Dialog(QDialog* dialog)
+{
+    Apply_Window_Look(dialog);
+    dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+}
+
+QLabel* Make_Label(QWidget* parent, int left, int top, LabelLook look)
+{
+    auto* label = new QLabel(parent);
+    switch (look) {
+    case LabelLook::Grey:
+        label->setStyleSheet(QStringLiteral("color: #808080;"));
+        break;
+    case LabelLook::Bold_Grey:
+        label->setStyleSheet(QStringLiteral("color: #808080; font-weight: bold;"));
+        break;
+    case LabelLook::Software_Code:
+        label->setStyleSheet(QStringLiteral("color: #808080;"));
+        label->setFont(QFont(QStringLiteral("Verdana"), 24));
+        break;
+    }
+    label->move(left, top);
+    return label;
+}
+
+void Set_Label_Text(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->adjustSize();
+}
+
+LbButton* Make_Dialog_Button(QWidget* parent, int left, int top, int width, int height)
+{
+    auto* button = new LbButton(parent);
+    button->setGeometry(left, top, width, height);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}

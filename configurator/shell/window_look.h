@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class LbButton;
+class QDialog;
+class QLabel;
+class QWidget;
+
+// The look that every configurator window shares: pale background, Verdana 8 pt, grey labels,
+// flat picture buttons.
+
+enum class LabelLook { Grey, Bold_Grey, Software_Code };
+
+// Background colour and font of a window.
+void Apply_Window_Look(QWidget* window);
+
+// A dialog of fixed size, centred on the screen, with only the system menu and the close box.
+void Make_Fixed_Dialog(QDialog* dialog);
+
+QLabel* Make_Label(QWidget* parent, int left, int top, LabelLook look);
+
+// Sets the text and sizes the label to it, as the toolkit's auto-sized labels do.
+void Set_Label_Text(QLabel* label, const QString& text);
+
+// A dialog's text button. It never acts as the dialog's default button: Enter does only what
+// each dialog gives it to do.
+LbButton* Make_Dialog_Button(QWidget* parent, int left, int top, int width, int height);

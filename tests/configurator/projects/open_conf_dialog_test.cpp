@@ -1,0 +1,159 @@
+#include "localisation/language.h"
+#include "projects/tfopenconf.h"
+#include "shell/lb_button.h"
+#include "shell/program_values.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class OpenConfDialog : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(workspace.isValid());
+        ProgramValues& values = UComon();
+        Load_Default_Texts(values);
+        values.Projects_Dir = workspace.filePath("PROJECTS");
+        ASSERT_TRUE(QDir().mkdir(values.Projects_Dir));
+        values.Project_Name.clear();
+        values.Project_Dir.clear();
+        dialog = std::make_unique<TFOpenConf>();
+    }
+
+    void Make_Configurations(std::initializer_list<const char*> names) const
+    {
+        for (const char* name : names)
+            ASSERT_TRUE(QDir(UComon().Projects_Dir).mkdir(QString::fromUtf8(name)));
+    }
+    void Activate(const QString& name) const
+    {
+        UComon().Project_Name = name;
+        UComon().Project_Dir = QDir(UComon().Projects_Dir).filePath(name);
+    }
+    QStringList Listed() const
+    {
+        QStringList items;
+        for (int i = 0; i < dialog->ListBox1->count(); ++i)
+            items.append(dialog->ListBox1->item(i)->text());
+        return items;
+    }
+
+    QTemporaryDir workspace;
+    std::unique_ptr<TFOpenConf> dialog;
+};
+
+TEST_F(OpenConfDialog, ActiveConfigurationIsPreselectedWhateverTheCaseOfItsLetters)
+{
+    Make_Configurations({"Zeta", "plant1", "Alpha"});
+    Activate("Plant1");
+    dialog->show();
+    EXPECT_EQ(Listed(), (QStringList{"Alpha", "plant1", "Zeta"}));
+    EXPECT_EQ(dialog->SL, Listed());
+    EXPECT_EQ(dialog->ListBox1->currentRow(), 1);
+    EXPECT_EQ(dialog->Name_Conf, "plant1");
+    dialog->Btn_OK->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->Name_Conf, "plant1");
+    // The dialog leaves the active configuration to its caller.
+    EXPECT_EQ(UComon().Project_Name, "Plant1");
+}
+
+TEST_F(OpenConfDialog, WithoutAnActiveConfigurationTheFirstIsPreselected)
+{
+    Make_Configurations({"Beta", "alpha"});
+    dialog->show();
+    EXPECT_EQ(dialog->ListBox1->currentRow(), 0);
+    EXPECT_EQ(dialog->Name_Conf, "alpha");
+}
+
+TEST_F(OpenConfDialog, ActiveConfigurationWhoseFolderIsGonePreselectsTheFirst)
+{
+    Make_Configurations({"Beta", "Gamma"});
+    Activate("Gone");
+    dialog->show();
+    EXPECT_EQ(dialog->Name_Conf, "Beta");
+}
+
+TEST_F(OpenConfDialog, ClickingAnItemChoosesIt)
+{
+    Make_Configurations({"Alpha", "Beta", "Gamma"});
+    dialog->show();
+    dialog->ListBox1->setCurrentRow(2);
+    EXPECT_EQ(dialog->Name_Conf, "Gamma");
+    dialog->Btn_Cancel->click();
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+TEST_F(OpenConfDialog, HiddenFoldersAndFilesAreNotListed)
+{
+    Make_Configurations({".trash", "Plant"});
+    QFile file(QDir(UComon().Projects_Dir).filePath("readme.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    dialog->show();
+    EXPECT_EQ(Listed(), QStringList{"Plant"});
+}
+
+TEST_F(OpenConfDialog, EmptyListGivesNoName)
+{
+    dialog->show();
+    EXPECT_EQ(dialog->ListBox1->count(), 0);
+    dialog->Btn_OK->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->Name_Conf, "");
+}
+
+TEST_F(OpenConfDialog, ANameChosenEarlierIsNotReturnedOnceEveryFolderIsGone)
+{
+    Make_Configurations({"Plant"});
+    dialog->show();
+    dialog->Btn_OK->click();
+    ASSERT_EQ(dialog->Name_Conf, "Plant");
+    ASSERT_TRUE(QDir(UComon().Projects_Dir).rmdir("Plant"));
+
+    dialog->show();
+    EXPECT_EQ(dialog->ListBox1->count(), 0);
+    dialog->Btn_OK->click();
+    EXPECT_EQ(dialog->Name_Conf, "");
+}
+
+TEST_F(OpenConfDialog, ListIsReadAnewAtEveryShowing)
+{
+    Make_Configurations({"First"});
+    dialog->show();
+    dialog->hide();
+    Make_Configurations({"Second"});
+    dialog->show();
+    EXPECT_EQ(Listed(), (QStringList{"First", "Second"}));
+}
+
+TEST_F(OpenConfDialog, ListFollowsTheWindowSize)
+{
+    dialog->show();
+    EXPECT_EQ(dialog->size(), QSize(377, 351));
+    EXPECT_EQ(dialog->ListBox1->geometry(), QRect(16, 94, 345, 211));
+    EXPECT_EQ(dialog->Btn_Cancel->mapTo(dialog.get(), QPoint(0, 0)), QPoint(377 - 16 - 110, 351 - 40 + 6));
+    EXPECT_EQ(dialog->Btn_OK->mapTo(dialog.get(), QPoint(0, 0)), QPoint(377 - 16 - 110 - 8 - 110, 351 - 40 + 6));
+
+    dialog->resize(500, 400);
+    EXPECT_EQ(dialog->ListBox1->geometry(), QRect(16, 94, 468, 260));
+    EXPECT_EQ(dialog->Btn_Cancel->mapTo(dialog.get(), QPoint(0, 0)), QPoint(500 - 16 - 110, 400 - 40 + 6));
+}
+
+TEST_F(OpenConfDialog, CaptionsComeFromTheTextTable)
+{
+    EXPECT_EQ(dialog->windowTitle(), "Open Configuration");
+    EXPECT_EQ(dialog->L_SW_Desc->text(), "Open an Existing Configuration");
+    EXPECT_EQ(dialog->Label1->text(), "List of Avaliable Configurations");
+    EXPECT_EQ(dialog->Btn_OK->text(), "OK");
+    EXPECT_EQ(dialog->Btn_Cancel->text(), "Cancel");
+}
+
+}  // namespace
