@@ -1,6 +1,6 @@
 #include "localisation/lng_entry.h"
 
-#include <limits>
+#include "device_config/decimal.h"
 
 namespace {
 
@@ -18,32 +18,6 @@ QStringView Trimmed(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
-// A whole number is an optional "+" or "-" followed by ASCII digits only, within the range of a
-// 32-bit int; anything else (blanks inside, hexadecimal, other scripts' digits) is not one.
-std::optional<int> Whole_Number(QStringView text)
-{
-    qsizetype pos = 0;
-    const bool negative = !text.isEmpty() && text[0] == u'-';
-    if (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+'))
-        pos = 1;
-    if (pos == text.size())
-        return std::nullopt;
-    constexpr qint64 limit = qint64(std::numeric_limits<int>::max()) + 1;
-    qint64 value = 0;
-    for (; pos < text.size(); ++pos) {
-        const char16_t c = text[pos].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c - u'0');
-        if (value > limit)
-            return std::nullopt;
-    }
-    value = negative ? -value : value;
-    if (value > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(value);
-}
-
 } // namespace
 
 std::optional<Lng_Entry> Parse_Lng_Line(QStringView line, int texts_count)
@@ -58,7 +32,7 @@ std::optional<Lng_Entry> Parse_Lng_Line(QStringView line, int texts_count)
     // The index stands between "STR" and the character before "=", the blank of "STR015 = ...";
     // so "STR15=x" reads index 1 and "STR7=x" reads no index at all.
     const qsizetype index_end = qMax<qsizetype>(equals - 1, 3);
-    const std::optional<int> index = Whole_Number(Trimmed(line.sliced(3, index_end - 3)));
+    const std::optional<int> index = Read_Decimal(Trimmed(line.sliced(3, index_end - 3)));
     if (!index || *index < 0 || *index >= texts_count)
         return std::nullopt;
 
