@@ -1,6 +1,55 @@
 #include "engine/dozi_ser.h"
 
-// First cut: the interface only; the worker does nothing yet.
+#include "engine/block_file.h"
+#include "link/boot_link.h"
+#include "serial/tcomm.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+constexpr int StateIdle = 0;
+constexpr int StateErase = 4;
+constexpr int StateRead = 5;
+constexpr int StateWrite = 6;
+constexpr int StateToIdle = 7;
+constexpr int StateIdentify = 10;
+constexpr int StateTestRequest = 11;
+
+constexpr int Block = Boot_Frame::BlockSize;
+constexpr uint32_t IdentificationAddress = 0x3F000;
+constexpr int TestRequestLength = 57;
+constexpr int ReadRetryPauseMs = 10;
+constexpr int EraseSettleMs = 30;
+// A step that failed without reaching the device (port not open, port error) waits this long
+// before it is tried again, so that a dead port does not keep a processor busy.
+constexpr int ImmediateFailurePauseMs = 100;
+
+struct Area_Range {
+    int Selector;
+    int Number;
+    uint32_t First;
+    uint32_t Last;
+};
+
+constexpr Area_Range Areas[] = {
+    {Boot_Frame::SelectorProgram, 0, 0x4000, 0x23FFF},     // program area: the firmware image
+    {Boot_Frame::SelectorProgram, 1, 0x24000, 0x27FFF},    // project area: the configuration image
+    {Boot_Frame::SelectorProgram, 2, 0x28000, 0x3BFFF},    // area 2
+    {Boot_Frame::SelectorExternal, 0, 0x0000, 0xFFFF},     // PG area
+    {Boot_Frame::SelectorExternal, 1, 0x10000, 0x1FFFF},   // Var area
+};
+
+const Area_Range* Find_Area(int selector, int number)
+{
+    for (const Area_Range& area : Areas)
+        if (area.Selector == selector && area.Number == number)
+            return &area;
+    return nullptr;
+}
+
+}  // namespace
 
 Dozi_SER::Dozi_SER(std::string portName) : PortName(std::move(portName)) {}
 
@@ -9,6 +58,7 @@ Dozi_SER::~Dozi_SER()
     {
         std::lock_guard lock(Mutex);
         Stopping = true;
+        ++Generation;
     }
     Wake.notify_all();
     if (Worker.joinable())
@@ -17,22 +67,351 @@ Dozi_SER::~Dozi_SER()
 
 void Dozi_SER::Start()
 {
-    Worker = std::thread([this] { Run(); });
+    if (!Worker.joinable())
+        Worker = std::thread([this] { Run(); });
+}
+
+// ---- start operations (user-interface thread) ----
+
+int Dozi_SER::StartRead(int area, int64_t length)
+{
+    return StartAreaRead(Boot_Frame::SelectorProgram, area, length);
+}
+
+int Dozi_SER::StartExtRead(int area, int64_t length)
+{
+    return StartAreaRead(Boot_Frame::SelectorExternal, area, length);
+}
+
+int Dozi_SER::StartWrite(int area, int64_t& size)
+{
+    return StartAreaWrite(Boot_Frame::SelectorProgram, area, size);
+}
+
+int Dozi_SER::StartExtWrite(int area, int64_t& size)
+{
+    return StartAreaWrite(Boot_Frame::SelectorExternal, area, size);
+}
+
+int Dozi_SER::StartAreaRead(int selector, int area, int64_t length)
+{
+    std::lock_guard lock(Mutex);
+    if (State.load(std::memory_order_acquire) != StateIdle)
+        return -1;
+    const Area_Range* range = Find_Area(selector, area);
+    if (!range)
+        return -2;
+    std::unique_ptr<BlockFile> file = BlockFile::CreateForWriting(FileName);
+    if (!file)
+        return -2;
+    int64_t lastOffset = length > 0 ? length - 1 : int64_t{range->Last} - range->First;
+    Begin(StateRead, selector, range->First, lastOffset, std::move(file));
+    return 1;
+}
+
+int Dozi_SER::StartAreaWrite(int selector, int area, int64_t& size)
+{
+    std::lock_guard lock(Mutex);
+    if (State.load(std::memory_order_acquire) != StateIdle)
+        return -1;
+    const Area_Range* range = Find_Area(selector, area);
+    if (!range)
+        return -2;
+    std::unique_ptr<BlockFile> file = BlockFile::OpenForReading(FileName);
+    int64_t length = file ? file->Size() : -1;
+    // A file longer than its area would run on into the next one (firmware over the configuration).
+    if (length < 0 || length > int64_t{range->Last} - range->First + 1)
+        return -2;
+    size = length;
+    Resend = false;
+    Begin(StateWrite, selector, range->First, length - 1, std::move(file));
+    return 1;
+}
+
+int Dozi_SER::StartErase()
+{
+    return StartSingle(StateErase, Boot_Frame::SelectorExternal, 0, 0);
+}
+
+int Dozi_SER::StartIdentify()
+{
+    return StartSingle(StateIdentify, Boot_Frame::SelectorProgram, IdentificationAddress,
+                       IdentificationAddress + Block - 1);
+}
+
+int Dozi_SER::StartSingle(int requestState, int selector, uint32_t address, uint32_t lastAddress)
+{
+    std::lock_guard lock(Mutex);
+    if (State.load(std::memory_order_acquire) != StateIdle)
+        return -1;
+    if (requestState == StateIdentify)
+        DeviceId = -1;
+    Begin(requestState, selector, address, int64_t{lastAddress} - address, nullptr);
+    return 1;
+}
+
+int Dozi_SER::StartTestRequest()
+{
+    std::lock_guard lock(Mutex);
+    if (State.load(std::memory_order_acquire) != StateIdle)
+        return -1;
+    State.store(StateTestRequest, std::memory_order_release);
+    Wake.notify_all();
+    return 1;
+}
+
+void Dozi_SER::Begin(int requestState, int selector, uint32_t first, int64_t lastOffset, std::unique_ptr<BlockFile> file)
+{
+    ErrorFlag = false;
+    BlockCount = 0;
+    Selector = selector;
+    StartAddress = first;
+    LastAddress = static_cast<uint32_t>(first + lastOffset);
+    Address = first;
+    LastOffset = lastOffset;
+    File = std::move(file);
+    State.store(requestState, std::memory_order_release);  // last: the worker sees all of the above
+    Wake.notify_all();
+}
+
+void Dozi_SER::RequestIdle()
+{
+    std::lock_guard lock(Mutex);
+    State.store(StateToIdle, std::memory_order_release);
+    Wake.notify_all();
+}
+
+void Dozi_SER::Abort()
+{
+    std::lock_guard lock(Mutex);
+    ++Generation;
+    File.reset();
+    Resend = false;
+    State.store(StateIdle, std::memory_order_release);
+    Wake.notify_all();
+}
+
+int Dozi_SER::Progress() const
+{
+    int64_t start = StartAddress.load();
+    int64_t done = int64_t{Address.load()} - start;
+    int64_t whole = int64_t{LastAddress.load()} - start;
+    if (done <= 0 || whole <= 0)
+        return 0;
+    return static_cast<int>(std::min<int64_t>(done * 100 / whole, 100));
+}
+
+// ---- worker thread ----
+
+void Dozi_SER::OpenPort()
+{
+    Port = std::make_unique<TComm>();
+    Link = std::make_unique<BootLink>(*Port);
+    Link->SetCancel([this] { return !StepStillWanted(); });
+    try {
+        Port->SetDeviceName(PortName);
+        Port->SetBaudRate(TBaudRate::br115200);
+        Port->SetDatabits(TDatabits::da8);
+        Port->SetParity(TParity::paNone);
+        Port->SetStopbits(TStopbits::sb10);
+        Port->SetFlowControl(TFlowControl::fcNone);
+        Port->Open();
+        Port->SetDtr(true);
+        PortOpened = 1;
+    } catch (const ECommError&) {
+        // The caller learns of it from PortOpened staying 0 ("Device Not Found").
+        Port->Close();
+    }
 }
 
 void Dozi_SER::Run()
 {
+    OpenPort();
     std::unique_lock lock(Mutex);
-    Wake.wait(lock, [this] { return Stopping.load(); });
+    while (!Stopping) {
+        int state = State.load(std::memory_order_acquire);
+        if (state == StateIdle) {
+            Wake.wait(lock, [this] { return Stopping || State.load(std::memory_order_acquire) != StateIdle; });
+            continue;
+        }
+        Serve(state, lock);
+    }
+    lock.unlock();
+    Port->Close();
 }
 
-int Dozi_SER::StartRead(int, int64_t) { return -2; }
-int Dozi_SER::StartExtRead(int, int64_t) { return -2; }
-int Dozi_SER::StartWrite(int, int64_t&) { return -2; }
-int Dozi_SER::StartExtWrite(int, int64_t&) { return -2; }
-int Dozi_SER::StartErase() { return -1; }
-int Dozi_SER::StartIdentify() { return -1; }
-int Dozi_SER::StartTestRequest() { return -1; }
-void Dozi_SER::RequestIdle() {}
-void Dozi_SER::Abort() {}
-int Dozi_SER::Progress() const { return 0; }
+bool Dozi_SER::StepStillWanted() const
+{
+    return !Stopping && Generation.load() == StepGeneration;
+}
+
+void Dozi_SER::Serve(int state, std::unique_lock<std::mutex>& lock)
+{
+    StepGeneration = Generation.load();
+    if (state == StateToIdle) {
+        EndRequest();
+        return;
+    }
+    if (PortLost) {
+        // Nothing can reach a device that has gone; every request ends at once.
+        ErrorFlag = true;
+        EndRequest();
+        return;
+    }
+    switch (state) {
+    case StateRead: ReadStep(lock); break;
+    case StateWrite: WriteStep(lock); break;
+    case StateErase: EraseStep(lock); break;
+    case StateIdentify: IdentifyStep(lock); break;
+    case StateTestRequest: TestRequestStep(lock); break;
+    default: EndRequest(); break;
+    }
+}
+
+bool Dozi_SER::Transferred() const
+{
+    return int64_t{Address.load()} - StartAddress.load() > LastOffset;
+}
+
+void Dozi_SER::ReadStep(std::unique_lock<std::mutex>& lock)
+{
+    if (Transferred()) {
+        EndRequest();
+        return;
+    }
+    const int selector = Selector;
+    const uint32_t address = Address;
+    lock.unlock();
+    Link->SendRequest(selector, address, Boot_Frame::CommandRead, Block);
+    const bool received = Link->ReceiveBlock();
+    lock.lock();
+    if (!StepStillWanted())
+        return;  // aborted meanwhile: the block is not stored
+    if (Link->Trouble() == PortTrouble::DeviceGone)
+        return PortGone();
+    if (!received) {
+        ErrorFlag = true;
+        Pause(lock, Link->Trouble() == PortTrouble::None ? ReadRetryPauseMs : ImmediateFailurePauseMs);
+        return;
+    }
+    if (!File || !File->Append(Link->Block, Link->BlockLength)) {
+        // A file that takes no more data will not take it on the next try either.
+        ErrorFlag = true;
+        EndRequest();
+        return;
+    }
+    ++BlockCount;
+    Address = address + Block;
+    if (Transferred())
+        EndRequest();
+}
+
+void Dozi_SER::WriteStep(std::unique_lock<std::mutex>& lock)
+{
+    if (Transferred()) {
+        EndRequest();
+        return;
+    }
+    if (!Resend) {
+        std::fill(std::begin(Link->Block), std::end(Link->Block), uint8_t{0});
+        if (!File || File->ReadUpTo(Link->Block, Block) < 0) {
+            ErrorFlag = true;
+            EndRequest();
+            return;
+        }
+    }
+    Resend = false;
+    const int selector = Selector;
+    const uint32_t address = Address;
+    lock.unlock();
+    Link->SendBlock(selector, address, Boot_Frame::CommandWrite, Link->Block, Block);
+    const bool acknowledged = Link->WaitAck();
+    lock.lock();
+    if (!StepStillWanted())
+        return;
+    if (Link->Trouble() == PortTrouble::DeviceGone)
+        return PortGone();
+    if (acknowledged) {
+        ++BlockCount;
+        Address = address + Block;
+    } else {
+        ErrorFlag = true;
+        Resend = true;
+        if (Link->Trouble() != PortTrouble::None)
+            Pause(lock, ImmediateFailurePauseMs);
+    }
+    if (Transferred())
+        EndRequest();
+}
+
+void Dozi_SER::EraseStep(std::unique_lock<std::mutex>& lock)
+{
+    lock.unlock();
+    Link->SendRequest(Boot_Frame::SelectorExternal, 0, Boot_Frame::CommandErase, 0);
+    const bool acknowledged = Link->WaitAck();
+    lock.lock();
+    if (!StepStillWanted())
+        return;
+    if (Link->Trouble() == PortTrouble::DeviceGone)
+        return PortGone();
+    if (!acknowledged)
+        ErrorFlag = true;
+    Pause(lock, EraseSettleMs);
+    if (StepStillWanted())
+        EndRequest();
+}
+
+void Dozi_SER::IdentifyStep(std::unique_lock<std::mutex>& lock)
+{
+    lock.unlock();
+    Link->SendRequest(Boot_Frame::SelectorProgram, IdentificationAddress, Boot_Frame::CommandRead, Block);
+    const bool received = Link->ReceiveBlock();
+    lock.lock();
+    if (!StepStillWanted())
+        return;
+    if (Link->Trouble() == PortTrouble::DeviceGone)
+        return PortGone();
+    if (!received)
+        ErrorFlag = true;
+    // A device that does not answer leaves the block zero, hence identifier 0; a port that never
+    // opened leaves the identifier unknown (-1).
+    if (Link->Trouble() != PortTrouble::NotOpen) {
+        const uint8_t* b = Link->Block;
+        DeviceId = static_cast<int32_t>(uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]);
+    }
+    EndRequest();
+}
+
+void Dozi_SER::TestRequestStep(std::unique_lock<std::mutex>& lock)
+{
+    lock.unlock();
+    Link->SendRequest(Boot_Frame::SelectorExternal, 0, Boot_Frame::CommandRead, TestRequestLength);
+    Link->ReceiveBlock();  // a 57-byte reply never reaches the block size: the result is not used
+    lock.lock();
+    if (!StepStillWanted())
+        return;
+    if (Link->Trouble() == PortTrouble::DeviceGone)
+        return PortGone();
+    EndRequest();
+}
+
+void Dozi_SER::PortGone()
+{
+    Port->Close();
+    PortOpened = 0;
+    PortLost = true;
+    ErrorFlag = true;
+    EndRequest();
+}
+
+void Dozi_SER::EndRequest()
+{
+    File.reset();
+    Resend = false;
+    State.store(StateIdle, std::memory_order_release);  // last: the file is closed before
+}
+
+void Dozi_SER::Pause(std::unique_lock<std::mutex>& lock, int milliseconds)
+{
+    Wake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return !StepStillWanted(); });
+}

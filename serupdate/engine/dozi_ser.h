@@ -33,9 +33,9 @@
 #include <string>
 #include <thread>
 
-class TComm;
-class BootLink;
 class BlockFile;
+class BootLink;
+class TComm;
 
 class Dozi_SER {
 public:
@@ -78,8 +78,35 @@ public:
     int Progress() const;
 
 private:
-    void Run();
+    int StartAreaRead(int selector, int area, int64_t length);
+    int StartAreaWrite(int selector, int area, int64_t& size);
+    int StartSingle(int requestState, int selector, uint32_t address, uint32_t lastAddress);
+    void Begin(int requestState, int selector, uint32_t first, int64_t lastOffset, std::unique_ptr<BlockFile> file);
 
+    // Worker side; each step is entered and left with Mutex held and releases it for the port.
+    void Run();
+    void OpenPort();
+    void Serve(int state, std::unique_lock<std::mutex>& lock);
+    void ReadStep(std::unique_lock<std::mutex>& lock);
+    void WriteStep(std::unique_lock<std::mutex>& lock);
+    void EraseStep(std::unique_lock<std::mutex>& lock);
+    void IdentifyStep(std::unique_lock<std::mutex>& lock);
+    void TestRequestStep(std::unique_lock<std::mutex>& lock);
+    // Ends the request because the port has lost its device.
+    void PortGone();
+    void EndRequest();
+    bool Transferred() const;
+    // Waits with Mutex released; ends early when the request is aborted or the worker stops.
+    void Pause(std::unique_lock<std::mutex>& lock, int milliseconds);
+    bool StepStillWanted() const;
+
+    std::unique_ptr<TComm> Port;        // worker thread only
+    std::unique_ptr<BootLink> Link;     // worker thread only
+    uint64_t StepGeneration = 0;        // worker thread only: Generation when the step began
+    std::unique_ptr<BlockFile> File;    // guarded by Mutex, like the two below
+    int64_t LastOffset = 0;             // LastAddress - StartAddress, -1 for an empty file
+    bool Resend = false;
+    std::atomic<uint64_t> Generation{0};  // bumped by Abort: the step in flight is discarded
     std::atomic<bool> Stopping{false};
     std::mutex Mutex;
     std::condition_variable Wake;

@@ -1,0 +1,67 @@
+#include "engine/block_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::unique_ptr<BlockFile> BlockFile::OpenForReading(const std::string& path)
+{
+    int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle >= 0) {
+        // Only a regular file has a length to send; a folder or a device is no firmware image.
+        struct stat info{};
+        if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(handle);
+            handle = -1;
+        }
+    }
+    return handle < 0 ? nullptr : std::unique_ptr<BlockFile>(new BlockFile(handle));
+}
+
+std::unique_ptr<BlockFile> BlockFile::CreateForWriting(const std::string& path)
+{
+    int handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return handle < 0 ? nullptr : std::unique_ptr<BlockFile>(new BlockFile(handle));
+}
+
+BlockFile::~BlockFile()
+{
+    ::close(Handle);
+}
+
+int64_t BlockFile::Size() const
+{
+    struct stat info{};
+    return ::fstat(Handle, &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+int BlockFile::ReadUpTo(uint8_t* buffer, int length)
+{
+    int total = 0;
+    while (total < length) {
+        ssize_t n = ::read(Handle, buffer + total, static_cast<size_t>(length - total));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        total += static_cast<int>(n);
+    }
+    return total;
+}
+
+bool BlockFile::Append(const uint8_t* data, int length)
+{
+    int done = 0;
+    while (done < length) {
+        ssize_t n = ::write(Handle, data + done, static_cast<size_t>(length - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<int>(n);
+    }
+    return true;
+}

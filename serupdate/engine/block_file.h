@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The file of a running transfer: read piece by piece for a write to the device, or appended to
+// block by block for a read from it. Closed when destroyed.
+class BlockFile {
+public:
+    // nullptr when the file cannot be opened (for reading) or created/emptied (for writing).
+    static std::unique_ptr<BlockFile> OpenForReading(const std::string& path);
+    static std::unique_ptr<BlockFile> CreateForWriting(const std::string& path);
+    ~BlockFile();
+    BlockFile(const BlockFile&) = delete;
+    BlockFile& operator=(const BlockFile&) = delete;
+
+    // Length in bytes, -1 when the system cannot tell.
+    int64_t Size() const;
+    // Reads up to length bytes; the number read (0 at the end), -1 on a read failure.
+    int ReadUpTo(uint8_t* buffer, int length);
+    bool Append(const uint8_t* data, int length);
+
+private:
+    explicit BlockFile(int handle) : Handle(handle) {}
+    int Handle;
+};

@@ -1,0 +1,526 @@
+#include "engine/dozi_ser.h"
+
+#include "sim_device.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::vector<uint8_t> Pattern(size_t length, int seed)
+{
+    std::vector<uint8_t> bytes(length);
+    for (size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<uint8_t>((i * 13 + seed) ^ (i >> 7));
+    return bytes;
+}
+
+std::vector<uint8_t> Concat(std::vector<uint8_t> first, const std::vector<uint8_t>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// Processor time used by this process so far.
+std::chrono::milliseconds Cpu_Time()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return std::chrono::milliseconds(t.tv_sec * 1000 + t.tv_nsec / 1000000);
+}
+
+template <class Condition>
+bool Wait_For(Condition condition, std::chrono::milliseconds within)
+{
+    auto deadline = Clock::now() + within;
+    while (!condition()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// Waits until the worker's request has ended; false if it is still running after `within`.
+bool Wait_Idle(const Dozi_SER& worker, std::chrono::milliseconds within = 60s)
+{
+    return Wait_For([&] { return worker.State.load(std::memory_order_acquire) == 0; }, within);
+}
+
+class DoziSerTest : public ::testing::Test {
+protected:
+    explicit DoziSerTest(std::vector<std::string> options = {"--no-pace", "--delay", "0"}) : device(std::move(options))
+    {
+        worker = std::make_unique<Dozi_SER>(device.Port());
+        worker->Start();
+        Wait_For([&] { return worker->PortOpened == 1; }, 10s);
+        EXPECT_EQ(worker->PortOpened, 1);
+    }
+
+    std::string TempPath(const std::string& name) const { return device.TempFolder() + "/" + name; }
+
+    std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const
+    {
+        std::string path = TempPath(name);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    static std::vector<uint8_t> ReadFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    bool WaitIdle(std::chrono::milliseconds within = 60s) { return Wait_Idle(*worker, within); }
+
+    // Heads of the requests the device saw: selector, address, command, count.
+    std::vector<std::string> Requests(const std::string& log) { return SimDevice::LogLines(log); }
+
+    SimDevice device;
+    std::unique_ptr<Dozi_SER> worker;
+};
+
+TEST_F(DoziSerTest, ConfigurationImageGoesOutAsThreePaddedBlocks)
+{
+    const std::vector<uint8_t> image = Pattern(300, 1);
+    worker->FileName = WriteFile("bank_A.bin", image);
+    const std::string log = device.StartLog();
+    int64_t size = 0;
+    ASSERT_EQ(worker->StartWrite(1, size), 1);
+    EXPECT_EQ(size, 300);
+    ASSERT_TRUE(WaitIdle());
+
+    EXPECT_EQ(Requests(log), (std::vector<std::string>{"00024000020080", "00024080020080", "00024100020080"}));
+    EXPECT_EQ(device.Read("program", 0x24000, 384), Concat(image, std::vector<uint8_t>(84, 0)));
+    EXPECT_EQ(worker->BlockCount, 3);
+    EXPECT_FALSE(worker->ErrorFlag);
+    EXPECT_EQ(worker->StartAddress, 0x24000u);
+    EXPECT_EQ(worker->LastAddress, 0x2412Bu);
+    EXPECT_EQ(worker->Address, 0x24180u);
+    EXPECT_EQ(worker->Progress(), 100);
+
+    // Reading 300 bytes back stores the same three whole blocks.
+    worker->FileName = TempPath("readback.b79");
+    ASSERT_EQ(worker->StartRead(1, 300), 1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(ReadFile(worker->FileName), Concat(image, std::vector<uint8_t>(84, 0)));
+    EXPECT_EQ(worker->BlockCount, 3);
+    EXPECT_EQ(Requests(log).back(), "00024100030080");
+}
+
+TEST_F(DoziSerTest, FullFirmwareImageFillsTheProgramAreaAndReadsBackWhole)
+{
+    const std::vector<uint8_t> firmware = Pattern(131072, 7);
+    worker->FileName = WriteFile("fw_rpm.sim", firmware);
+    const std::string log = device.StartLog();
+    int64_t size = 0;
+    ASSERT_EQ(worker->StartWrite(0, size), 1);
+    EXPECT_EQ(size, 131072);
+    ASSERT_TRUE(WaitIdle());
+    std::vector<std::string> requests = Requests(log);
+    ASSERT_EQ(requests.size(), 1024u);
+    EXPECT_EQ(requests.front(), "00004000020080");
+    EXPECT_EQ(requests.back(), "00023F80020080");  // and nothing at 0x24000
+    EXPECT_EQ(worker->BlockCount, 1024);
+    EXPECT_EQ(device.Read("program", 0x4000, 131072), firmware);
+    EXPECT_EQ(device.Read("program", 0x24000, 128), std::vector<uint8_t>(128, 0xFF));
+
+    // Length 0 reads the whole area.
+    worker->FileName = TempPath("whole.bin");
+    ASSERT_EQ(worker->StartRead(0, 0), 1);
+    EXPECT_EQ(worker->LastAddress, 0x23FFFu);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(worker->BlockCount, 1024);
+    EXPECT_EQ(ReadFile(worker->FileName), firmware);
+    EXPECT_FALSE(worker->ErrorFlag);
+}
+
+TEST_F(DoziSerTest, FileLargerThanItsAreaIsRefusedAndNothingIsSent)
+{
+    const std::string log = device.StartLog();
+    int64_t size = -7;
+    worker->FileName = WriteFile("too_big.sim", Pattern(131073, 1));
+    EXPECT_EQ(worker->StartWrite(0, size), -2);
+    worker->FileName = WriteFile("too_big_project.bin", Pattern(16385, 1));
+    EXPECT_EQ(worker->StartWrite(1, size), -2);
+    worker->FileName = WriteFile("too_big_var.bin", Pattern(65537, 1));
+    EXPECT_EQ(worker->StartExtWrite(1, size), -2);
+    EXPECT_EQ(size, -7);
+    EXPECT_EQ(worker->State, 0);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(Requests(log).empty());
+
+    // Exactly the area's size is fine.
+    worker->FileName = WriteFile("project.bin", Pattern(16384, 2));
+    EXPECT_EQ(worker->StartWrite(1, size), 1);
+    EXPECT_EQ(size, 16384);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(worker->BlockCount, 128);
+}
+
+TEST_F(DoziSerTest, FileProblemsAndUnknownAreasAnswerMinusTwo)
+{
+    int64_t size = 0;
+    worker->FileName = TempPath("missing.sim");
+    EXPECT_EQ(worker->StartWrite(0, size), -2);
+    worker->FileName = device.TempFolder();  // a folder is no image
+    EXPECT_EQ(worker->StartWrite(0, size), -2);
+    worker->FileName = TempPath("no/such/folder/read.bin");
+    EXPECT_EQ(worker->StartRead(1, 300), -2);
+    worker->FileName = TempPath("area.bin");
+    EXPECT_EQ(worker->StartRead(3, 0), -2);
+    EXPECT_EQ(worker->StartExtRead(2, 0), -2);
+    EXPECT_FALSE(std::filesystem::exists(worker->FileName));  // an unknown area creates no file
+    EXPECT_EQ(worker->State, 0);
+}
+
+TEST_F(DoziSerTest, EmptyFileEndsAtOnceWithoutSending)
+{
+    const std::string log = device.StartLog();
+    worker->FileName = WriteFile("empty.bin", {});
+    int64_t size = -1;
+    ASSERT_EQ(worker->StartExtWrite(0, size), 1);  // external area 0 starts at address 0
+    EXPECT_EQ(size, 0);
+    ASSERT_TRUE(WaitIdle(5s));
+    EXPECT_EQ(worker->BlockCount, 0);
+    EXPECT_EQ(worker->Progress(), 0);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(Requests(log).empty());
+}
+
+TEST_F(DoziSerTest, StartWhileBusyIsRefusedAndTheTransferGoesOn)
+{
+    device.Ok("delay 3");
+    const std::vector<uint8_t> image = Pattern(4096, 3);
+    worker->FileName = WriteFile("project.bin", image);
+    int64_t size = 0;
+    ASSERT_EQ(worker->StartWrite(1, size), 1);
+    ASSERT_EQ(worker->State, 6);
+
+    const std::string other = TempPath("other.bin");
+    worker->FileName = other;
+    int64_t otherSize = -5;
+    EXPECT_EQ(worker->StartRead(0, 0), -1);
+    EXPECT_EQ(worker->StartExtRead(0, 0), -1);
+    EXPECT_EQ(worker->StartWrite(0, otherSize), -1);
+    EXPECT_EQ(worker->StartErase(), -1);
+    EXPECT_EQ(worker->StartIdentify(), -1);
+    EXPECT_EQ(worker->StartTestRequest(), -1);
+    EXPECT_EQ(otherSize, -5);
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_EQ(worker->StartAddress, 0x24000u);
+    EXPECT_EQ(worker->DeviceId, -1);
+
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(worker->BlockCount, 32);
+    EXPECT_FALSE(worker->ErrorFlag);
+    EXPECT_EQ(device.Read("program", 0x24000, 4096), image);
+}
+
+TEST_F(DoziSerTest, IdentifierComesFromTheIdentificationBlock)
+{
+    for (int id : {37, 88, 0, 0x12345678}) {
+        device.Ok("id " + std::to_string(id));
+        ASSERT_EQ(worker->StartIdentify(), 1);
+        EXPECT_EQ(worker->DeviceId, -1);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(worker->DeviceId, id);
+        EXPECT_FALSE(worker->ErrorFlag);
+    }
+}
+
+TEST_F(DoziSerTest, IdentifierReadWithoutAnswerEndsAfterHalfASecondWithZero)
+{
+    device.Ok("id 37");
+    device.Ok("silent on");
+    auto start = Clock::now();
+    ASSERT_EQ(worker->StartIdentify(), 1);
+    ASSERT_TRUE(WaitIdle());
+    auto took = Clock::now() - start;
+    EXPECT_GE(took, 450ms);
+    EXPECT_LT(took, 5s);
+    EXPECT_EQ(worker->DeviceId, 0);
+    EXPECT_TRUE(worker->ErrorFlag);
+}
+
+TEST_F(DoziSerTest, LostAndCorruptedAnswersAreRetriedUntilTheDataArriveIntact)
+{
+    const std::vector<uint8_t> image = Pattern(1024, 5);
+    const std::string log = device.StartLog();
+    worker->FileName = WriteFile("image.bin", image);
+    device.Ok("fault corrupt 2");  // the first two acknowledgements lack "O.K."
+    int64_t size = 0;
+    ASSERT_EQ(worker->StartExtWrite(1, size), 1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(worker->ErrorFlag);
+    EXPECT_EQ(worker->BlockCount, 8);
+    EXPECT_EQ(device.Read("external", 0x10000, 1024), image);
+    std::vector<std::string> requests = Requests(log);
+    ASSERT_EQ(requests.size(), 10u);
+    EXPECT_EQ(requests[0], "01010000020080");  // the same block three times, the same data each time
+    EXPECT_EQ(requests[1], "01010000020080");
+    EXPECT_EQ(requests[2], "01010000020080");
+
+    device.Ok("fault lose 1");
+    device.Ok("fault corrupt 1");
+    device.Ok("fault split 1 40");
+    device.Ok("fault late 1 700");
+    worker->FileName = TempPath("readback.bin");
+    ASSERT_EQ(worker->StartExtRead(1, 1024), 1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(worker->ErrorFlag);
+    EXPECT_EQ(worker->BlockCount, 8);
+    EXPECT_EQ(ReadFile(worker->FileName), image);
+}
+
+TEST_F(DoziSerTest, CorruptedWriteShowsOnlyInTheReadBack)
+{
+    const std::vector<uint8_t> image = Pattern(300, 2);
+    worker->FileName = WriteFile("bank_A.bin", image);
+    device.Ok("fault corrupt-write 1");
+    int64_t size = 0;
+    ASSERT_EQ(worker->StartWrite(1, size), 1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(worker->ErrorFlag);
+    worker->FileName = TempPath("readback.b79");
+    ASSERT_EQ(worker->StartRead(1, 300), 1);
+    ASSERT_TRUE(WaitIdle());
+    std::vector<uint8_t> back = ReadFile(worker->FileName);
+    ASSERT_EQ(back.size(), 384u);
+    EXPECT_NE(std::vector<uint8_t>(back.begin(), back.begin() + 300), image);
+}
+
+TEST_F(DoziSerTest, VanishedDeviceEndsTheRequestWithThePortLost)
+{
+    device.Ok("delay 5");
+    worker->FileName = TempPath("whole.bin");
+    ASSERT_EQ(worker->StartRead(0, 0), 1);
+    ASSERT_TRUE(Wait_For([&] { return worker->BlockCount >= 3; }, 10s));
+    device.Ok("vanish");
+    ASSERT_TRUE(WaitIdle(10s));
+    EXPECT_TRUE(worker->PortLost);
+    EXPECT_TRUE(worker->ErrorFlag);
+    EXPECT_EQ(worker->PortOpened, 0);
+    EXPECT_LT(worker->BlockCount, 1024);
+    EXPECT_EQ(std::filesystem::file_size(worker->FileName) % 128, 0u);
+
+    // Later requests end at once the same way.
+    int64_t size = 0;
+    worker->FileName = WriteFile("bank_A.bin", Pattern(300, 1));
+    ASSERT_EQ(worker->StartWrite(1, size), 1);
+    ASSERT_TRUE(WaitIdle(5s));
+    EXPECT_TRUE(worker->ErrorFlag);
+    EXPECT_EQ(worker->BlockCount, 0);
+    ASSERT_EQ(worker->StartIdentify(), 1);
+    ASSERT_TRUE(WaitIdle(5s));
+    EXPECT_EQ(worker->DeviceId, -1);
+}
+
+TEST_F(DoziSerTest, VanishedDeviceDuringAWriteEndsItToo)
+{
+    device.Ok("silent on");  // the write waits for its acknowledgement when the device goes
+    worker->FileName = WriteFile("bank_A.bin", Pattern(300, 1));
+    int64_t size = 0;
+    ASSERT_EQ(worker->StartWrite(1, size), 1);
+    std::this_thread::sleep_for(100ms);
+    device.Ok("vanish");
+    ASSERT_TRUE(WaitIdle(5s));
+    EXPECT_TRUE(worker->PortLost);
+    EXPECT_TRUE(worker->ErrorFlag);
+}
+
+TEST_F(DoziSerTest, AbortLeavesThePartialFileOfWholeBlocks)
+{
+    device.Ok("delay 5");
+    const std::vector<uint8_t> firmware = Pattern(131072, 9);
+    device.Write("program", 0x4000, firmware);
+    worker->FileName = TempPath("partial.bin");
+    ASSERT_EQ(worker->StartRead(0, 0), 1);
+    ASSERT_TRUE(Wait_For([&] { return worker->BlockCount >= 3; }, 10s));
+    worker->Abort();
+    EXPECT_EQ(worker->State, 0);
+    std::this_thread::sleep_for(100ms);  // a step that was in flight is discarded, not stored
+    std::vector<uint8_t> partial = ReadFile(worker->FileName);
+    EXPECT_EQ(partial.size() % 128, 0u);
+    EXPECT_GE(partial.size(), 3u * 128);
+    EXPECT_LE(partial.size(), static_cast<size_t>(worker->BlockCount) * 128);
+    EXPECT_EQ(partial, std::vector<uint8_t>(firmware.begin(), firmware.begin() + static_cast<long>(partial.size())));
+
+    // The worker takes the next request at once.
+    device.Ok("id 88");
+    ASSERT_EQ(worker->StartIdentify(), 1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(worker->DeviceId, 88);
+}
+
+TEST_F(DoziSerTest, AbortEndsAWriteWaitingForItsAcknowledgement)
+{
+    device.Ok("silent on");
+    worker->FileName = WriteFile("bank_A.bin", Pattern(300, 1));
+    int64_t size = 0;
+    ASSERT_EQ(worker->StartWrite(1, size), 1);
+    std::this_thread::sleep_for(50ms);
+    worker->Abort();
+    EXPECT_EQ(worker->State, 0);
+    device.Ok("silent off");
+    device.Ok("id 37");
+    auto start = Clock::now();
+    ASSERT_EQ(worker->StartIdentify(), 1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_LT(Clock::now() - start, 3s);  // not after the 11 s acknowledgement wait
+    EXPECT_EQ(worker->DeviceId, 37);
+}
+
+TEST_F(DoziSerTest, RequestIdleEndsATransferAtTheNextPass)
+{
+    device.Ok("delay 5");
+    worker->FileName = TempPath("idle.bin");
+    ASSERT_EQ(worker->StartRead(0, 0), 1);
+    ASSERT_TRUE(Wait_For([&] { return worker->BlockCount >= 2; }, 10s));
+    worker->RequestIdle();
+    ASSERT_TRUE(WaitIdle(5s));
+    int blocks = worker->BlockCount;
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(worker->BlockCount, blocks);
+    EXPECT_EQ(std::filesystem::file_size(worker->FileName), static_cast<uintmax_t>(blocks) * 128);
+
+    worker->RequestIdle();  // from idle, too
+    ASSERT_TRUE(WaitIdle(5s));
+}
+
+TEST_F(DoziSerTest, EraseBlanksTheExternalMemory)
+{
+    device.Write("external", 0x100, Pattern(256, 4));
+    const std::string log = device.StartLog();
+    ASSERT_EQ(worker->StartErase(), 1);
+    EXPECT_EQ(worker->Selector, 1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(worker->ErrorFlag);
+    EXPECT_EQ(device.Read("external", 0x100, 256), std::vector<uint8_t>(256, 0xFF));
+    EXPECT_EQ(Requests(log), std::vector<std::string>{"01000000040000"});
+}
+
+TEST_F(DoziSerTest, ExternalMemoryRoundTrip)
+{
+    const std::string log = device.StartLog();
+    const std::vector<uint8_t> image = Pattern(2000, 6);
+    worker->FileName = WriteFile("var.bin", image);
+    int64_t size = 0;
+    ASSERT_EQ(worker->StartExtWrite(1, size), 1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(device.Read("external", 0x10000, 2000), image);
+    EXPECT_EQ(Requests(log).back(), "01010780020080");
+
+    // The whole PG area, read with length 0, holds what was loaded into it.
+    const std::vector<uint8_t> pg = Pattern(65536, 8);
+    device.Write("external", 0, pg);
+    worker->FileName = TempPath("pg_back.bin");
+    ASSERT_EQ(worker->StartExtRead(0, 0), 1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(worker->BlockCount, 512);
+    EXPECT_EQ(ReadFile(worker->FileName), pg);
+}
+
+TEST_F(DoziSerTest, TestRequestAsksForFiftySevenBytesAndEndsAfterTheReplyWait)
+{
+    const std::string log = device.StartLog();
+    auto start = Clock::now();
+    ASSERT_EQ(worker->StartTestRequest(), 1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_GE(Clock::now() - start, 450ms);
+    EXPECT_EQ(Requests(log), std::vector<std::string>{"01000000030039"});
+}
+
+TEST_F(DoziSerTest, ProgressFollowsTheAddresses)
+{
+    EXPECT_EQ(worker->Progress(), 0);
+    device.Ok("delay 5");
+    worker->FileName = WriteFile("project.bin", Pattern(4096, 1));
+    int64_t size = 0;
+    ASSERT_EQ(worker->StartWrite(1, size), 1);
+    int last = 0;
+    bool sawMiddle = false;
+    while (worker->State.load(std::memory_order_acquire) != 0) {
+        int now = worker->Progress();
+        EXPECT_GE(now, last);
+        sawMiddle = sawMiddle || (now > 0 && now < 100);
+        last = now;
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(sawMiddle);
+    EXPECT_EQ(worker->Progress(), 100);
+}
+
+TEST(DoziSer, PortThatCannotOpenFailsEveryStepWithoutBusyLooping)
+{
+    char folder[] = "/tmp/dozi-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(folder));
+    Dozi_SER worker(std::string(folder) + "/ttyNONE");
+    worker.Start();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(worker.PortOpened, 0);
+    EXPECT_FALSE(worker.PortLost);
+
+    ASSERT_EQ(worker.StartIdentify(), 1);
+    ASSERT_TRUE(Wait_Idle(worker));
+    EXPECT_TRUE(worker.ErrorFlag);
+    EXPECT_EQ(worker.DeviceId, -1);
+
+    ASSERT_EQ(worker.StartErase(), 1);
+    ASSERT_TRUE(Wait_Idle(worker));
+    EXPECT_TRUE(worker.ErrorFlag);
+
+    // A block transfer keeps retrying, but with pauses: it hardly uses the processor.
+    worker.FileName = std::string(folder) + "/read.bin";
+    ASSERT_EQ(worker.StartRead(1, 300), 1);
+    auto cpuBefore = Cpu_Time();
+    std::this_thread::sleep_for(1s);
+    auto cpuUsed = Cpu_Time() - cpuBefore;
+    EXPECT_EQ(worker.State, 5);
+    EXPECT_TRUE(worker.ErrorFlag);
+    EXPECT_LT(cpuUsed, 300ms);
+    worker.Abort();
+    EXPECT_EQ(worker.State, 0);
+
+    std::filesystem::remove_all(folder);
+}
+
+TEST(DoziSer, IdleWorkerSleeps)
+{
+    SimDevice device({"--no-pace"});
+    Dozi_SER worker(device.Port());
+    worker.Start();
+    std::this_thread::sleep_for(100ms);
+    auto cpuBefore = Cpu_Time();
+    std::this_thread::sleep_for(1s);
+    EXPECT_LT(Cpu_Time() - cpuBefore, 200ms);
+}
+
+TEST(DoziSer, DestroyingTheWorkerEndsARunningRequest)
+{
+    SimDevice device({"--no-pace", "--silent"});
+    auto worker = std::make_unique<Dozi_SER>(device.Port());
+    worker->Start();
+    worker->FileName = device.TempFolder() + "/bank_A.bin";
+    std::ofstream(worker->FileName) << std::string(300, 'x');
+    int64_t size = 0;
+    ASSERT_EQ(worker->StartWrite(1, size), 1);
+    std::this_thread::sleep_for(100ms);
+    auto start = Clock::now();
+    worker.reset();
+    EXPECT_LT(Clock::now() - start, 3s);
+}
+
+}  // namespace
