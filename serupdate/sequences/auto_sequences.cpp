@@ -131,8 +131,10 @@ AutoSequences::Outcome AutoSequences::Read_Back(const Phase& phase, int64_t size
 
 AutoSequences::Outcome AutoSequences::Follow(int StatusCodes::*line)
 {
-    if (!View.Follow_Transfer())
+    if (!View.Follow_Transfer()) {
+        Device.Worker()->Abort();  // the window is gone: nobody waits for this transfer any more
         return Outcome::Stop;
+    }
     if (Device.Worker()->PortLost.load()) {
         Set(line, PhaseCode::Error);
         return Outcome::Stop;

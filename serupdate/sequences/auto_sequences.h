@@ -46,13 +46,13 @@ private:
     Outcome Init_And_Check();
     Outcome Run_Phase(const Phase& phase);
     Outcome Read_Back(const Phase& phase, int64_t size);
-    // Follows a started transfer; Stop when the window was closed or the port was lost (then the
-    // phase's line shows "Error").
+    // Follows a started transfer; Stop when the window was closed (the transfer is aborted) or the
+    // port was lost (the phase's line shows "Error").
     Outcome Follow(int StatusCodes::*line);
     void Set(int StatusCodes::*line, int code);
     void Show();
 
-    const UpdateParameters& Parameters;
+    const UpdateParameters Parameters;
     UpdaterDevice& Device;
     SequenceView& View;
     StatusCodes Current;

@@ -27,8 +27,11 @@ bool UpdaterDevice::Init(const QString& portName)
 bool UpdaterDevice::Check_Identity(bool hardwareXL)
 {
     Matches = false;
-    if (!WorkerPtr || WorkerPtr->StartIdentify() != 1)
+    if (!WorkerPtr)
         return Matches;
+    // A busy worker refuses the read; the identifier it already holds is judged then, so that
+    // "Reset" still reaches a worker stuck in a transfer.
+    WorkerPtr->StartIdentify();
     PauseFor(100);
     Matches = Identity_Matches(hardwareXL, WorkerPtr->DeviceId.load());
     return Matches;

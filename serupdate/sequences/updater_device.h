@@ -21,8 +21,7 @@ public:
     bool Init(const QString& portName);
 
     // Asks the device for its identifier, gives it 100 ms, and judges the identifier against the
-    // hardware type. Without a worker, or with a worker still busy, the device cannot be checked
-    // and does not match.
+    // hardware type. Without a worker there is no device to check, and it does not match.
     bool Check_Identity(bool hardwareXL);
 
     Dozi_SER* Worker() const { return WorkerPtr.get(); }

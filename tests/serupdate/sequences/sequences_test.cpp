@@ -1,0 +1,223 @@
+// The automatic sequences on a real worker and the simulated device, with a view that records
+// every status the sequence shows.
+
+#include "sequences/auto_sequences.h"
+#include "sim_device.h"
+#include "test_files.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Keeps the 100 ms of the identity check (it decides what the device answered in time) and
+// shortens the longer pauses.
+void Short_Pause(int milliseconds)
+{
+    Sleep_Milliseconds(std::min(milliseconds, 300));
+}
+
+class RecordingView : public SequenceView {
+public:
+    RecordingView(UpdaterDevice& device, bool hardwareXL)
+        : Device(device)
+        , HardwareXL(hardwareXL)
+    {
+    }
+
+    void ShowStatus(int initCode, int firmwareCode, int projectCode) override
+    {
+        Shown.push_back({initCode, firmwareCode, projectCode});
+    }
+    void Set_Progress(int percent) override { Progress.push_back(percent); }
+    void Run_Init(const QString& portName) override { Device.Init(portName); }
+    bool Run_Identity_Check() override { return Device.Check_Identity(HardwareXL); }
+
+    bool Follow_Transfer() override
+    {
+        ++Transfers;
+        if (During_Transfer)
+            During_Transfer(Transfers);
+        if (Transfers == Close_At_Transfer)
+            return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Device.Worker()->State.load() != 0 && std::chrono::steady_clock::now() < deadline)
+            Sleep_Milliseconds(10);
+        return true;
+    }
+
+    std::vector<StatusCodes> Shown;
+    std::vector<int> Progress;
+    int Transfers = 0;
+    std::function<void(int transfer)> During_Transfer;
+    int Close_At_Transfer = 0;  // the window closes while this transfer runs
+
+private:
+    UpdaterDevice& Device;
+    bool HardwareXL;
+};
+
+class SequenceTest : public testing::Test {
+protected:
+    explicit SequenceTest(std::vector<std::string> deviceOptions = {"--no-pace", "--delay", "0"})
+        : Sim(std::move(deviceOptions))
+    {
+    }
+
+    UpdateParameters Parameters(const QString& operations, const QString& type = "0")
+    {
+        QStringList line{QString::fromStdString(Sim.Port())};
+        line += operations.split(' ');
+        line << Folder.path() + "/" << Project << type;
+        UpdateParameters parameters = Parse_Parameters(line);
+        Choose_Mode(parameters);
+        return parameters;
+    }
+
+    std::vector<StatusCodes> Run(const UpdateParameters& parameters, bool readOnly = false)
+    {
+        AutoSequences sequences(parameters, Device, View);
+        readOnly ? sequences.Run_Read_Only() : sequences.Run_Write();
+        EXPECT_EQ(sequences.Codes(), View.Shown.back()) << "the last status shown is the sequence's result";
+        return View.Shown;
+    }
+
+    SimDevice Sim;
+    QTemporaryDir Folder;
+    QString Firmware = Folder.filePath("fw_rpm.sim");
+    QString Project = Folder.filePath("bank_A.bin");
+    UpdaterDevice Device{Short_Pause};
+    RecordingView View{Device, false};
+};
+
+using namespace PhaseCode;
+constexpr int InitOk = InitCode::Ok;
+constexpr int InitWaiting = InitCode::Waiting;
+
+TEST_F(SequenceTest, WriteShowsEveryStepInOrder)
+{
+    Write_Test_File(Firmware, Test_Bytes(300, 1));
+    Write_Test_File(Project, Test_Bytes(300, 2));
+    EXPECT_EQ(Run(Parameters("FW FR PW PR")),
+              (std::vector<StatusCodes>{{InitWaiting, Waiting, Waiting},
+                                        {InitOk, Waiting, Waiting},
+                                        {InitOk, WriteInProgress, Waiting},
+                                        {InitOk, ReadInProgress, Waiting},
+                                        {InitOk, Ok, Waiting},
+                                        {InitOk, Ok, WriteInProgress},
+                                        {InitOk, Ok, ReadInProgress},
+                                        {InitOk, Ok, Ok}}));
+    EXPECT_EQ(View.Progress, (std::vector<int>{0, 0, 0})) << "before each read-back and the project phase";
+    EXPECT_TRUE(Read_Back_Files(Folder.path()).isEmpty());
+}
+
+TEST_F(SequenceTest, ProjectReadBackNeedsProjectWrite)
+{
+    Write_Test_File(Firmware, Test_Bytes(300, 3));
+    EXPECT_EQ(Run(Parameters("FW NO NO PR")),
+              (std::vector<StatusCodes>{{InitWaiting, Waiting, NotUsed},
+                                        {InitOk, Waiting, NotUsed},
+                                        {InitOk, WriteInProgress, NotUsed},
+                                        {InitOk, Ok, NotUsed}}));
+    EXPECT_EQ(Sim.Counted().Reads, 1) << "only the identifier was read";
+}
+
+TEST_F(SequenceTest, PortLostDuringTheFirmwareWriteStopsTheSequence)
+{
+    Write_Test_File(Firmware, Test_Bytes(20000, 4));
+    Write_Test_File(Project, Test_Bytes(300, 5));
+    View.During_Transfer = [this](int) { Sim.Ok("vanish"); };
+    const std::vector<StatusCodes> shown = Run(Parameters("FW FR PW PR"));
+    EXPECT_EQ(shown.back(), (StatusCodes{InitOk, Error, Waiting}));
+    EXPECT_EQ(View.Transfers, 1);
+}
+
+TEST_F(SequenceTest, PortLostDuringAReadBackLeavesNoReadBackFile)
+{
+    Write_Test_File(Project, Test_Bytes(300, 6));
+    View.During_Transfer = [this](int transfer) {
+        if (transfer == 2)
+            Sim.Ok("vanish");
+    };
+    EXPECT_EQ(Run(Parameters("NO NO PW PR")).back(), (StatusCodes{InitOk, NotUsed, Error}));
+    EXPECT_TRUE(Read_Back_Files(Folder.path()).isEmpty());
+}
+
+TEST_F(SequenceTest, ReadOnlyEndsWithOk)
+{
+    const QByteArray area = Test_Bytes(384, 7);
+    Sim.Write("program", Project_Area, To_Vector(area));
+    EXPECT_EQ(Run(Parameters("NO NO NO PR"), true),
+              (std::vector<StatusCodes>{{InitWaiting, NotUsed, Waiting},
+                                        {InitOk, NotUsed, Waiting},
+                                        {InitOk, NotUsed, ReadInProgress},
+                                        {InitOk, NotUsed, Ok}}));
+    EXPECT_EQ(Read_Test_File(Project), area);
+}
+
+TEST_F(SequenceTest, ReadOnlyPortLostShowsError)
+{
+    View.During_Transfer = [this](int) { Sim.Ok("vanish"); };
+    EXPECT_EQ(Run(Parameters("NO NO NO PR"), true).back(), (StatusCodes{InitOk, NotUsed, Error}));
+}
+
+TEST_F(SequenceTest, ReadOnlyThatCannotCreateItsFileShowsError)
+{
+    Project = Folder.filePath("missing-folder/bank_A.bin");
+    EXPECT_EQ(Run(Parameters("NO NO NO PR"), true).back(), (StatusCodes{InitOk, NotUsed, Error}));
+    EXPECT_EQ(View.Transfers, 0);
+}
+
+TEST_F(SequenceTest, WriteThatCannotStartSkipsTheProject)
+{
+    Write_Test_File(Firmware, Test_Bytes(131072 + 1, 8));  // one byte more than the program area
+    Write_Test_File(Project, Test_Bytes(300, 9));
+    EXPECT_EQ(Run(Parameters("FW FR PW PR")).back(), (StatusCodes{InitOk, Error, Waiting}));
+    EXPECT_EQ(Sim.Counted().Writes, 0);
+}
+
+TEST_F(SequenceTest, ReadBackThatCannotStartShowsError)
+{
+    // The read-back name adds "ParGen_" and the time to the file name, beyond the longest name
+    // the file system takes.
+    Project = Folder.filePath(QString(235, 'p') + ".bin");
+    Write_Test_File(Project, Test_Bytes(300, 10));
+    EXPECT_EQ(Run(Parameters("NO NO PW PR")).back(), (StatusCodes{InitOk, NotUsed, Error}));
+    EXPECT_EQ(To_Bytes(Sim.Read("program", Project_Area, 300)), Test_Bytes(300, 10)) << "the write itself went through";
+}
+
+TEST_F(SequenceTest, ClosedWindowAbandonsTheReadBack)
+{
+    Write_Test_File(Firmware, Test_Bytes(20000, 11));
+    View.Close_At_Transfer = 2;
+    const std::vector<StatusCodes> shown = Run(Parameters("FW FR NO NO"));
+    EXPECT_EQ(shown.back(), (StatusCodes{InitOk, ReadInProgress, NotUsed}));
+    EXPECT_EQ(Device.Worker()->State.load(), 0) << "the read-back was aborted";
+    EXPECT_TRUE(Read_Back_Files(Folder.path()).isEmpty());
+}
+
+class SlowIdentifierTest : public SequenceTest {
+protected:
+    SlowIdentifierTest()
+        : SequenceTest({"--no-pace", "--delay", "0", "--id", "37", "--fault", "late:1:250"})
+    {
+    }
+};
+
+// The identifier arrives after the 100 ms of the check: the device counts as identifier -1.
+TEST_F(SlowIdentifierTest, XLSeesProtection)
+{
+    RecordingView xlView(Device, true);
+    AutoSequences sequences(Parameters("FW NO NO NO", "1"), Device, xlView);
+    sequences.Run_Write();
+    EXPECT_EQ(sequences.Codes(), (StatusCodes{InitCode::Protection, FirmwareProtection, ProjectProtection}));
+}
+
+TEST_F(SlowIdentifierTest, RPMGoesAhead)
+{
+    Write_Test_File(Firmware, Test_Bytes(300, 12));
+    EXPECT_EQ(Run(Parameters("FW NO NO NO", "0")).back(), (StatusCodes{InitOk, Ok, NotUsed}));
+    EXPECT_EQ(To_Bytes(Sim.Read("program", Program_Area, 300)), Test_Bytes(300, 12));
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// The main window running its write sequence against the simulated device. With
+// SERUPDATE_SCREENSHOT=<file.png> it also saves a picture of the finished status window.
+
+#include "sequences/tf_update.h"
+#include "sim_device.h"
+#include "test_files.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StatusWindow, SuccessfulUpdateEndsGreen)
+{
+    SimDevice sim({"--no-pace", "--delay", "0"});
+    QTemporaryDir folder;
+    Write_Test_File(folder.filePath("fw_rpm.sim"), Test_Bytes(3000, 1));
+    Write_Test_File(folder.filePath("bank_A.bin"), Test_Bytes(300, 2));
+    TFUpdate window({QString::fromStdString(sim.Port()), "FW", "FR", "PW", "PR", folder.path() + "/",
+                     folder.filePath("bank_A.bin"), "0"},
+                    [](int milliseconds) { Sleep_Milliseconds(std::min(milliseconds, 300)); });
+    QSignalSpy ended(&window, &TFUpdate::Sequence_Ended);
+    window.show();
+    ASSERT_TRUE(ended.wait(120000));
+
+    EXPECT_EQ(window.Status(), (StatusCodes{InitCode::Ok, PhaseCode::Ok, PhaseCode::Ok}));
+    for (QLabel* line : {window.LInit, window.LFirm, window.LProj}) {
+        EXPECT_EQ(line->text(), "OK");
+        EXPECT_EQ(line->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    }
+    EXPECT_EQ(window.GPB->value(), 100) << "the progress timer's last tick";
+    EXPECT_FALSE(window.T_Auto.isActive());
+    EXPECT_TRUE(window.isVisible()) << "the window stays open with its final texts";
+    EXPECT_EQ(To_Bytes(sim.Read("program", Program_Area, 3000)), Test_Bytes(3000, 1));
+
+    const QString screenshot = qEnvironmentVariable("SERUPDATE_SCREENSHOT");
+    if (!screenshot.isEmpty()) {
+        EXPECT_TRUE(window.grab().save(screenshot, "PNG"));
+    }
+}
+
+}  // namespace
