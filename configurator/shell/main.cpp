@@ -1,4 +1,4 @@
-#include "shell/main_window.h"
+#include "shell/configurator_windows.h"
 #include "shell/signal_close.h"
 
 #include <QApplication>
@@ -9,10 +9,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Configurator"));
 
-    // The main window comes first: its creation work makes the workspace and loads the texts that
-    // every later window captions itself from. Closing it ends the program.
-    TFVeldrinoFirmWare mainWindow(QCoreApplication::applicationDirPath());
-    Close_On_Termination_Signals(&mainWindow);
-    mainWindow.show();
+    // Closing the main window ends the program.
+    ConfiguratorWindows windows(QCoreApplication::applicationDirPath());
+    Close_On_Termination_Signals(&windows.FVeldrinoFirmWare);
+    windows.FVeldrinoFirmWare.show();
     return app.exec();
 }

@@ -1,12 +1,20 @@
 #include "shell/main_window.h"
 
+#include "device_config/image_builder.h"
+#include "device_config/parameter_set.h"
+#include "device_config/tfpargen.h"
 #include "localisation/language.h"
+#include "projects/tfnew_project.h"
+#include "projects/tfopenconf.h"
 #include "shell/lb_button.h"
 #include "shell/message_box.h"
 #include "shell/program_values.h"
 #include "shell/settings_file.h"
+#include "shell/tfdownload_hardware.h"
+#include "shell/window_look.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFrame>
@@ -14,20 +22,10 @@
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
+#include <optional>
 
 namespace {
-
-const QColor Window_Colour(0xF8, 0xF7, 0xED);
-const QString Grey_Style = QStringLiteral("color: #808080;");
-const QString Bold_Grey_Style = QStringLiteral("color: #808080; font-weight: bold;");
-
-QLabel* Make_Label(QWidget* parent, int left, int top, const QString& style)
-{
-    auto* label = new QLabel(parent);
-    label->setStyleSheet(style);
-    label->move(left, top);
-    return label;
-}
 
 LbButton* Make_Button(QWidget* parent, int left, int top, int width, int height, QStyle::StandardPixmap icon)
 {
@@ -38,10 +36,11 @@ LbButton* Make_Button(QWidget* parent, int left, int top, int width, int height,
     return button;
 }
 
-void Set_Label_Text(QLabel* label, const QString& text)
+template <typename... Arguments>
+void Call_If_Plugged(const std::function<void(Arguments...)>& window, Arguments... arguments)
 {
-    label->setText(text);
-    label->adjustSize();
+    if (window)
+        window(arguments...);
 }
 
 }  // namespace
@@ -87,35 +86,30 @@ void TFVeldrinoFirmWare::FormCreate(const QString& exeDir)
 
 void TFVeldrinoFirmWare::Place_Controls()
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Window_Colour);
-    setPalette(pal);
-    setAutoFillBackground(true);
-    setFont(QFont(QStringLiteral("Verdana"), 8));
+    Apply_Window_Look(this);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    L_SW_Code = Make_Label(this, 16, 8, Grey_Style);
-    L_SW_Code->setFont(QFont(QStringLiteral("Verdana"), 24));
-    L_SW_Desc = Make_Label(this, 16, 42, Bold_Grey_Style);
-    L_Begin = Make_Label(this, 16, 84, Bold_Grey_Style);
+    L_SW_Code = Make_Label(this, 16, 8, LabelLook::Software_Code);
+    L_SW_Desc = Make_Label(this, 16, 42, LabelLook::Bold_Grey);
+    L_Begin = Make_Label(this, 16, 84, LabelLook::Bold_Grey);
 
     Shape2 = new QFrame(this);
     Shape2->setGeometry(80, 70, 348, 36);
     Shape2->setStyleSheet(QStringLiteral("border: 1px solid #C0C0C0; background: transparent;"));
-    L_Name_Conf = Make_Label(this, 87, 75, Grey_Style);
-    L_Name_Conf_L2 = Make_Label(this, 87, 88, Grey_Style);
+    L_Name_Conf = Make_Label(this, 87, 75, LabelLook::Grey);
+    L_Name_Conf_L2 = Make_Label(this, 87, 88, LabelLook::Grey);
 
-    L_Step_1 = Make_Label(this, 16, 128, Bold_Grey_Style);
+    L_Step_1 = Make_Label(this, 16, 128, LabelLook::Bold_Grey);
     Btn_New = Make_Button(this, 80, 112, 170, 36, QStyle::SP_FileIcon);
     Btn_Open = Make_Button(this, 258, 112, 170, 36, QStyle::SP_DirOpenIcon);
-    L_Step_2 = Make_Label(this, 16, 172, Bold_Grey_Style);
+    L_Step_2 = Make_Label(this, 16, 172, LabelLook::Bold_Grey);
     Btn_Prm_Gen = Make_Button(this, 80, 156, 170, 36, QStyle::SP_FileDialogDetailedView);
-    L_Step_3 = Make_Label(this, 16, 216, Bold_Grey_Style);
+    L_Step_3 = Make_Label(this, 16, 216, LabelLook::Bold_Grey);
     Btn_CreateBin = Make_Button(this, 80, 200, 170, 36, QStyle::SP_ArrowUp);
     Btn_Download_Conf = Make_Button(this, 258, 200, 170, 36, QStyle::SP_ArrowDown);
 
-    L_Tavrin = Make_Label(this, 565, L_Step_3->y(), Bold_Grey_Style);
+    L_Tavrin = Make_Label(this, 565, L_Step_3->y(), LabelLook::Bold_Grey);
     L_Tavrin->setCursor(Qt::PointingHandCursor);
     Set_Label_Text(L_Tavrin, QUrl(QStringLiteral(MAKER_WEB_SERVER)).host());
     L_Tavrin->installEventFilter(this);
@@ -133,7 +127,7 @@ void TFVeldrinoFirmWare::Place_Controls()
     QLabel** hiddenSteps[] = {&L_Step_4, &L_Step_5, &L_Step_6, &L_Step_7, &L_Step_8};
     int top = 260;
     for (QLabel** step : hiddenSteps) {
-        *step = Make_Label(this, 16, top, Bold_Grey_Style);
+        *step = Make_Label(this, 16, top, LabelLook::Bold_Grey);
         (*step)->hide();
         top += 44;
     }
@@ -209,10 +203,107 @@ void TFVeldrinoFirmWare::Set_Files()
     values.ParGen_Path = Join_Path(values.Project_Dir, QStringLiteral("ParGen.xml"));
 }
 
+void TFVeldrinoFirmWare::Attach_Dialogs(TFNew_Project* newProject, TFOpenConf* openConf, TFParGen* parGen,
+                                        TFDownloadHardware* downloadHardware)
+{
+    FNew_Project = newProject;
+    FOpenConf = openConf;
+    FParGen = parGen;
+    FDownloadHardware = downloadHardware;
+}
+
+void TFVeldrinoFirmWare::Attach_Other_Windows(OtherWindows windows)
+{
+    Other_Windows = std::move(windows);
+}
+
 void TFVeldrinoFirmWare::Btn_Click(QObject* sender)
 {
-    if (sender == Btn_Close)
+    if (sender == Btn_New) {
+        Create_New_Project();
+    } else if (sender == Btn_Open) {
+        Open_Project();
+    } else if (sender == Btn_Close) {
         close();
+    } else if (sender == Btn_Info) {
+        Call_If_Plugged(Other_Windows.Show_About);
+    } else if (sender == Btn_Opz) {
+        Show_Options();
+    } else if (UComon().Project_Dir.isEmpty()) {
+        Show_Message(MessageKind::Error, Text(18));
+    } else if (sender == Btn_Prm_Gen) {
+        FParGen->exec();
+    } else if (sender == Btn_Download_Conf) {
+        Download_Conf();
+    } else if (sender == Btn_CreateBin) {
+        Update_Device();
+    }
+}
+
+void TFVeldrinoFirmWare::Create_New_Project()
+{
+    if (FNew_Project->exec() == QDialog::Accepted)
+        Show_Active_Configuration();
+}
+
+void TFVeldrinoFirmWare::Open_Project()
+{
+    if (FOpenConf->exec() != QDialog::Accepted)
+        return;
+    ProgramValues& values = UComon();
+    values.Project_Name = FOpenConf->Name_Conf;
+    values.Project_Dir = values.Project_Name.isEmpty() ? QString() : Join_Path(values.Projects_Dir, values.Project_Name);
+    Show_Active_Configuration();
+    Set_Files();
+}
+
+void TFVeldrinoFirmWare::Update_Device()
+{
+    // A parameter file that cannot be read, or images that cannot be written, have been
+    // reported; no update may then follow with stale or missing images.
+    const std::optional<int> hardwareType = Build_Bin();
+    if (hardwareType && Save_Bin())
+        Open_Update_Dialog(Type_Form_Update, *hardwareType);
+}
+
+void TFVeldrinoFirmWare::Download_Conf()
+{
+    if (FDownloadHardware->exec() != QDialog::Accepted)
+        return;
+    Open_Update_Dialog(Type_Form_Read_Back, FDownloadHardware->CB_HardType->currentIndex());
+}
+
+// The Ethernet model has its own update dialog; every other hardware type goes the serial way.
+void TFVeldrinoFirmWare::Open_Update_Dialog(int typeForm, int hardwareType)
+{
+    if (hardwareType == Hardware_Type_Ethernet)
+        Call_If_Plugged(Other_Windows.Show_Boot_TCP, typeForm);
+    else
+        Call_If_Plugged(Other_Windows.Show_Boot_Ser, typeForm, hardwareType);
+}
+
+void TFVeldrinoFirmWare::Show_Options()
+{
+    if (!Other_Windows.Show_Soft_Options || !Other_Windows.Show_Soft_Options())
+        return;
+    Save_Setting_Or_Report();
+    const ProgramValues& values = UComon();
+    if (values.Internet_Enabled && values.Update_Check_Enabled)
+        Timer_Update->start();
+    else
+        Timer_Update->stop();
+}
+
+void TFVeldrinoFirmWare::Change_Language()
+{
+    Set_Lang();
+    Call_If_Plugged(Other_Windows.Set_Lang_Boot_Ser);
+    Call_If_Plugged(Other_Windows.Set_Lang_Boot_TCP);
+    FNew_Project->Set_Lang();
+    FOpenConf->Set_Lang();
+    Call_If_Plugged(Other_Windows.Set_Lang_Soft_Options);
+    FParGen->Set_Lang();
+    FDownloadHardware->Set_Lang();
 }
 
 void TFVeldrinoFirmWare::L_TavrinClick()
@@ -236,6 +327,11 @@ void TFVeldrinoFirmWare::closeEvent(QCloseEvent* event)
 }
 
 void TFVeldrinoFirmWare::FormClose()
+{
+    Save_Setting_Or_Report();
+}
+
+void TFVeldrinoFirmWare::Save_Setting_Or_Report()
 {
     QString error;
     if (!Save_Setting(UComon(), &error))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/other_windows.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -7,6 +9,14 @@ class LbButton;
 class QFrame;
 class QLabel;
 class QTimer;
+class TFDownloadHardware;
+class TFNew_Project;
+class TFOpenConf;
+class TFParGen;
+
+// `Type_Form` of the update dialogs.
+inline constexpr int Type_Form_Update = 0;
+inline constexpr int Type_Form_Read_Back = 1;
 
 // The configurator's main window: the active configuration and the three steps of the wizard.
 class TFVeldrinoFirmWare : public QWidget {
@@ -20,7 +30,22 @@ public:
     // Shows the active configuration, or that none is active, in the two labels at the top.
     void Show_Active_Configuration();
 
+    // The windows of the configurator's own steps, created after the main window.
+    void Attach_Dialogs(TFNew_Project* newProject, TFOpenConf* openConf, TFParGen* parGen,
+                        TFDownloadHardware* downloadHardware);
+    void Attach_Other_Windows(OtherWindows windows);
+
+    // The one handler of all eight buttons.
     void Btn_Click(QObject* sender);
+    void Create_New_Project();
+    void Open_Project();
+    // Builds and writes the configuration images, then opens the update dialog of the hardware
+    // type found in the parameter file.
+    void Update_Device();
+    // Asks for the hardware type, then opens its update dialog to read the configuration back.
+    void Download_Conf();
+    // Captions every window anew from the text table, after a change of language.
+    void Change_Language();
 
     LbButton* Btn_New;
     LbButton* Btn_Open;
@@ -59,5 +84,14 @@ private:
     void Make_Workspace(const QString& exeDir);
     void Restore_Active_Configuration();
     void FormClose();
+    void Save_Setting_Or_Report();
+    void Open_Update_Dialog(int typeForm, int hardwareType);
+    void Show_Options();
     void L_TavrinClick();
+
+    TFNew_Project* FNew_Project = nullptr;
+    TFOpenConf* FOpenConf = nullptr;
+    TFParGen* FParGen = nullptr;
+    TFDownloadHardware* FDownloadHardware = nullptr;
+    OtherWindows Other_Windows;
 };

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "device_config/tfpargen.h"
+#include "projects/tfnew_project.h"
+#include "projects/tfopenconf.h"
+#include "shell/main_window.h"
+#include "shell/tfdownload_hardware.h"
+
+#include <QString>
+
+// Every window of the configurator, each created once, in start-up order. The main window comes
+// first: its creation work makes the workspace and loads the text table that each later window
+// captions itself from.
+class ConfiguratorWindows {
+public:
+    // `exeDir` is the folder whose workspace the windows use: the program's own folder.
+    explicit ConfiguratorWindows(const QString& exeDir);
+
+    TFVeldrinoFirmWare FVeldrinoFirmWare;
+    TFNew_Project FNew_Project;
+    TFOpenConf FOpenConf;
+    TFParGen FParGen;
+    TFDownloadHardware FDownloadHardware;
+};

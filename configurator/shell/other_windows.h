@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+// The windows of other parts of the configurator that the main window's workflow opens and
+// captions anew: the About window, the options dialog and the two update dialogs. The program
+// plugs in the real windows; a test plugs in its own. An empty entry stands for a window that
+// the program does not have, and opens nothing.
+struct OtherWindows {
+    std::function<void()> Show_About;
+    // True when the user confirmed with OK.
+    std::function<bool()> Show_Soft_Options;
+    // The Ethernet update dialog, with its `Type_Form`: 0 update the device, 1 read it back.
+    std::function<void(int typeForm)> Show_Boot_TCP;
+    // The serial update dialog, with its `Type_Form` and `Hardware_Type`.
+    std::function<void(int typeForm, int hardwareType)> Show_Boot_Ser;
+
+    std::function<void()> Set_Lang_Boot_Ser;
+    std::function<void()> Set_Lang_Boot_TCP;
+    std::function<void()> Set_Lang_Soft_Options;
+};
