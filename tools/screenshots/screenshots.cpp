@@ -1,21 +1,28 @@
 // screenshots OUTPUT_FOLDER: grabs the configurator's windows, offscreen, in a throw-away
 // workspace, and saves each as a PNG picture.
-#include "shell/main_window.h"
+#include "shell/configurator_windows.h"
+#include "shell/program_values.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 
 namespace {
-bool Save(QWidget& window, const QString& folder, const QString& name)
+// Shows `window`, lets `prepare` fill it as a user would, and saves its picture.
+bool Save(QWidget& window, const QString& folder, const QString& name, const std::function<void()>& prepare = {})
 {
     window.show();
+    if (prepare)
+        prepare();
     QApplication::processEvents();
     const QString path = QDir(folder).filePath(name);
     const bool saved = window.grab().save(path);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+    window.hide();
     return saved;
 }
 }  // namespace
@@ -32,7 +39,22 @@ int main(int argc, char** argv)
     QDir().mkpath(output);
     QTemporaryDir workspace;
 
-    TFVeldrinoFirmWare mainWindow(workspace.path());
-    bool ok = Save(mainWindow, output, "configurator-main.png");
+    ConfiguratorWindows windows(workspace.path());
+    bool ok = Save(windows.FVeldrinoFirmWare, output, "configurator-main.png");
+    ok &= Save(windows.FNew_Project, output, "configurator-new-configuration.png",
+               [&] { windows.FNew_Project.E_New_Proj->setText(QStringLiteral("Plant1")); });
+
+    ProgramValues& values = UComon();
+    for (const char* name : {"Alpha", "Plant1", "Zeta"})
+        QDir(values.Projects_Dir).mkpath(QString::fromLatin1(name) + QStringLiteral("/bin"));
+    values.Project_Name = QStringLiteral("Plant1");
+    values.Project_Dir = Join_Path(values.Projects_Dir, values.Project_Name);
+    windows.FVeldrinoFirmWare.Set_Files();
+    windows.FVeldrinoFirmWare.Show_Active_Configuration();
+
+    ok &= Save(windows.FOpenConf, output, "configurator-open-configuration.png");
+    ok &= Save(windows.FParGen, output, "configurator-communication.png");
+    ok &= Save(windows.FDownloadHardware, output, "configurator-download-hardware.png");
+    ok &= Save(windows.FVeldrinoFirmWare, output, "configurator-main-active.png");
     return ok ? 0 : 1;
 }
