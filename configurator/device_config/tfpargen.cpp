@@ -1,6 +1,7 @@
 #include "device_config/tfpargen.h"
 
 #include "device_config/dialog_checks.h"
+#include "device_config/hardware_list.h"
 #include "device_config/par_gen_file.h"
 #include "shell/lb_button.h"
 #include "shell/message_box.h"
@@ -155,11 +156,8 @@ std::array<QLineEdit*, 12> TFParGen::Octet_Edits() const
 
 void TFParGen::Collapse_Expand_Creation()
 {
-    for (const Group& group : groups) {
-        *group.unfolded = true;
-        group.collapse->show();
-        group.expand->hide();
-    }
+    for (const Group& group : groups)
+        Show_Folding(group, true);
 }
 
 void TFParGen::Move_GroupBoxs()
@@ -191,14 +189,8 @@ void TFParGen::RePosition_Objects_032()
 void TFParGen::Btn_GB_Collapse(QObject* sender)
 {
     for (const Group& group : groups) {
-        if (group.collapse != sender)
-            continue;
-        group.box->resize(group.box->width(), Folded_Height);
-        for (QWidget* control : group.first_row)
-            control->hide();
-        group.collapse->hide();
-        group.expand->show();
-        *group.unfolded = false;
+        if (group.collapse == sender)
+            Show_Folding(group, false);
     }
     Move_GroupBoxs();
 }
@@ -206,15 +198,22 @@ void TFParGen::Btn_GB_Collapse(QObject* sender)
 void TFParGen::Btn_GB_Expande(QObject* sender)
 {
     for (const Group& group : groups) {
-        if (group.expand != sender)
-            continue;
-        for (QWidget* control : group.first_row)
-            control->show();
-        group.collapse->show();
-        group.expand->hide();
-        *group.unfolded = true;
+        if (group.expand == sender)
+            Show_Folding(group, true);
     }
     Move_GroupBoxs();
+}
+
+// Folded, a group shrinks to its caption line; the layout gives an unfolded one its height back.
+void TFParGen::Show_Folding(const Group& group, bool unfolded)
+{
+    if (!unfolded)
+        group.box->resize(group.box->width(), Folded_Height);
+    for (QWidget* control : group.first_row)
+        control->setVisible(unfolded);
+    group.collapse->setVisible(unfolded);
+    group.expand->setVisible(!unfolded);
+    *group.unfolded = unfolded;
 }
 
 void TFParGen::On_Change(QObject* sender)
@@ -355,9 +354,5 @@ void TFParGen::Set_Lang()
         group.collapse->setToolTip(Text(102));
         group.expand->setToolTip(Text(103));
     }
-    // The model names are the same in every language.
-    CB_HardType->clear();
-    for (const char* model : Hardware_Type_Names)
-        CB_HardType->addItem(QString::fromLatin1(model));
-    CB_HardType->setCurrentIndex(0);
+    Fill_Hardware_List(CB_HardType);
 }

@@ -99,6 +99,7 @@ private:
     int Place_Group(const Group& group, int top);
     void Btn_GB_Collapse(QObject* sender);
     void Btn_GB_Expande(QObject* sender);
+    void Show_Folding(const Group& group, bool unfolded);
     void On_Change(QObject* sender);
     void On_Click();
     bool KeyPress(QLineEdit* edit);

@@ -1,6 +1,6 @@
 #include "shell/tfdownload_hardware.h"
 
-#include "device_config/parameter_set.h"
+#include "device_config/hardware_list.h"
 #include "shell/lb_button.h"
 #include "shell/program_values.h"
 #include "shell/window_look.h"
@@ -44,8 +44,5 @@ void TFDownloadHardware::Set_Lang()
     Btn_OK->setText(Text(126));
     Btn_Cancel->setText(Text(127));
     GB_HardType->setTitle(Text(128));
-    CB_HardType->clear();
-    for (const char* model : Hardware_Type_Names)
-        CB_HardType->addItem(QString::fromLatin1(model));
-    CB_HardType->setCurrentIndex(0);
+    Fill_Hardware_List(CB_HardType);
 }

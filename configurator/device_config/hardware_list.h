@@ -1,0 +1,7 @@
+#pragma once
+
+class QComboBox;
+
+// Refills `list` with the three models in hardware type order and selects the first. The model
+// names are the same in every language.
+void Fill_Hardware_List(QComboBox* list);
