@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -119,8 +120,10 @@ bool BootLink::ReceiveBlock()
                 DiscardWaiting();
                 return false;
             }
-            if (Port.WaitInput(WaitSlice(left)))
+            if (Port.WaitInput(WaitSlice(left))) {
                 have += Port.Read(reply + have, ReplyMinimum - have);
+                AwaitWireTime(ReplyMinimum - have, left);
+            }
         }
         // Whatever else has already arrived belongs to the reply, up to the buffer's size.
         have += Port.Read(reply + have, ReplyCapacity - have);
@@ -132,6 +135,16 @@ bool BootLink::ReceiveBlock()
     Boot_Frame::Decoded decoded = Boot_Frame::Decode_Reply(reply, have, Block, Boot_Frame::BlockSize);
     BlockLength = decoded.Length;
     return decoded.Good;
+}
+
+// Once a reply has begun, the rest cannot come sooner than the wire carries it: waiting that long
+// (at most one polling interval) saves waking for every few bytes.
+void BootLink::AwaitWireTime(int missingBytes, int64_t leftMs)
+{
+    const int64_t micros = int64_t{missingBytes} * 10 * 1000000 / Bit_Rate(Port.BaudRate());
+    const int64_t capped = std::min<int64_t>({micros, int64_t{CancelCheckMs} * 1000, leftMs * 1000});
+    if (capped >= 500)
+        std::this_thread::sleep_for(std::chrono::microseconds(capped));
 }
 
 // Drops what is waiting now (a line end after the checksum, say), but never chases a device

@@ -43,6 +43,7 @@ private:
     bool ReadyToReceive();
     void Record(const class ECommError& error);
     int WaitSlice(int64_t leftMs);
+    void AwaitWireTime(int missingBytes, int64_t leftMs);
     void DiscardWaiting();
 
     TComm& Port;

@@ -7,6 +7,14 @@ enum class TBaudRate {
     br110, br300, br600, br1200, br2400, br4800, br9600, br14400, br19200, br38400, br56000,
     br57600, br115200, br128000, br256000, br1500000, br3000000
 };
+// Bits per second of a rate.
+constexpr int Bit_Rate(TBaudRate rate)
+{
+    constexpr int rates[] = {110,   300,   600,   1200,   2400,   4800,   9600,    14400,  19200,
+                             38400, 56000, 57600, 115200, 128000, 256000, 1500000, 3000000};
+    return rates[static_cast<int>(rate)];
+}
+
 enum class TDatabits { da4, da5, da6, da7, da8 };
 enum class TParity { paNone, paOdd, paEven, paMark, paSpace };
 enum class TStopbits { sb10, sb15, sb20 };
