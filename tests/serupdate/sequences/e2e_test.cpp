@@ -2,12 +2,10 @@
 // device: what reaches the device memory and what the status lines say.
 
 #include "sim_device.h"
-#include "test_files.h"
+#include "updater_test_support.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 

@@ -4,7 +4,8 @@
 #include "sequences/tf_progress.h"
 #include "sequences/updater_messages.h"
 #include "sim_device.h"
-#include "test_files.h"
+#include "short_pause.h"
+#include "updater_test_support.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -50,7 +51,7 @@ protected:
 
     SimDevice Sim;
     QTemporaryDir Folder;
-    UpdaterDevice Device{[](int milliseconds) { Sleep_Milliseconds(std::min(milliseconds, 300)); }};
+    UpdaterDevice Device{Short_Pause};
     TFprogress Progress;
     ServicePanel Panel;
     QStringList Messages;
@@ -221,7 +222,7 @@ class IdentityLabel : public testing::TestWithParam<IdentityLabelCase> {};
 TEST_P(IdentityLabel, ShowsTheXLCheck)
 {
     SimDevice sim({"--no-pace", "--delay", "0", "--id", std::to_string(GetParam().id)});
-    UpdaterDevice device([](int milliseconds) { Sleep_Milliseconds(std::min(milliseconds, 300)); });
+    UpdaterDevice device(Short_Pause);
     TFprogress progress;
     ServicePanel panel(device, progress, true, QString());
     panel.CB_ComPort->setCurrentText(QString::fromStdString(sim.Port()));

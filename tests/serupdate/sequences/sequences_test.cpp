@@ -3,19 +3,13 @@
 
 #include "sequences/auto_sequences.h"
 #include "sim_device.h"
-#include "test_files.h"
+#include "short_pause.h"
+#include "updater_test_support.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Keeps the 100 ms of the identity check (it decides what the device answered in time) and
-// shortens the longer pauses.
-void Short_Pause(int milliseconds)
-{
-    Sleep_Milliseconds(std::min(milliseconds, 300));
-}
 
 class RecordingView : public SequenceView {
 public:

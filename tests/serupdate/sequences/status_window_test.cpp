@@ -3,12 +3,14 @@
 
 #include "sequences/tf_update.h"
 #include "sim_device.h"
-#include "test_files.h"
+#include "short_pause.h"
+#include "updater_test_support.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,7 +23,7 @@ TEST(StatusWindow, SuccessfulUpdateEndsGreen)
     Write_Test_File(folder.filePath("bank_A.bin"), Test_Bytes(300, 2));
     TFUpdate window({QString::fromStdString(sim.Port()), "FW", "FR", "PW", "PR", folder.path() + "/",
                      folder.filePath("bank_A.bin"), "0"},
-                    [](int milliseconds) { Sleep_Milliseconds(std::min(milliseconds, 300)); });
+                    Short_Pause);
     QSignalSpy ended(&window, &TFUpdate::Sequence_Ended);
     window.show();
     ASSERT_TRUE(ended.wait(120000));
@@ -40,6 +42,33 @@ TEST(StatusWindow, SuccessfulUpdateEndsGreen)
     if (!screenshot.isEmpty()) {
         EXPECT_TRUE(window.grab().save(screenshot, "PNG"));
     }
+}
+
+// A device that stops answering keeps the write waiting; closing the window ends the wait, so
+// that the program can end.
+TEST(StatusWindow, ClosingTheWindowEndsTheTransferWait)
+{
+    SimDevice sim({"--no-pace", "--delay", "0"});
+    QTemporaryDir folder;
+    Write_Test_File(folder.filePath("fw_rpm.sim"), Test_Bytes(131072, 3));
+    TFUpdate window({QString::fromStdString(sim.Port()), "FW", "FR", "NO", "NO", folder.path() + "/", QString(), "0"},
+                    Short_Pause);
+    QSignalSpy ended(&window, &TFUpdate::Sequence_Ended);
+    // The sequence runs inside the event loop, so the user's close comes from a timer too.
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (window.LFirm->text() != "Write in Progress...")
+            return;
+        user.stop();
+        sim.Ok("silent on");
+        window.close();
+    });
+    user.start(10);
+    window.show();
+    ASSERT_TRUE(ended.wait(60000));
+    EXPECT_FALSE(user.isActive());
+    EXPECT_EQ(window.LFirm->text(), "Write in Progress...");
+    EXPECT_EQ(window.Device().Worker()->State.load(), 0) << "the write was aborted";
 }
 
 }  // namespace
