@@ -284,11 +284,8 @@ void Dozi_SER::ReadStep(std::unique_lock<std::mutex>& lock)
     lock.unlock();
     Link->SendRequest(selector, address, Boot_Frame::CommandRead, Block);
     const bool received = Link->ReceiveBlock();
-    lock.lock();
-    if (!StepStillWanted())
-        return;  // aborted meanwhile: the block is not stored
-    if (Link->Trouble() == PortTrouble::DeviceGone)
-        return PortGone();
+    if (!ResultStands(lock))
+        return;
     if (!received) {
         ErrorFlag = true;
         Pause(lock, Link->Trouble() == PortTrouble::None ? ReadRetryPauseMs : ImmediateFailurePauseMs);
@@ -326,11 +323,8 @@ void Dozi_SER::WriteStep(std::unique_lock<std::mutex>& lock)
     lock.unlock();
     Link->SendBlock(selector, address, Boot_Frame::CommandWrite, Link->Block, Block);
     const bool acknowledged = Link->WaitAck();
-    lock.lock();
-    if (!StepStillWanted())
+    if (!ResultStands(lock))
         return;
-    if (Link->Trouble() == PortTrouble::DeviceGone)
-        return PortGone();
     if (acknowledged) {
         ++BlockCount;
         Address = address + Block;
@@ -349,11 +343,8 @@ void Dozi_SER::EraseStep(std::unique_lock<std::mutex>& lock)
     lock.unlock();
     Link->SendRequest(Boot_Frame::SelectorExternal, 0, Boot_Frame::CommandErase, 0);
     const bool acknowledged = Link->WaitAck();
-    lock.lock();
-    if (!StepStillWanted())
+    if (!ResultStands(lock))
         return;
-    if (Link->Trouble() == PortTrouble::DeviceGone)
-        return PortGone();
     if (!acknowledged)
         ErrorFlag = true;
     Pause(lock, EraseSettleMs);
@@ -366,11 +357,8 @@ void Dozi_SER::IdentifyStep(std::unique_lock<std::mutex>& lock)
     lock.unlock();
     Link->SendRequest(Boot_Frame::SelectorProgram, IdentificationAddress, Boot_Frame::CommandRead, Block);
     const bool received = Link->ReceiveBlock();
-    lock.lock();
-    if (!StepStillWanted())
+    if (!ResultStands(lock))
         return;
-    if (Link->Trouble() == PortTrouble::DeviceGone)
-        return PortGone();
     if (!received)
         ErrorFlag = true;
     // A device that does not answer leaves the block zero, hence identifier 0; a port that never
@@ -387,12 +375,21 @@ void Dozi_SER::TestRequestStep(std::unique_lock<std::mutex>& lock)
     lock.unlock();
     Link->SendRequest(Boot_Frame::SelectorExternal, 0, Boot_Frame::CommandRead, TestRequestLength);
     Link->ReceiveBlock();  // a 57-byte reply never reaches the block size: the result is not used
+    if (!ResultStands(lock))
+        return;
+    EndRequest();
+}
+
+bool Dozi_SER::ResultStands(std::unique_lock<std::mutex>& lock)
+{
     lock.lock();
     if (!StepStillWanted())
-        return;
-    if (Link->Trouble() == PortTrouble::DeviceGone)
-        return PortGone();
-    EndRequest();
+        return false;
+    if (Link->Trouble() == PortTrouble::DeviceGone) {
+        PortGone();
+        return false;
+    }
+    return true;
 }
 
 void Dozi_SER::PortGone()

@@ -92,6 +92,9 @@ private:
     void EraseStep(std::unique_lock<std::mutex>& lock);
     void IdentifyStep(std::unique_lock<std::mutex>& lock);
     void TestRequestStep(std::unique_lock<std::mutex>& lock);
+    // Takes Mutex back after the port exchange; false when the step's result is void: the request
+    // was aborted meanwhile (the result is dropped) or the port lost its device (the request ended).
+    bool ResultStands(std::unique_lock<std::mutex>& lock);
     // Ends the request because the port has lost its device.
     void PortGone();
     void EndRequest();

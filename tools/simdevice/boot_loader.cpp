@@ -1,5 +1,8 @@
 #include "boot_loader.h"
 
+// The device reads and writes frames with code of its own, apart from the updater's, so that a fault
+// in the updater's frame code cannot hide behind the same fault here.
+
 namespace {
 
 constexpr char Digits[] = "0123456789ABCDEF";

@@ -497,6 +497,19 @@ TEST(DoziSer, PortThatCannotOpenFailsEveryStepWithoutBusyLooping)
     std::filesystem::remove_all(folder);
 }
 
+TEST(DoziSer, PortHeldElsewhereLeavesPortOpenedAtZero)
+{
+    SimDevice device({"--no-pace"});
+    Dozi_SER first(device.Port());
+    first.Start();
+    ASSERT_TRUE(Wait_For([&] { return first.PortOpened == 1; }, 10s));
+    Dozi_SER second(device.Port());  // a second "Init" on the same port
+    second.Start();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(second.PortOpened, 0);
+    EXPECT_FALSE(second.PortLost);
+}
+
 TEST(DoziSer, IdleWorkerSleeps)
 {
     SimDevice device({"--no-pace"});

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -97,6 +98,42 @@ TEST(TComm, SecondOpenOfAHeldPortFailsAndStaysClosed)
     first.Close();
     Open_Boot_Line(second, device.Port());
     EXPECT_TRUE(second.IsOpen());
+}
+
+TEST(TComm, PortHeldByAnotherProcessCannotBeOpened)
+{
+    SimDevice device({"--no-pace"});
+    int held[2], release[2];
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::close(release[1]);  // so that the read below ends when the test closes its end
+        try {
+            TComm port;
+            Open_Boot_Line(port, device.Port());
+            char signal = 'x';
+            if (::write(held[1], &signal, 1) == 1)
+                while (::read(release[0], &signal, 1) > 0) {  // until the test lets go
+                }
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    ::close(held[1]);
+    ::close(release[0]);
+    char signal = 0;
+    ASSERT_EQ(::read(held[0], &signal, 1), 1);
+
+    TComm port;
+    Expect_Comm_Error([&] { Open_Boot_Line(port, device.Port()); },
+                      "Error accessing specified device (Error: " + std::to_string(EWOULDBLOCK) + ") ", EWOULDBLOCK);
+    EXPECT_FALSE(port.IsOpen());
+
+    ::close(release[1]);
+    ::waitpid(holder, nullptr, 0);
+    ::close(held[0]);
 }
 
 TEST(TComm, OpenFailuresCarryTheirTextsAndCodes)
