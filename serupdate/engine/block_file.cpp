@@ -7,7 +7,8 @@
 
 std::unique_ptr<BlockFile> BlockFile::OpenForReading(const std::string& path)
 {
-    int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a named pipe in the file's place cannot stall the open.
+    int handle = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (handle >= 0) {
         // Only a regular file has a length to send; a folder or a device is no firmware image.
         struct stat info{};
@@ -21,7 +22,7 @@ std::unique_ptr<BlockFile> BlockFile::OpenForReading(const std::string& path)
 
 std::unique_ptr<BlockFile> BlockFile::CreateForWriting(const std::string& path)
 {
-    int handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
     return handle < 0 ? nullptr : std::unique_ptr<BlockFile>(new BlockFile(handle));
 }
 

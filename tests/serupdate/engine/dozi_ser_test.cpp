@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -177,6 +178,10 @@ TEST_F(DoziSerTest, FileProblemsAndUnknownAreasAnswerMinusTwo)
     EXPECT_EQ(worker->StartWrite(0, size), -2);
     worker->FileName = device.TempFolder();  // a folder is no image
     EXPECT_EQ(worker->StartWrite(0, size), -2);
+    worker->FileName = TempPath("pipe");  // nor is a named pipe, and it must not stall the start
+    ASSERT_EQ(::mkfifo(worker->FileName.c_str(), 0600), 0);
+    EXPECT_EQ(worker->StartWrite(0, size), -2);
+    EXPECT_EQ(worker->StartRead(1, 300), -2);
     worker->FileName = TempPath("no/such/folder/read.bin");
     EXPECT_EQ(worker->StartRead(1, 300), -2);
     worker->FileName = TempPath("area.bin");
