@@ -23,7 +23,12 @@
 // port is closed and not opened again. Every later request ends the same way at its first pass.
 // A port that never opened (PortOpened 0, PortLost false) keeps failing block transfers, which are
 // retried after a pause until the caller aborts them; an erase or identifier read just ends with
-// ErrorFlag set (DeviceId stays -1).
+// ErrorFlag set (DeviceId stays -1). A step that fails without reaching the device is tried again
+// only after 100 ms, and an idle worker sleeps until a request arrives.
+//
+// Abort may come at any moment: a wait on the device in progress is cut short and its result
+// dropped, and the request's file is closed (holding the whole blocks stored so far) before Abort
+// returns. RequestIdle lets the step in progress finish and keep its result.
 
 #include <atomic>
 #include <condition_variable>
