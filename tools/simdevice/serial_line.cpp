@@ -71,9 +71,12 @@ std::vector<Serial_Line::Frame> Serial_Line::Receive(Clock::time_point now)
         }
     }
     if (!frames.empty() && Filler) {
-        // A new request ends the filler: what has not started yet is dropped.
+        // A new request ends the filler at once: the piece on the line stops where it is.
         Filler = false;
-        std::erase_if(Output, [](const Chunk& c) { return c.IsFiller && !c.Start; });
+        for (Chunk& chunk : Output)
+            if (chunk.IsFiller)
+                chunk.Bytes.resize(chunk.Sent);
+        std::erase_if(Output, [](const Chunk& c) { return c.IsFiller && c.Bytes.empty(); });
     }
     return frames;
 }
