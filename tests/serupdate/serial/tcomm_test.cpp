@@ -154,6 +154,19 @@ TEST(TComm, OpenFailuresCarryTheirTextsAndCodes)
     ::rmdir(folder);
 }
 
+TEST(TComm, UnusableQueueSizesFailTheOpen)
+{
+    SimDevice device({"--no-pace"});
+    TComm port;
+    port.SetReadBufSize(0);
+    Expect_Comm_Error([&] { Open_Boot_Line(port, device.Port()); },
+                      "Error initializing Read/Write Buffers (Error: " + std::to_string(EINVAL) + ") ", EINVAL);
+    EXPECT_FALSE(port.IsOpen());
+    port.SetReadBufSize(4096);
+    port.Open();  // the port was left free
+    EXPECT_TRUE(port.IsOpen());
+}
+
 TEST(TComm, OpenTwiceAndChangesThatNeedAClosedPortAreRefused)
 {
     SimDevice device({"--no-pace"});
