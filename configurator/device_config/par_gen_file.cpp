@@ -49,8 +49,10 @@ std::optional<StoredParGenTexts> Parse_ParGen(const QByteArray& content, QString
     }
 
     StoredParGenTexts texts;
+    // A document type declaration is the first node when present, though this DOM keeps it out
+    // of the child list.
     const QDomNode root = document.firstChild();
-    if (!root.isElement())
+    if (!root.isElement() || !document.doctype().name().isEmpty())
         return texts;
     for (int i = 0; i < ParGenElement::Count; ++i) {
         const QDomElement element = root.firstChildElement(QLatin1String(ParGen_Element_Names[i]));

@@ -104,6 +104,7 @@ TEST(ParseParGen, FindsEachElementByNameAmongTheRootsChildren)
         {"leading comment", "<!--x-->" + inOrder, StoredParGenTexts{}},
         {"leading declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + inOrder, StoredParGenTexts{}},
         {"leading processing instruction", "<?style x?>" + inOrder, StoredParGenTexts{}},
+        {"leading document type", "<!DOCTYPE GeneralParameter>" + inOrder, StoredParGenTexts{}},
         {"element holding an element",
          ParGen_Document("<Ethernet_IP1><x>7</x></Ethernet_IP1><Ethernet_IP2>8</Ethernet_IP2>"),
          Only({{Ethernet_IP2, "8"}})},
