@@ -5,6 +5,7 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <optional>
 
 namespace {
@@ -67,9 +68,11 @@ StoredSettings No_File_Settings()
 
 StoredSettings Read_Settings(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists())
+    // Only a regular file is a settings file: a folder of that name is no file, and opening a
+    // named pipe would wait for a writer that never comes.
+    if (!QFileInfo(path).isFile())
         return No_File_Settings();
+    QFile file(path);
 
     StoredSettings settings = Element_Defaults();
     QDomDocument doc;

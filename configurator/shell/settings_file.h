@@ -19,9 +19,10 @@ inline const QString Settings_File_Name = QStringLiteral("Veldrin.xml");
 // The values that stand when there is no settings file at all.
 StoredSettings No_File_Settings();
 
-// Reads a settings file. A missing file gives the no-file values; every value that cannot be read
-// (missing element, element without readable text, a file that is not well-formed) gets its own
-// element default, and the other values are read as usual.
+// Reads a settings file. A missing file, or anything there that is not a regular file, gives the
+// no-file values; every value that cannot be read (missing element, element without readable
+// text, a file that is not well-formed) gets its own element default, and the other values are
+// read as usual.
 StoredSettings Read_Settings(const QString& path);
 
 // The settings document as it is written: no XML declaration, elements in their fixed order.

@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <sys/stat.h>
+
 namespace {
 
 struct SettingsCase {
@@ -90,6 +94,38 @@ INSTANTIATE_TEST_SUITE_P(Table, SettingsReading, testing::ValuesIn(Cases), [](co
             ch = '_';
     return name.toStdString();
 });
+
+void Expect_No_File_Settings(const StoredSettings& s)
+{
+    EXPECT_EQ(s.Project_Name, QString());
+    EXPECT_EQ(s.Last_IP, "192.168.2.205");
+    EXPECT_EQ(s.Language_Name, "English");
+    EXPECT_FALSE(s.Internet_Enabled);
+    EXPECT_FALSE(s.Update_Check_Enabled);
+}
+
+TEST(SettingsReadingOfNoFile, FolderOfThatNameIsNoSettingsFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Veldrin.xml"));
+    Expect_No_File_Settings(Read_Settings(dir.filePath("Veldrin.xml")));
+}
+
+TEST(SettingsReadingOfNoFile, NamedPipeIsNoSettingsFileAndIsNotWaitedFor)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Veldrin.xml");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    auto reading = std::async(std::launch::async, [&] { return Read_Settings(path); });
+    if (reading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        // Give the waiting reader its writer, so that a failure does not hang the test.
+        QFile writer(path);
+        writer.open(QIODevice::WriteOnly);
+        writer.close();
+        FAIL() << "the reader waited for a writer on the pipe";
+    }
+    Expect_No_File_Settings(reading.get());
+}
 
 ProgramValues Values_In(const QString& exeDir)
 {
