@@ -1,5 +1,6 @@
 #include "shell/signal_close.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -41,5 +42,7 @@ void Close_On_Termination_Signals(QWidget* window)
         char buffer[16];
         [[maybe_unused]] ssize_t got = ::read(signalPipe[0], buffer, sizeof buffer);
         window->close();
+        // A modal dialog open at that moment would keep the program running without its window.
+        QCoreApplication::quit();
     });
 }

@@ -6,6 +6,7 @@ class QWidget;
 // windows are being created.
 void Catch_Termination_Signals();
 
-// Makes a caught SIGTERM or SIGINT close `window` as its close button does, from the event loop
-// rather than from inside the signal handler.
+// Makes a caught SIGTERM or SIGINT close `window` as its close button does and then end the
+// program, also while a modal dialog is open; from the event loop rather than from inside the
+// signal handler.
 void Close_On_Termination_Signals(QWidget* window);
