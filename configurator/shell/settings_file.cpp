@@ -79,8 +79,9 @@ StoredSettings Read_Settings(const QString& path)
     if (!file.open(QIODevice::ReadOnly) || !doc.setContent(&file))
         return settings;
 
-    // The first node is the root, whatever its name.
-    const QDomNode root = doc.firstChild();
+    // The first node is the root, whatever its name. A document type declaration is the first
+    // node when present, though this DOM keeps it out of the child list.
+    const QDomNode root = doc.doctype().name().isEmpty() ? doc.firstChild() : QDomNode();
 
     if (auto text = Lookup(root, QStringLiteral("lastproj"), QStringLiteral("projectname")))
         settings.Project_Name = *text;

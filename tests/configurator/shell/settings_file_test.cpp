@@ -55,6 +55,12 @@ const SettingsCase Cases[] = {
      "<Other><lastlang><language>First</language><language>Second</language></lastlang>"
      "<lastlang><language>Third</language></lastlang></Other>",
      "", "192.168.0.88", "First", false, false},
+    {"a leading declaration is the first node, not the root",
+     "<?xml version=\"1.0\"?><Conf_Settings><lastlang><language>Dansk</language></lastlang></Conf_Settings>",
+     "", "192.168.0.88", "English", false, false},
+    {"a leading document type is the first node, not the root",
+     "<!DOCTYPE Conf_Settings><Conf_Settings><lastlang><language>Dansk</language></lastlang></Conf_Settings>",
+     "", "192.168.0.88", "English", false, false},
     {"texts are not trimmed",
      "<Conf_Settings><lastproj><projectname> Plant 2 </projectname></lastproj></Conf_Settings>",
      " Plant 2 ", "192.168.0.88", "English", false, false},
