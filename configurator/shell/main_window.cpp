@@ -288,10 +288,10 @@ void TFVeldrinoFirmWare::Show_Options()
         return;
     Save_Setting_Or_Report();
     const ProgramValues& values = UComon();
-    if (values.Internet_Enabled && values.Update_Check_Enabled)
-        Timer_Update->start();
-    else
+    if (!values.Internet_Enabled || !values.Update_Check_Enabled)
         Timer_Update->stop();
+    else if (!Timer_Update->isActive())  // a running timer keeps its count
+        Timer_Update->start();
 }
 
 void TFVeldrinoFirmWare::Change_Language()

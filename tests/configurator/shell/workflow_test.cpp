@@ -377,6 +377,13 @@ TEST_F(Workflow, OptionsConfirmedSaveTheSettingsAtOnceAndSetTheTimer)
     EXPECT_TRUE(saved.Update_Check_Enabled);
     EXPECT_TRUE(Main().Timer_Update->isActive());
 
+    // Confirming again leaves the running timer's count as it was.
+    QTest::qWait(100);
+    const int remaining = Main().Timer_Update->remainingTime();
+    Click(Main().Btn_Opz);
+    EXPECT_TRUE(Main().Timer_Update->isActive());
+    EXPECT_LE(Main().Timer_Update->remainingTime(), remaining);
+
     options_answer = [] {
         UComon().Update_Check_Enabled = false;
         return true;
