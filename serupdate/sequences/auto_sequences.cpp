@@ -135,7 +135,10 @@ AutoSequences::Outcome AutoSequences::Follow(int StatusCodes::*line)
         Device.Worker()->Abort();  // the window is gone: nobody waits for this transfer any more
         return Outcome::Stop;
     }
-    if (Device.Worker()->PortLost.load()) {
+    // A transfer that ended before its last block (the port was lost, or the file would not take
+    // or give its data) has failed, whatever came before.
+    const Dozi_SER& worker = *Device.Worker();
+    if (worker.PortLost.load() || worker.Address.load() <= worker.LastAddress.load()) {
         Set(line, PhaseCode::Error);
         return Outcome::Stop;
     }

@@ -46,8 +46,8 @@ private:
     Outcome Init_And_Check();
     Outcome Run_Phase(const Phase& phase);
     Outcome Read_Back(const Phase& phase, int64_t size);
-    // Follows a started transfer; Stop when the window was closed (the transfer is aborted) or the
-    // port was lost (the phase's line shows "Error").
+    // Follows a started transfer; Stop when the window was closed (the transfer is aborted), or
+    // when the transfer ended before its last block (the phase's line shows "Error").
     Outcome Follow(int StatusCodes::*line);
     void Set(int StatusCodes::*line, int code);
     void Show();

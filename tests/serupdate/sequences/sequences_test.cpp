@@ -162,6 +162,14 @@ TEST_F(SequenceTest, ReadOnlyThatCannotCreateItsFileShowsError)
     EXPECT_EQ(View.Transfers, 0);
 }
 
+// A full disk: the image file takes no data, so the worker ends the read after its first block.
+TEST_F(SequenceTest, ReadOnlyIntoAFileThatTakesNoDataShowsError)
+{
+    Project = "/dev/full";
+    EXPECT_EQ(Run(Parameters("NO NO NO PR"), true).back(), (StatusCodes{InitOk, NotUsed, Error}));
+    EXPECT_EQ(View.Transfers, 1);
+}
+
 TEST_F(SequenceTest, WriteThatCannotStartSkipsTheProject)
 {
     Write_Test_File(Firmware, Test_Bytes(131072 + 1, 8));  // one byte more than the program area
