@@ -6,6 +6,7 @@
 #include "shell/program_values.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
 
@@ -56,8 +57,9 @@ ParameterSet Decode_Short_Image(const QByteArray& image, int hardwareType)
 
 QByteArray Read_Image_File(const QString& path)
 {
+    // Only a regular file is read: a named pipe in its place would block the configurator.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray content = file.read(Image_Read_Limit);
     return file.error() == QFileDevice::NoError ? content : QByteArray();

@@ -6,6 +6,7 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -79,6 +80,9 @@ LoadedParGen Load_ParGen(const QString& path)
         loaded.state = ParGenState::Failed;
         return loaded;
     };
+    // A folder or a named pipe in its place is no parameter file, and opening a pipe would block.
+    if (!QFileInfo(path).isFile())
+        return failed(QStringLiteral("Cannot read file \"%1\": it is not a regular file").arg(path));
     QByteArray content;
     if (file.open(QIODevice::ReadOnly))
         content = file.readAll();

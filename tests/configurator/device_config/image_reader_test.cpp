@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -183,6 +184,13 @@ TEST_F(ReadBack, MissingOrUnreadableImageIsRefused)
         EXPECT_FALSE(Bin_To_ParGen(Path(QStringLiteral("bin")), hardwareType, ParGen_Path()));
         Expect_Refused();
     }
+
+    // A named pipe in the image's place is refused at once instead of blocking the read.
+    const QString pipe = Path(QStringLiteral("pipe.bin"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    messages.clear();
+    EXPECT_FALSE(Bin_To_ParGen(pipe, 0, ParGen_Path()));
+    Expect_Refused();
 }
 
 TEST_F(ReadBack, ShortImageCopiesItsTwoBytesAndFixesTheEthernetTexts)

@@ -4,7 +4,10 @@
 #include "shell/program_values.h"
 
 #include <QDir>
+#include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -179,13 +182,23 @@ TEST_F(ParGenFileTest, MalformedFileIsShownAndFails)
 
 TEST_F(ParGenFileTest, UnreadableFileIsShownAndFails)
 {
-    // A folder in the file's place exists but cannot be read as a file, whoever runs the test.
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("ParGen.xml")));
-    const LoadedParGen loaded = Load_ParGen(ParGen_Path());
-    EXPECT_EQ(loaded.state, ParGenState::Failed);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].kind, MessageKind::Error);
-    EXPECT_TRUE(messages[0].text.contains(ParGen_Path())) << messages[0].text.toStdString();
+    // A folder or a named pipe in the file's place exists but cannot be read as a file, whoever
+    // runs the test; the pipe must not block the reader.
+    const std::function<bool()> makers[] = {
+        [&] { return QDir(folder.path()).mkdir(QStringLiteral("ParGen.xml")); },
+        [&] { return ::mkfifo(QFile::encodeName(ParGen_Path()).constData(), 0600) == 0; },
+    };
+    for (const auto& make : makers) {
+        QFile::remove(ParGen_Path());
+        QDir(folder.path()).rmdir(QStringLiteral("ParGen.xml"));
+        messages.clear();
+        ASSERT_TRUE(make());
+        const LoadedParGen loaded = Load_ParGen(ParGen_Path());
+        EXPECT_EQ(loaded.state, ParGenState::Failed);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].kind, MessageKind::Error);
+        EXPECT_TRUE(messages[0].text.contains(ParGen_Path())) << messages[0].text.toStdString();
+    }
 }
 
 TEST_F(ParGenFileTest, HugeTextsAreReadWithoutTrouble)
