@@ -9,28 +9,32 @@ namespace {
 using namespace std::chrono_literals;
 
 // Sends one block and waits for its acknowledgement; returns the wait's duration.
-std::chrono::milliseconds Unanswered_Write(const std::string& fault)
+std::chrono::milliseconds Unanswered_Write(std::initializer_list<std::string> faults)
 {
     Link_On_Device fixture({"--no-pace", "--delay", "0"});
-    fixture.device.Ok(fault);
+    for (const std::string& fault : faults)
+        fixture.device.Ok(fault);
     const uint8_t data[128] = {};
     fixture.link.SendBlock(Boot_Frame::SelectorProgram, 0x4000, Boot_Frame::CommandWrite, data, 128);
     bool acknowledged = true;
     auto took = Timed([&] { acknowledged = fixture.link.WaitAck(); });
-    EXPECT_FALSE(acknowledged) << fault;
+    EXPECT_FALSE(acknowledged);
     return took;
 }
 
-// Both waits run side by side: a device that stays silent, and one whose reply never ends.
+// Both waits run side by side: a device that stays silent, and one whose (spoilt) reply never
+// ends. A silent device is given up after about 11 s. The endless reply must not hold the wait
+// beyond that limit either; on a loaded machine its stream may pause for 10 ms, which legitimately
+// ends the wait earlier, so only the upper bound is certain there.
 TEST(AckTimeout, SilenceAndEndlessReplyBothFailAfterAboutElevenSeconds)
 {
-    auto silent = std::async(std::launch::async, [] { return Unanswered_Write("silent on"); });
-    auto endless = std::async(std::launch::async, [] { return Unanswered_Write("fault endless"); });
-    for (auto* wait : {&silent, &endless}) {
-        auto took = wait->get();
-        EXPECT_GE(took, 10500ms);
-        EXPECT_LT(took, 20000ms);
-    }
+    auto silent = std::async(std::launch::async, [] { return Unanswered_Write({"silent on"}); });
+    auto endless = std::async(std::launch::async,
+                              [] { return Unanswered_Write({"fault corrupt", "fault endless"}); });
+    const auto silentTook = silent.get();
+    EXPECT_GE(silentTook, 10500ms);
+    EXPECT_LT(silentTook, 20000ms);
+    EXPECT_LT(endless.get(), 20000ms);
 }
 
 }  // namespace
