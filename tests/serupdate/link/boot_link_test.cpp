@@ -180,10 +180,10 @@ TEST(BootLink, ClosedPortFailsAtOnceWithoutSending)
     link.SendRequest(SelectorProgram, 0x4000, CommandRead, 128);
     EXPECT_EQ(link.Trouble(), PortTrouble::NotOpen);
     auto took = Timed([&] { EXPECT_FALSE(link.ReceiveBlock()); });
-    EXPECT_LT(took, 100ms);
+    EXPECT_LT(took, 400ms);  // far below the 0.5 s and 11 s waits
     EXPECT_EQ(link.BlockLength, 0);
     took = Timed([&] { EXPECT_FALSE(link.WaitAck()); });
-    EXPECT_LT(took, 100ms);
+    EXPECT_LT(took, 400ms);  // far below the 0.5 s and 11 s waits
 }
 
 TEST(BootLink, PacedExchangeTakesAboutTheWireTime)

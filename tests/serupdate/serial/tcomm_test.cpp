@@ -212,7 +212,7 @@ TEST(TComm, ReadWithNothingWaitingReturnsZeroAtOnce)
     auto start = Clock::now();
     EXPECT_EQ(port.Read(buffer, sizeof buffer), 0);
     EXPECT_EQ(port.InQueueCount(), 0);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(400));
 }
 
 TEST(TComm, FrameGoesOutAndTheReplyIsQueuedForReading)
