@@ -7,7 +7,6 @@ int main(int argc, char** argv)
 {
     Catch_Termination_Signals();
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Configurator"));
 
     // Closing the main window ends the program.
     ConfiguratorWindows windows(QCoreApplication::applicationDirPath());
