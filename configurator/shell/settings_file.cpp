@@ -24,7 +24,7 @@ std::optional<QString> Element_Text(const QDomElement& element)
     return std::nullopt;
 }
 
-// `parent`'s first direct child element named `name`, then that element's first child `leaf`.
+// The text of the first element `leaf` inside `root`'s first child element `parent`.
 std::optional<QString> Lookup(const QDomNode& root, const QString& parent, const QString& leaf)
 {
     return Element_Text(root.firstChildElement(parent).firstChildElement(leaf));
