@@ -52,17 +52,12 @@ TFVeldrinoFirmWare::TFVeldrinoFirmWare(const QString& exeDir, QWidget* parent) :
 
 void TFVeldrinoFirmWare::FormCreate(const QString& exeDir)
 {
-    ProgramValues& values = UComon();
-    values.Texts.clear();
-    values.Texts_Count = 0;
-
     Place_Controls();
     Make_Workspace(exeDir);
 
-    values.Project_Name.clear();
+    ProgramValues& values = UComon();
     const StoredSettings settings = Read_Settings(Join_Path(values.Exe_Dir, Settings_File_Name));
     values.Project_Name = settings.Project_Name;
-    values.Project_Dir.clear();
     values.Last_IP = settings.Last_IP;
     values.Language_Name = settings.Language_Name;
     values.Internet_Enabled = settings.Internet_Enabled;
