@@ -1,27 +1,13 @@
 #include "device_config/par_gen_file.h"
 
 #include "device_config/reported_write.h"
+#include "shell/element_text.h"
 #include "shell/message_box.h"
 #include "shell/program_values.h"
 
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-
-namespace {
-
-// A value element holds nothing, or a single text; anything else does not count as a value.
-std::optional<QString> Element_Text(const QDomElement& element)
-{
-    const QDomNodeList children = element.childNodes();
-    if (children.isEmpty())
-        return QString();
-    if (children.size() == 1 && children.at(0).isText())  // character data sections count as text
-        return children.at(0).nodeValue();
-    return std::nullopt;
-}
-
-}  // namespace
 
 QByteArray Format_ParGen(const ParGenTexts& texts)
 {
@@ -55,11 +41,8 @@ std::optional<StoredParGenTexts> Parse_ParGen(const QByteArray& content, QString
     const QDomNode root = document.firstChild();
     if (!root.isElement() || !document.doctype().name().isEmpty())
         return texts;
-    for (int i = 0; i < ParGenElement::Count; ++i) {
-        const QDomElement element = root.firstChildElement(QLatin1String(ParGen_Element_Names[i]));
-        if (!element.isNull())
-            texts[i] = Element_Text(element);
-    }
+    for (int i = 0; i < ParGenElement::Count; ++i)
+        texts[i] = Element_Text(root.firstChildElement(QLatin1String(ParGen_Element_Names[i])));
     return texts;
 }
 

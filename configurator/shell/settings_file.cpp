@@ -1,6 +1,7 @@
 #include "shell/settings_file.h"
 
 #include "shell/atomic_file.h"
+#include "shell/element_text.h"
 #include "shell/program_values.h"
 
 #include <QDomDocument>
@@ -9,20 +10,6 @@
 #include <optional>
 
 namespace {
-
-// The text of an element that holds nothing but text; an element with other content has no
-// readable text.
-std::optional<QString> Element_Text(const QDomElement& element)
-{
-    if (element.isNull())
-        return std::nullopt;
-    const QDomNodeList children = element.childNodes();
-    if (children.isEmpty())
-        return QString();
-    if (children.size() == 1 && children.at(0).isText())
-        return children.at(0).toText().data();
-    return std::nullopt;
-}
 
 // The text of the first element `leaf` inside `root`'s first child element `parent`.
 std::optional<QString> Lookup(const QDomNode& root, const QString& parent, const QString& leaf)
