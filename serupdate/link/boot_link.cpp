@@ -23,6 +23,12 @@ int64_t Ms_Left(Clock::time_point deadline)
     return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
 }
 
+// One wait for input, short enough that a cancel request is seen in time.
+int Wait_Slice(int64_t leftMs)
+{
+    return static_cast<int>(std::clamp<int64_t>(leftMs, 0, CancelCheckMs));
+}
+
 }  // namespace
 
 void BootLink::Record(const ECommError& error)
@@ -64,11 +70,6 @@ bool BootLink::ReadyToReceive()
     return LastTrouble == PortTrouble::None;
 }
 
-int BootLink::WaitSlice(int64_t leftMs)
-{
-    return static_cast<int>(std::clamp<int64_t>(leftMs, 0, CancelCheckMs));
-}
-
 bool BootLink::WaitAck()
 {
     if (!ReadyToReceive())
@@ -84,7 +85,7 @@ bool BootLink::WaitAck()
             int64_t left = Ms_Left(deadline);
             if (left <= 0)
                 return false;
-            if (!Port.WaitInput(started ? AckQuietMs : WaitSlice(left))) {
+            if (!Port.WaitInput(started ? AckQuietMs : Wait_Slice(left))) {
                 if (started)
                     break;
                 continue;
@@ -120,7 +121,7 @@ bool BootLink::ReceiveBlock()
                 DiscardWaiting();
                 return false;
             }
-            if (Port.WaitInput(WaitSlice(left))) {
+            if (Port.WaitInput(Wait_Slice(left))) {
                 have += Port.Read(reply + have, ReplyMinimum - have);
                 AwaitWireTime(ReplyMinimum - have, left);
             }

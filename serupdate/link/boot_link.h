@@ -42,7 +42,6 @@ private:
     void Send(const std::string& frame);
     bool ReadyToReceive();
     void Record(const class ECommError& error);
-    int WaitSlice(int64_t leftMs);
     void AwaitWireTime(int missingBytes, int64_t leftMs);
     void DiscardWaiting();
 
