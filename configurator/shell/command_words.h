@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Splits a command string into arguments as the updaters read their command line: blanks outside
+// double quotes separate, double quotes group and are removed, a backslash is an ordinary
+// character. A pair of quotes with nothing between them is an empty argument.
+QStringList Split_Command_Line(const QString& commandLine);
