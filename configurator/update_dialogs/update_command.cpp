@@ -1,0 +1,37 @@
+#include "update_dialogs/update_command.h"
+
+#include <QStringList>
+
+namespace {
+
+QString Operation_Tokens(const Operations& operations)
+{
+    return QStringList{operations.Firmware ? QStringLiteral("FW") : QStringLiteral("NO"),
+                       operations.Read_Firm ? QStringLiteral("FR") : QStringLiteral("NO"),
+                       operations.Conf ? QStringLiteral("PW") : QStringLiteral("NO"),
+                       operations.Read_Conf ? QStringLiteral("PR") : QStringLiteral("NO")}
+        .join(QLatin1Char(' '));
+}
+
+QString Quoted(const QString& path)
+{
+    return QLatin1Char('"') + path + QLatin1Char('"');
+}
+
+}  // namespace
+
+QString Serial_Parameter(const QString& portDevice, const Operations& operations, const QString& masterDir,
+                         const QString& imagePath, int hardwareType)
+{
+    return QStringList{portDevice, Operation_Tokens(operations), Quoted(masterDir + QLatin1Char('/')),
+                       Quoted(imagePath), QString::number(hardwareType)}
+        .join(QLatin1Char(' '));
+}
+
+QString Net_Parameter(const QString& address, const Operations& operations, const QString& firmwarePath,
+                      const QString& imagePath)
+{
+    return QStringList{address, QStringLiteral("2007"), Operation_Tokens(operations), Quoted(firmwarePath),
+                       Quoted(imagePath)}
+        .join(QLatin1Char(' '));
+}
