@@ -4,5 +4,5 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh" "$root/build" "" configurator serupdate
+bash "$root/scripts/build.sh" "$root/build" "" configurator serupdate netupdate
 exec "$root/build/bin/configurator" "$@"
