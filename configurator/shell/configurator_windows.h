@@ -5,6 +5,8 @@
 #include "projects/tfopenconf.h"
 #include "shell/main_window.h"
 #include "shell/tfdownload_hardware.h"
+#include "update_dialogs/tfbootser.h"
+#include "update_dialogs/tfboottcp.h"
 
 #include <QString>
 
@@ -17,6 +19,8 @@ public:
     explicit ConfiguratorWindows(const QString& exeDir);
 
     TFVeldrinoFirmWare FVeldrinoFirmWare;
+    TFBootSer FBootSer;
+    TFBootTCP FBootTCP;
     TFNew_Project FNew_Project;
     TFOpenConf FOpenConf;
     TFParGen FParGen;

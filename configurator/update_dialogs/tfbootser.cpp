@@ -1,0 +1,152 @@
+#include "update_dialogs/tfbootser.h"
+
+#include "device_config/image_reader.h"
+#include "shell/launcher.h"
+#include "shell/lb_button.h"
+#include "shell/message_box.h"
+#include "shell/program_values.h"
+#include "shell/window_look.h"
+#include "update_dialogs/serial_ports.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QShowEvent>
+#include <QStyle>
+
+TFBootSer::TFBootSer(QWidget* parent) : QDialog(parent)
+{
+    FormCreate();
+}
+
+void TFBootSer::FormCreate()
+{
+    Make_Fixed_Dialog(this);
+    const Update_Title title = Make_Update_Title(this);
+    P_Title = title.P_Title;
+    L_SW_Code = title.L_SW_Code;
+    L_SW_Desc = title.L_SW_Desc;
+
+    L_Steps1 = Make_Label(this, 16, 75, LabelLook::Bold_Grey);
+    L_Steps2 = Make_Label(this, 36, 93, LabelLook::Grey);
+    L_Steps3 = Make_Label(this, 36, 112, LabelLook::Grey);
+    L_Steps4 = Make_Label(this, 36, 131, LabelLook::Grey);
+    L_Steps5 = Make_Label(this, 36, 176, LabelLook::Grey);
+    CB_Com = new QComboBox(this);
+    CB_Com->setEditable(false);
+    CB_Com->setGeometry(54, 151, 145, 22);
+    Btn_COM_List = Make_Dialog_Button(this, 209, 148, 28, 28);
+    Btn_COM_List->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    connect(Btn_COM_List, &QPushButton::clicked, this, &TFBootSer::Btn_COM_ListClick);
+
+    boxes = Make_Operation_Boxes(this);
+    L_Options = boxes.L_Options;
+    CB_Firmware = boxes.CB_Firmware;
+    CB_Read_Firm = boxes.CB_Read_Firm;
+    CB_Conf = boxes.CB_Conf;
+    CB_Read_Conf = boxes.CB_Read_Conf;
+
+    buttons = Make_Update_Buttons(this);
+    P_Button = buttons.P_Button;
+    Btn_Cancel = buttons.Btn_Cancel;
+    Btn_Next = buttons.Btn_Next;
+    Btn_Update = buttons.Btn_Update;
+    connect(Btn_Next, &QPushButton::clicked, this, &TFBootSer::Btn_NextClick);
+    connect(Btn_Update, &QPushButton::clicked, this, &TFBootSer::Btn_UpdateClick);
+
+    setFixedSize(Update_Dialog_Width, Update_Dialog_Height);
+    Set_Lang();
+}
+
+void TFBootSer::Set_Lang()
+{
+    setWindowTitle(Text(73));
+    Set_Label_Text(L_SW_Desc, Text(74));
+    QLabel* steps[] = {L_Steps1, L_Steps2, L_Steps3, L_Steps4, L_Steps5};
+    for (int i = 0; i < 5; ++i)
+        Set_Label_Text(steps[i], Text(75 + i));
+    Btn_COM_List->setToolTip(Text(80));
+    Set_Label_Text(L_Options, Text(81));
+    CB_Firmware->setText(Text(82));
+    CB_Read_Firm->setText(Text(83));
+    CB_Conf->setText(Text(84));
+    CB_Read_Conf->setText(Text(85));
+    Btn_Cancel->setText(Text(86));
+    Btn_Next->setText(Text(87));
+    Btn_Update->setText(Text(88));
+}
+
+void TFBootSer::update_ComPort()
+{
+    CB_Com->clear();
+    CB_Com->addItems(EnumPorts());
+    CB_Com->setCurrentIndex(CB_Com->count() > 0 ? 0 : -1);
+}
+
+void TFBootSer::Btn_COM_ListClick()
+{
+    update_ComPort();
+}
+
+void TFBootSer::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // A window restored from the task bar is not a new showing.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+QList<QWidget*> TFBootSer::First_Step() const
+{
+    return {L_Steps1, L_Steps2, L_Steps3, L_Steps4, CB_Com, Btn_COM_List, L_Steps5};
+}
+
+void TFBootSer::FormShow()
+{
+    const bool readBack = Type_Form == 1;
+    setWindowTitle(Text(readBack ? 122 : 73));
+    Set_Label_Text(L_SW_Desc, Text(readBack ? 123 : 74));
+    update_ComPort();
+    for (QWidget* widget : First_Step())
+        widget->show();
+    Hide_Operation_Boxes(boxes);
+    Show_First_Step_Buttons(buttons, readBack);
+}
+
+QString TFBootSer::Chosen_Port()
+{
+    if (CB_Com->currentText().isEmpty()) {
+        Show_Message(MessageKind::Error, Text(89));
+        return {};
+    }
+    return Port_Device_Path(CB_Com->currentText());
+}
+
+void TFBootSer::Btn_NextClick()
+{
+    if (Chosen_Port().isEmpty())
+        return;
+    for (QWidget* widget : First_Step())
+        widget->hide();
+    Show_Second_Step(boxes, buttons);
+}
+
+void TFBootSer::Btn_UpdateClick()
+{
+    // Without a port the updater's first parameter would be missing and every other one shifted.
+    const QString port = Chosen_Port();
+    if (port.isEmpty())
+        return;
+    const ProgramValues& values = UComon();
+    const QString updater = Join_Path(values.Exe_Dir, QStringLiteral("serupdate"));
+    if (Type_Form != 1) {
+        const QString image = Join_Path(values.Project_Dir, QStringLiteral("bin/bank_A.bin"));
+        Start_Program(updater, Serial_Parameter(port, Ticked(boxes), values.Master_Dir, image, Hardware_Type), 0);
+        return;
+    }
+    const QString image = Join_Path(values.Download_Dir, QStringLiteral("bank_A.bin"));
+    if (!Prepare_Read_Back(image))
+        return;
+    Start_Program(updater, Serial_Parameter(port, Read_Back_Operations, values.Master_Dir, image, Hardware_Type), 0);
+    Bin_To_ParGen(image, Hardware_Type);
+}

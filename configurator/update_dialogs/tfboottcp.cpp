@@ -1,0 +1,258 @@
+#include "update_dialogs/tfboottcp.h"
+
+#include "device_config/image_reader.h"
+#include "shell/launcher.h"
+#include "shell/lb_button.h"
+#include "shell/message_box.h"
+#include "shell/program_values.h"
+#include "shell/window_look.h"
+#include "update_dialogs/valid_ip.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QThread>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds Echo_Timeout{400};
+constexpr milliseconds Ping_Limit{10000};
+constexpr int Answers_Wanted = 2;
+
+// The address prompt names the device.
+QString Address_Prompt()
+{
+    return Text(58) + QStringLiteral(" QH20418");
+}
+}  // namespace
+
+TFBootTCP::TFBootTCP(QWidget* parent) : QDialog(parent), Ping(std::make_unique<Icmp_Echo_Client>())
+{
+    FormCreate();
+}
+
+void TFBootTCP::FormCreate()
+{
+    Make_Fixed_Dialog(this);
+    const Update_Title title = Make_Update_Title(this);
+    P_Title = title.P_Title;
+    L_SW_Code = title.L_SW_Code;
+    L_SW_Desc = title.L_SW_Desc;
+
+    L_IP_Address = Make_Label(this, 16, 75, LabelLook::Bold_Grey);
+    QLineEdit** fields[] = {&E_IP1, &E_IP2, &E_IP3, &E_IP4};
+    int left = 35;
+    for (QLineEdit** field : fields) {
+        *field = new QLineEdit(QStringLiteral("0"), this);
+        (*field)->setGeometry(left, 97, 41, 22);
+        (*field)->installEventFilter(this);
+        left += 56;
+    }
+    QLabel** dots[] = {&Label2, &Label3, &Label4};
+    left = 83;
+    for (QLabel** dot : dots) {
+        *dot = Make_Label(this, left, 105, LabelLook::Bold_Grey);
+        Set_Label_Text(*dot, QStringLiteral("."));
+        left += 56;
+    }
+    L_Ping = Make_Label(this, 16, 136, LabelLook::Bold_Grey);
+    Btn_Ping = Make_Dialog_Button(this, 35, 155, 100, 28);
+    LPing = Make_Label(this, 151, 163, LabelLook::Bold_Grey);
+    connect(Btn_Ping, &QPushButton::clicked, this, &TFBootTCP::LbButton1Click);
+
+    boxes = Make_Operation_Boxes(this);
+    L_Options = boxes.L_Options;
+    CB_Firmware = boxes.CB_Firmware;
+    CB_Read_Firm = boxes.CB_Read_Firm;
+    CB_Conf = boxes.CB_Conf;
+    CB_Read_Conf = boxes.CB_Read_Conf;
+
+    buttons = Make_Update_Buttons(this);
+    P_Button = buttons.P_Button;
+    Btn_Cancel = buttons.Btn_Cancel;
+    Btn_Next = buttons.Btn_Next;
+    Btn_Update = buttons.Btn_Update;
+    connect(Btn_Next, &QPushButton::clicked, this, &TFBootTCP::LbButton2Click);
+    connect(Btn_Update, &QPushButton::clicked, this, &TFBootTCP::LbButton4Click);
+
+    setFixedSize(Update_Dialog_Width, Update_Dialog_Height);
+    Set_Lang();
+}
+
+void TFBootTCP::Set_Lang()
+{
+    setWindowTitle(Text(57));
+    Set_Label_Text(L_SW_Desc, Text(57));
+    Set_Label_Text(L_IP_Address, Address_Prompt());
+    Set_Label_Text(L_Ping, Text(59));
+    Btn_Ping->setText(Text(60));
+    Btn_Cancel->setText(Text(61));
+    Btn_Next->setText(Text(62));
+    Set_Label_Text(L_Options, Text(63));
+    CB_Firmware->setText(Text(64));
+    CB_Read_Firm->setText(Text(65));
+    CB_Conf->setText(Text(66));
+    CB_Read_Conf->setText(Text(67));
+    Btn_Update->setText(Text(68));
+}
+
+void TFBootTCP::Set_Echo_Client(std::unique_ptr<Echo_Client> client)
+{
+    Ping = std::move(client);
+}
+
+void TFBootTCP::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // A window restored from the task bar is not a new showing.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+QList<QWidget*> TFBootTCP::First_Step() const
+{
+    return {L_IP_Address, E_IP1, E_IP2, E_IP3, E_IP4, Label2, Label3, Label4, L_Ping, Btn_Ping, LPing};
+}
+
+void TFBootTCP::FormShow()
+{
+    const bool readBack = Type_Form == 1;
+    setWindowTitle(Text(readBack ? 121 : 57));
+    Set_Label_Text(L_SW_Desc, Text(readBack ? 121 : 57));
+    for (QWidget* widget : First_Step())
+        widget->show();
+    Set_Label_Text(LPing, QString());
+    Hide_Operation_Boxes(boxes);
+    Show_First_Step_Buttons(buttons, readBack);
+
+    QString parts[4];
+    if (!UComon().Last_IP.isEmpty() && Valid_IP(UComon().Last_IP, parts[0], parts[1], parts[2], parts[3])) {
+        QLineEdit* fields[] = {E_IP1, E_IP2, E_IP3, E_IP4};
+        for (int i = 0; i < 4; ++i)
+            fields[i]->setText(parts[i]);
+    }
+    Set_Label_Text(L_IP_Address, Address_Prompt());
+    Esegui_Ping = false;
+}
+
+// "." in the first three fields moves on to the next field instead of being typed.
+bool TFBootTCP::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text() == QLatin1String(".")) {
+        QWidget* next = watched == E_IP1 ? E_IP2 : watched == E_IP2 ? E_IP3 : watched == E_IP3 ? E_IP4 : nullptr;
+        if (next) {
+            if (next->isVisible() && next->isEnabled() && next->focusPolicy() != Qt::NoFocus)
+                next->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString TFBootTCP::Typed_Address() const
+{
+    return QStringList{E_IP1->text(), E_IP2->text(), E_IP3->text(), E_IP4->text()}.join(QLatin1Char('.'));
+}
+
+void TFBootTCP::PingReply(int receivedBytes)
+{
+    ping_ = receivedBytes > 0 ? 1 : 2;
+}
+
+void TFBootTCP::Show_Ping_Result(int text, const QColor& colour)
+{
+    LPing->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colour.name()));
+    Set_Label_Text(LPing, Text(text));
+}
+
+void TFBootTCP::LbButton1Click()
+{
+    Esegui_Ping = false;
+    const auto start = Clock::now();
+    ping_ = 0;
+    const QString host = Typed_Address();
+    try {
+        int answers = 0;
+        for (;;) {
+            const auto attempt = Clock::now();
+            PingReply(Ping->Echo(host, host.toUtf8(), Echo_Timeout));
+            // The window stays usable between attempts.
+            do {
+                QThread::msleep(10);
+                QApplication::processEvents();
+            } while (ping_ == 0 && Clock::now() - attempt <= Echo_Timeout);
+            if (ping_ == 1 && ++answers == Answers_Wanted)
+                break;
+            if (Clock::now() - start > Ping_Limit)
+                break;
+        }
+    } catch (const Echo_Error&) {
+        Esegui_Ping = false;
+        Show_Ping_Result(71, QColor(255, 0, 0));
+        return;
+    }
+    if (ping_ == 1) {
+        Esegui_Ping = true;
+        Show_Ping_Result(69, QColor(0, 128, 0));
+    } else {
+        Show_Ping_Result(70, QColor(255, 0, 0));
+    }
+}
+
+void TFBootTCP::LbButton2Click()
+{
+    if (!Esegui_Ping) {
+        Show_Message(MessageKind::Error, Text(72));
+        return;
+    }
+    for (QWidget* widget : First_Step())
+        widget->hide();
+    Show_Second_Step(boxes, buttons);
+    UComon().Last_IP = Typed_Address();
+}
+
+QString TFBootTCP::Checked_Address() const
+{
+    QString parts[4];
+    if (!Valid_IP(Typed_Address(), parts[0], parts[1], parts[2], parts[3])) {
+        Show_Message(MessageKind::Error, Text(71));
+        return {};
+    }
+    return QStringList{parts[0], parts[1], parts[2], parts[3]}.join(QLatin1Char('.'));
+}
+
+void TFBootTCP::LbButton4Click()
+{
+    const ProgramValues& values = UComon();
+    const QString updater = Join_Path(values.Exe_Dir, QStringLiteral("netupdate"));
+    if (Type_Form != 1) {
+        // Typed text must not add or change netupdate's parameters.
+        const QString address = Checked_Address();
+        if (address.isEmpty())
+            return;
+        Start_Program(updater,
+                      Net_Parameter(address, Ticked(boxes), Join_Path(values.Master_Dir, QStringLiteral("fw_rpeth.sim")),
+                                    Join_Path(values.Project_Dir, QStringLiteral("bin/bank_K.bin"))),
+                      0);
+        return;
+    }
+    if (!Esegui_Ping) {
+        Show_Message(MessageKind::Error, Text(72));
+        return;
+    }
+    const QString address = Checked_Address();
+    if (address.isEmpty())
+        return;
+    const QString image = Join_Path(values.Download_Dir, QStringLiteral("bank_K.bin"));
+    if (!Prepare_Read_Back(image))
+        return;
+    Start_Program(updater,
+                  Net_Parameter(address, Read_Back_Operations, Join_Path(values.Master_Dir, QStringLiteral("fw_rpm.sim")), image),
+                  0);
+    Bin_To_ParGen(image, Hardware_Type_Ethernet);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "update_dialogs/echo_client.h"
+#include "update_dialogs/update_dialog_parts.h"
+
+#include <QDialog>
+#include <memory>
+
+class QLineEdit;
+
+// Updates the Ethernet model through netupdate, or reads its configuration back: the user types
+// the device's address and proves with a ping that it answers, then chooses the operations.
+class TFBootTCP : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFBootTCP(QWidget* parent = nullptr);
+
+    void Set_Lang();
+    // The echo client's reply: `receivedBytes` above 0 is an answer, else a time-out.
+    void PingReply(int receivedBytes);
+
+    void LbButton1Click();  // ping
+    void LbButton2Click();  // next
+    void LbButton4Click();  // execute
+
+    // Tests answer the ping with an echo client of their own.
+    void Set_Echo_Client(std::unique_ptr<Echo_Client> client);
+
+    // Set by the caller before showing: 0 update, 1 read back.
+    int Type_Form = 0;
+    // Of the latest echo: 0 none yet, 1 answered, 2 timed out.
+    int ping_ = 0;
+    // A ping found the device since the dialog was opened.
+    bool Esegui_Ping = false;
+
+    QWidget* P_Title;
+    QLabel* L_SW_Code;
+    QLabel* L_SW_Desc;
+    QLabel* L_IP_Address;
+    QLineEdit* E_IP1;
+    QLineEdit* E_IP2;
+    QLineEdit* E_IP3;
+    QLineEdit* E_IP4;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* L_Ping;
+    LbButton* Btn_Ping;
+    QLabel* LPing;
+    QLabel* L_Options;
+    QCheckBox* CB_Firmware;
+    QCheckBox* CB_Read_Firm;
+    QCheckBox* CB_Conf;
+    QCheckBox* CB_Read_Conf;
+    QWidget* P_Button;
+    LbButton* Btn_Cancel;
+    LbButton* Btn_Next;
+    LbButton* Btn_Update;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    QList<QWidget*> First_Step() const;
+    // The four fields joined by ".", as typed.
+    QString Typed_Address() const;
+    // The address for netupdate's command line: the checked, trimmed parts; empty after text 71
+    // when the fields hold no valid address.
+    QString Checked_Address() const;
+    void Show_Ping_Result(int text, const QColor& colour);
+
+    std::unique_ptr<Echo_Client> Ping;
+    Operation_Boxes boxes;
+    Update_Buttons buttons;
+};
