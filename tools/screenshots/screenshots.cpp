@@ -1,9 +1,11 @@
 // screenshots OUTPUT_FOLDER: grabs the configurator's windows, offscreen, in a throw-away
 // workspace, and saves each as a PNG picture.
 #include "shell/configurator_windows.h"
+#include "shell/lb_button.h"
 #include "shell/program_values.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
@@ -56,5 +58,23 @@ int main(int argc, char** argv)
     ok &= Save(windows.FParGen, output, "configurator-communication.png");
     ok &= Save(windows.FDownloadHardware, output, "configurator-download-hardware.png");
     ok &= Save(windows.FVeldrinoFirmWare, output, "configurator-main-active.png");
+
+    // The update dialogs in both steps; the ping goes to this machine only.
+    qputenv("EXTRA_SERIAL_PORTS", "/dev/serial/by-id/usb-FTDI_RS232-if00");
+    ok &= Save(windows.FBootSer, output, "configurator-serial-update-port.png");
+    ok &= Save(windows.FBootSer, output, "configurator-serial-update-options.png",
+               [&] { windows.FBootSer.Btn_Next->click(); });
+    const auto type_address = [&] {
+        QLineEdit* fields[] = {windows.FBootTCP.E_IP1, windows.FBootTCP.E_IP2, windows.FBootTCP.E_IP3, windows.FBootTCP.E_IP4};
+        const char* parts[] = {"127", "0", "0", "1"};
+        for (int i = 0; i < 4; ++i)
+            fields[i]->setText(QString::fromLatin1(parts[i]));
+        windows.FBootTCP.Btn_Ping->click();
+    };
+    ok &= Save(windows.FBootTCP, output, "configurator-ethernet-update-ping.png", type_address);
+    ok &= Save(windows.FBootTCP, output, "configurator-ethernet-update-options.png", [&] {
+        type_address();
+        windows.FBootTCP.Btn_Next->click();
+    });
     return ok ? 0 : 1;
 }
