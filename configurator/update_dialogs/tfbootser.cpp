@@ -11,22 +11,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QShowEvent>
 #include <QStyle>
 
-TFBootSer::TFBootSer(QWidget* parent) : QDialog(parent)
+TFBootSer::TFBootSer(QWidget* parent) : Update_Dialog(parent)
 {
     FormCreate();
 }
 
 void TFBootSer::FormCreate()
 {
-    Make_Fixed_Dialog(this);
-    const Update_Title title = Make_Update_Title(this);
-    P_Title = title.P_Title;
-    L_SW_Code = title.L_SW_Code;
-    L_SW_Desc = title.L_SW_Desc;
-
     L_Steps1 = Make_Label(this, 16, 75, LabelLook::Bold_Grey);
     L_Steps2 = Make_Label(this, 36, 93, LabelLook::Grey);
     L_Steps3 = Make_Label(this, 36, 112, LabelLook::Grey);
@@ -39,22 +32,8 @@ void TFBootSer::FormCreate()
     Btn_COM_List->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     connect(Btn_COM_List, &QPushButton::clicked, this, &TFBootSer::Btn_COM_ListClick);
 
-    boxes = Make_Operation_Boxes(this);
-    L_Options = boxes.L_Options;
-    CB_Firmware = boxes.CB_Firmware;
-    CB_Read_Firm = boxes.CB_Read_Firm;
-    CB_Conf = boxes.CB_Conf;
-    CB_Read_Conf = boxes.CB_Read_Conf;
-
-    buttons = Make_Update_Buttons(this);
-    P_Button = buttons.P_Button;
-    Btn_Cancel = buttons.Btn_Cancel;
-    Btn_Next = buttons.Btn_Next;
-    Btn_Update = buttons.Btn_Update;
     connect(Btn_Next, &QPushButton::clicked, this, &TFBootSer::Btn_NextClick);
     connect(Btn_Update, &QPushButton::clicked, this, &TFBootSer::Btn_UpdateClick);
-
-    setFixedSize(Update_Dialog_Width, Update_Dialog_Height);
     Set_Lang();
 }
 
@@ -88,14 +67,6 @@ void TFBootSer::Btn_COM_ListClick()
     update_ComPort();
 }
 
-void TFBootSer::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    // A window restored from the task bar is not a new showing.
-    if (!event->spontaneous())
-        FormShow();
-}
-
 QList<QWidget*> TFBootSer::First_Step() const
 {
     return {L_Steps1, L_Steps2, L_Steps3, L_Steps4, CB_Com, Btn_COM_List, L_Steps5};
@@ -103,14 +74,10 @@ QList<QWidget*> TFBootSer::First_Step() const
 
 void TFBootSer::FormShow()
 {
-    const bool readBack = Type_Form == 1;
-    setWindowTitle(Text(readBack ? 122 : 73));
-    Set_Label_Text(L_SW_Desc, Text(readBack ? 123 : 74));
+    setWindowTitle(Text(Read_Back() ? 122 : 73));
+    Set_Label_Text(L_SW_Desc, Text(Read_Back() ? 123 : 74));
     update_ComPort();
-    for (QWidget* widget : First_Step())
-        widget->show();
-    Hide_Operation_Boxes(boxes);
-    Show_First_Step_Buttons(buttons, readBack);
+    Show_First_Step(First_Step());
 }
 
 QString TFBootSer::Chosen_Port()
@@ -126,9 +93,7 @@ void TFBootSer::Btn_NextClick()
 {
     if (Chosen_Port().isEmpty())
         return;
-    for (QWidget* widget : First_Step())
-        widget->hide();
-    Show_Second_Step(boxes, buttons);
+    Show_Second_Step(First_Step());
 }
 
 void TFBootSer::Btn_UpdateClick()
@@ -139,9 +104,9 @@ void TFBootSer::Btn_UpdateClick()
         return;
     const ProgramValues& values = UComon();
     const QString updater = Join_Path(values.Exe_Dir, QStringLiteral("serupdate"));
-    if (Type_Form != 1) {
+    if (!Read_Back()) {
         const QString image = Join_Path(values.Project_Dir, QStringLiteral("bin/bank_A.bin"));
-        Start_Program(updater, Serial_Parameter(port, Ticked(boxes), values.Master_Dir, image, Hardware_Type), 0);
+        Start_Program(updater, Serial_Parameter(port, Ticked(), values.Master_Dir, image, Hardware_Type), 0);
         return;
     }
     const QString image = Join_Path(values.Download_Dir, QStringLiteral("bank_A.bin"));

@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShowEvent>
 #include <QThread>
 
 namespace {
@@ -31,19 +30,13 @@ QString Address_Prompt()
 }
 }  // namespace
 
-TFBootTCP::TFBootTCP(QWidget* parent) : QDialog(parent), Ping(std::make_unique<Icmp_Echo_Client>())
+TFBootTCP::TFBootTCP(QWidget* parent) : Update_Dialog(parent), Ping(std::make_unique<Icmp_Echo_Client>())
 {
     FormCreate();
 }
 
 void TFBootTCP::FormCreate()
 {
-    Make_Fixed_Dialog(this);
-    const Update_Title title = Make_Update_Title(this);
-    P_Title = title.P_Title;
-    L_SW_Code = title.L_SW_Code;
-    L_SW_Desc = title.L_SW_Desc;
-
     L_IP_Address = Make_Label(this, 16, 75, LabelLook::Bold_Grey);
     QLineEdit** fields[] = {&E_IP1, &E_IP2, &E_IP3, &E_IP4};
     int left = 35;
@@ -65,22 +58,8 @@ void TFBootTCP::FormCreate()
     LPing = Make_Label(this, 151, 163, LabelLook::Bold_Grey);
     connect(Btn_Ping, &QPushButton::clicked, this, &TFBootTCP::LbButton1Click);
 
-    boxes = Make_Operation_Boxes(this);
-    L_Options = boxes.L_Options;
-    CB_Firmware = boxes.CB_Firmware;
-    CB_Read_Firm = boxes.CB_Read_Firm;
-    CB_Conf = boxes.CB_Conf;
-    CB_Read_Conf = boxes.CB_Read_Conf;
-
-    buttons = Make_Update_Buttons(this);
-    P_Button = buttons.P_Button;
-    Btn_Cancel = buttons.Btn_Cancel;
-    Btn_Next = buttons.Btn_Next;
-    Btn_Update = buttons.Btn_Update;
     connect(Btn_Next, &QPushButton::clicked, this, &TFBootTCP::LbButton2Click);
     connect(Btn_Update, &QPushButton::clicked, this, &TFBootTCP::LbButton4Click);
-
-    setFixedSize(Update_Dialog_Width, Update_Dialog_Height);
     Set_Lang();
 }
 
@@ -106,14 +85,6 @@ void TFBootTCP::Set_Echo_Client(std::unique_ptr<Echo_Client> client)
     Ping = std::move(client);
 }
 
-void TFBootTCP::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    // A window restored from the task bar is not a new showing.
-    if (!event->spontaneous())
-        FormShow();
-}
-
 QList<QWidget*> TFBootTCP::First_Step() const
 {
     return {L_IP_Address, E_IP1, E_IP2, E_IP3, E_IP4, Label2, Label3, Label4, L_Ping, Btn_Ping, LPing};
@@ -121,14 +92,10 @@ QList<QWidget*> TFBootTCP::First_Step() const
 
 void TFBootTCP::FormShow()
 {
-    const bool readBack = Type_Form == 1;
-    setWindowTitle(Text(readBack ? 121 : 57));
-    Set_Label_Text(L_SW_Desc, Text(readBack ? 121 : 57));
-    for (QWidget* widget : First_Step())
-        widget->show();
+    setWindowTitle(Text(Read_Back() ? 121 : 57));
+    Set_Label_Text(L_SW_Desc, Text(Read_Back() ? 121 : 57));
+    Show_First_Step(First_Step());
     Set_Label_Text(LPing, QString());
-    Hide_Operation_Boxes(boxes);
-    Show_First_Step_Buttons(buttons, readBack);
 
     QString parts[4];
     if (!UComon().Last_IP.isEmpty() && Valid_IP(UComon().Last_IP, parts[0], parts[1], parts[2], parts[3])) {
@@ -210,9 +177,7 @@ void TFBootTCP::LbButton2Click()
         Show_Message(MessageKind::Error, Text(72));
         return;
     }
-    for (QWidget* widget : First_Step())
-        widget->hide();
-    Show_Second_Step(boxes, buttons);
+    Show_Second_Step(First_Step());
     UComon().Last_IP = Typed_Address();
 }
 
@@ -230,13 +195,13 @@ void TFBootTCP::LbButton4Click()
 {
     const ProgramValues& values = UComon();
     const QString updater = Join_Path(values.Exe_Dir, QStringLiteral("netupdate"));
-    if (Type_Form != 1) {
+    if (!Read_Back()) {
         // Typed text must not add or change netupdate's parameters.
         const QString address = Checked_Address();
         if (address.isEmpty())
             return;
         Start_Program(updater,
-                      Net_Parameter(address, Ticked(boxes), Join_Path(values.Master_Dir, QStringLiteral("fw_rpeth.sim")),
+                      Net_Parameter(address, Ticked(), Join_Path(values.Master_Dir, QStringLiteral("fw_rpeth.sim")),
                                     Join_Path(values.Project_Dir, QStringLiteral("bin/bank_K.bin"))),
                       0);
         return;

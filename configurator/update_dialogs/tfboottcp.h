@@ -1,16 +1,15 @@
 #pragma once
 
 #include "update_dialogs/echo_client.h"
-#include "update_dialogs/update_dialog_parts.h"
+#include "update_dialogs/update_dialog.h"
 
-#include <QDialog>
 #include <memory>
 
 class QLineEdit;
 
 // Updates the Ethernet model through netupdate, or reads its configuration back: the user types
 // the device's address and proves with a ping that it answers, then chooses the operations.
-class TFBootTCP : public QDialog {
+class TFBootTCP : public Update_Dialog {
     Q_OBJECT
 public:
     explicit TFBootTCP(QWidget* parent = nullptr);
@@ -26,16 +25,11 @@ public:
     // Tests answer the ping with an echo client of their own.
     void Set_Echo_Client(std::unique_ptr<Echo_Client> client);
 
-    // Set by the caller before showing: 0 update, 1 read back.
-    int Type_Form = 0;
     // Of the latest echo: 0 none yet, 1 answered, 2 timed out.
     int ping_ = 0;
     // A ping found the device since the dialog was opened.
     bool Esegui_Ping = false;
 
-    QWidget* P_Title;
-    QLabel* L_SW_Code;
-    QLabel* L_SW_Desc;
     QLabel* L_IP_Address;
     QLineEdit* E_IP1;
     QLineEdit* E_IP2;
@@ -47,23 +41,13 @@ public:
     QLabel* L_Ping;
     LbButton* Btn_Ping;
     QLabel* LPing;
-    QLabel* L_Options;
-    QCheckBox* CB_Firmware;
-    QCheckBox* CB_Read_Firm;
-    QCheckBox* CB_Conf;
-    QCheckBox* CB_Read_Conf;
-    QWidget* P_Button;
-    LbButton* Btn_Cancel;
-    LbButton* Btn_Next;
-    LbButton* Btn_Update;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
-    void FormShow();
     QList<QWidget*> First_Step() const;
     // The four fields joined by ".", as typed.
     QString Typed_Address() const;
@@ -73,6 +57,4 @@ private:
     void Show_Ping_Result(int text, const QColor& colour);
 
     std::unique_ptr<Echo_Client> Ping;
-    Operation_Boxes boxes;
-    Update_Buttons buttons;
 };
