@@ -1,5 +1,6 @@
 // The Ethernet dialog's ping: the real echo client against 127.0.0.1, and echo clients of the
 // tests' own for devices that answer only now and then. Only 127.0.0.0/8 is ever pinged.
+#include "icmp_allowed.h"
 #include "localisation/language.h"
 #include "shell/program_values.h"
 #include "update_dialogs/tfboottcp.h"
@@ -72,6 +73,8 @@ protected:
 
 TEST_F(Ping, LoopbackIsFoundAfterTwoAnswers)
 {
+    if (!Icmp_Allowed())
+        GTEST_SKIP() << "this user may open no ICMP socket";
     const auto took = Run();
     EXPECT_EQ(dialog->LPing->text(), "Device Found!");
     EXPECT_TRUE(Colour().contains("#008000")) << Colour().toStdString();

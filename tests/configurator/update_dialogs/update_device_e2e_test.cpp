@@ -2,6 +2,7 @@
 // and read back from another, through the real serupdate on the simulated device and through the
 // netupdate stand-in. Modal dialogs are answered by a driver, message boxes by a handler.
 #include "device_config/par_gen_file.h"
+#include "icmp_allowed.h"
 #include "shell/configurator_windows.h"
 #include "shell/lb_button.h"
 #include "shell/message_box.h"
@@ -195,6 +196,8 @@ QStringList Logged_Call(const QString& log, int call)
 
 TEST_F(UpdateDevice, EthernetModelThroughTheNetupdateStandIn)
 {
+    if (!Icmp_Allowed())
+        GTEST_SKIP() << "this user may open no ICMP socket to ping 127.0.0.1";
     Create_Configuration("EthPlant", "RP-ETH", "2400", "EVEN");
     driver.Then(&windows->FBootTCP, [this] {
         TFBootTCP& dialog = windows->FBootTCP;
