@@ -1,11 +1,13 @@
 #include "shell/configurator_windows.h"
 
 ConfiguratorWindows::ConfiguratorWindows(const QString& exeDir)
-    : FVeldrinoFirmWare(exeDir), FNew_Project([this] { FVeldrinoFirmWare.Set_Files(); })
+    : FVeldrinoFirmWare(exeDir), FNew_Project([this] { FVeldrinoFirmWare.Set_Files(); }), FSoftOptions(FVeldrinoFirmWare)
 {
     FVeldrinoFirmWare.Attach_Dialogs(&FNew_Project, &FOpenConf, &FParGen, &FDownloadHardware);
 
     OtherWindows other;
+    other.Show_About = [this] { FAbout.exec(); };
+    other.Show_Soft_Options = [this] { return FSoftOptions.exec() == QDialog::Accepted; };
     other.Show_Boot_Ser = [this](int typeForm, int hardwareType) {
         FBootSer.Type_Form = typeForm;
         FBootSer.Hardware_Type = hardwareType;
@@ -17,5 +19,7 @@ ConfiguratorWindows::ConfiguratorWindows(const QString& exeDir)
     };
     other.Set_Lang_Boot_Ser = [this] { FBootSer.Set_Lang(); };
     other.Set_Lang_Boot_TCP = [this] { FBootTCP.Set_Lang(); };
+    other.Set_Lang_Soft_Options = [this] { FSoftOptions.Set_Lang(); };
+    other.Check_Version = [this] { return FSoftOptions.Check_Version(); };
     FVeldrinoFirmWare.Attach_Other_Windows(std::move(other));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "device_config/tfpargen.h"
+#include "options/tfabout.h"
+#include "options/tfsoftoptions.h"
 #include "projects/tfnew_project.h"
 #include "projects/tfopenconf.h"
 #include "shell/main_window.h"
@@ -23,6 +25,8 @@ public:
     TFBootTCP FBootTCP;
     TFNew_Project FNew_Project;
     TFOpenConf FOpenConf;
+    TFAbout FAbout;
+    TFSoftOptions FSoftOptions;
     TFParGen FParGen;
     TFDownloadHardware FDownloadHardware;
 };

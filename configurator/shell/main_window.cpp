@@ -4,6 +4,7 @@
 #include "device_config/parameter_set.h"
 #include "device_config/tfpargen.h"
 #include "localisation/language.h"
+#include "options/maker_web_server.h"
 #include "projects/tfnew_project.h"
 #include "projects/tfopenconf.h"
 #include "shell/lb_button.h"
@@ -26,6 +27,9 @@
 #include <optional>
 
 namespace {
+
+constexpr int First_Check_Delay_Ms = 60000;
+constexpr int Check_Period_Ms = 7200000;
 
 LbButton* Make_Button(QWidget* parent, int left, int top, int width, int height, QStyle::StandardPixmap icon)
 {
@@ -63,8 +67,7 @@ void TFVeldrinoFirmWare::FormCreate(const QString& exeDir)
     values.Internet_Enabled = settings.Internet_Enabled;
     values.Update_Check_Enabled = settings.Update_Check_Enabled;
 
-    if (values.Internet_Enabled && values.Update_Check_Enabled)
-        Timer_Update->start();
+    Set_Update_Timer();
 
     values.Title_Text = QStringLiteral("Tavrin - Configurator QX20418 - M-Bus - Repeater ");
     values.SW_Code_Text = QStringLiteral("QX20418");
@@ -106,7 +109,7 @@ void TFVeldrinoFirmWare::Place_Controls()
 
     L_Tavrin = Make_Label(this, 565, L_Step_3->y(), LabelLook::Bold_Grey);
     L_Tavrin->setCursor(Qt::PointingHandCursor);
-    Set_Label_Text(L_Tavrin, QUrl(QStringLiteral(MAKER_WEB_SERVER)).host());
+    Set_Label_Text(L_Tavrin, Maker_Web_Server());
     L_Tavrin->installEventFilter(this);
 
     Shape1 = new QFrame(this);
@@ -129,13 +132,16 @@ void TFVeldrinoFirmWare::Place_Controls()
 
     LL_Update = new QLabel(this);
     LL_Update->setGeometry(208, 19, 294, 17);
+    LL_Update->setTextFormat(Qt::RichText);
     LL_Update->hide();
+    connect(LL_Update, &QLabel::linkActivated, this, &TFVeldrinoFirmWare::LL_UpdateLinkClick);
 
     for (LbButton* button : {Btn_New, Btn_Open, Btn_Prm_Gen, Btn_CreateBin, Btn_Download_Conf, Btn_Info, Btn_Opz, Btn_Close})
         connect(button, &QPushButton::clicked, this, [this, button] { Btn_Click(button); });
 
     Timer_Update = new QTimer(this);
-    Timer_Update->setInterval(60000);
+    Timer_Update->setInterval(First_Check_Delay_Ms);
+    connect(Timer_Update, &QTimer::timeout, this, &TFVeldrinoFirmWare::Timer_UpdateTimer);
 
     setFixedSize(694, Btn_CreateBin->y() + 152);
 }
@@ -282,11 +288,35 @@ void TFVeldrinoFirmWare::Show_Options()
     if (!Other_Windows.Show_Soft_Options || !Other_Windows.Show_Soft_Options())
         return;
     Save_Setting_Or_Report();
+    Set_Update_Timer();
+}
+
+void TFVeldrinoFirmWare::Set_Update_Timer()
+{
     const ProgramValues& values = UComon();
     if (!values.Internet_Enabled || !values.Update_Check_Enabled)
         Timer_Update->stop();
     else if (!Timer_Update->isActive())  // a running timer keeps its count
         Timer_Update->start();
+}
+
+void TFVeldrinoFirmWare::Timer_UpdateTimer()
+{
+    // Stopped while the check runs, so that checks never overlap.
+    Timer_Update->stop();
+    if (Other_Windows.Check_Version && Other_Windows.Check_Version()) {
+        LL_Update->setText(Download_Link(Text(19)));
+        LL_Update->show();
+    } else {
+        LL_Update->hide();
+    }
+    Timer_Update->setInterval(Check_Period_Ms);
+    Timer_Update->start();
+}
+
+void TFVeldrinoFirmWare::LL_UpdateLinkClick(const QString& link)
+{
+    QDesktopServices::openUrl(QUrl(link));
 }
 
 void TFVeldrinoFirmWare::Change_Language()
@@ -303,7 +333,7 @@ void TFVeldrinoFirmWare::Change_Language()
 
 void TFVeldrinoFirmWare::L_TavrinClick()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral(MAKER_WEB_SERVER "/HOME/default.asp?frompg=QX20418")));
+    QDesktopServices::openUrl(QUrl(Maker_Home_Page()));
 }
 
 bool TFVeldrinoFirmWare::eventFilter(QObject* watched, QEvent* event)

@@ -46,6 +46,10 @@ public:
     void Download_Conf();
     // Captions every window anew from the text table, after a change of language.
     void Change_Language();
+    // Runs the update timer exactly when the internet and the version check are both allowed.
+    void Set_Update_Timer();
+    // The periodic version check: shows `LL_Update` when a newer version is offered.
+    void Timer_UpdateTimer();
 
     LbButton* Btn_New;
     LbButton* Btn_Open;
@@ -88,6 +92,7 @@ private:
     void Open_Update_Dialog(int typeForm, int hardwareType);
     void Show_Options();
     void L_TavrinClick();
+    void LL_UpdateLinkClick(const QString& link);
 
     TFNew_Project* FNew_Project = nullptr;
     TFOpenConf* FOpenConf = nullptr;

@@ -3,9 +3,10 @@
 #include <functional>
 
 // The windows of other parts of the configurator that the main window's workflow opens and
-// captions anew: the About window, the options dialog and the two update dialogs. The program
-// plugs in the real windows; a test plugs in its own. An empty entry stands for a window that
-// the program does not have, and opens nothing.
+// captions anew: the About window, the options dialog and the two update dialogs, and the options
+// dialog's version check that the update timer runs. The program plugs in the real windows; a
+// test plugs in its own. An empty entry stands for a window that the program does not have, and
+// opens nothing; without a version check, no newer version is ever found.
 struct OtherWindows {
     std::function<void()> Show_About;
     // True when the user confirmed with OK.
@@ -18,4 +19,6 @@ struct OtherWindows {
     std::function<void()> Set_Lang_Boot_Ser;
     std::function<void()> Set_Lang_Boot_TCP;
     std::function<void()> Set_Lang_Soft_Options;
+    // True when the maker's web server offers a newer version.
+    std::function<bool()> Check_Version;
 };

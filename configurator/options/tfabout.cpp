@@ -1,0 +1,98 @@
+#include "options/tfabout.h"
+
+#include "options/about_logo.h"
+#include "options/maker_web_server.h"
+#include "options/version_check.h"
+#include "shell/lb_button.h"
+#include "shell/program_values.h"
+#include "shell/window_look.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QLabel>
+#include <QShowEvent>
+#include <QUrl>
+
+namespace {
+
+constexpr QSize Client_Size(406, 148);
+
+QLabel* Fixed_Label(QWidget* parent, int left, int top, const QString& text)
+{
+    auto* label = new QLabel(parent);
+    label->move(left, top);
+    Set_Label_Text(label, text);
+    return label;
+}
+
+}  // namespace
+
+TFAbout::TFAbout(QWidget* parent) : QDialog(parent)
+{
+    Make_Fixed_Dialog(this);
+    setWindowTitle(QStringLiteral("About..."));
+    setStyleSheet(QStringLiteral("QLabel { color: #333333; }"));
+
+    Image2 = new QLabel(this);
+    Image2->setGeometry(32, 24, 81, 81);
+    Image2->setScaledContents(true);
+    Image2->setPixmap(About_Logo(81));
+
+    Label1 = new QLabel(this);
+    QFont nameFont = font();
+    nameFont.setBold(true);
+    nameFont.setPixelSize(13);
+    Label1->setFont(nameFont);
+    Label1->move(128, 24);
+    Set_Label_Text(Label1, QStringLiteral("Software Veldrin "));
+
+    Label2 = Fixed_Label(this, 128, 39, QString());
+    Label6 = Fixed_Label(this, 128, 62, QStringLiteral("Software Code : "));
+    Label9 = Fixed_Label(this, 240, 62, QString());
+    Label3 = Fixed_Label(this, 128, 77, QStringLiteral("Version :"));
+    Label10 = Fixed_Label(this, 240, 77, QString());
+    Label8 = Fixed_Label(this, 128, 93, QStringLiteral("Document Code :"));
+    Label12 = Fixed_Label(this, 240, 93, QString());
+
+    LbButton1 = Make_Dialog_Button(this, 32, 115, 81, 22);
+    LbButton1->setText(QStringLiteral("OK"));
+    connect(LbButton1, &QPushButton::clicked, this, &QDialog::accept);
+
+    Label4 = Fixed_Label(this, 297, 131, Maker_Web_Server());
+    Label4->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    for (QLabel* link : {Label4, Image2}) {
+        link->setCursor(Qt::PointingHandCursor);
+        link->installEventFilter(this);
+    }
+    setFixedSize(Client_Size);
+}
+
+void TFAbout::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFAbout::FormShow()
+{
+    Set_Label_Text(Label2, UComon().SW_Desc_Text);
+    Set_Label_Text(Label9, QStringLiteral("QX20418"));
+    Set_Label_Text(Label10, QString::fromLatin1(Own_Version));
+    Set_Label_Text(Label12, QStringLiteral("QM20418"));
+    setFixedSize(Client_Size);
+}
+
+bool TFAbout::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == Label4 || watched == Image2) && event->type() == QEvent::MouseButtonRelease) {
+        Label4Click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFAbout::Label4Click()
+{
+    QDesktopServices::openUrl(QUrl(Maker_Home_Page()));
+}

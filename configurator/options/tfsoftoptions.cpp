@@ -1,0 +1,269 @@
+#include "options/tfsoftoptions.h"
+
+#include "localisation/language.h"
+#include "options/language_list.h"
+#include "options/maker_web_server.h"
+#include "options/version_check.h"
+#include "projects/dialog_panels.h"
+#include "shell/lb_button.h"
+#include "shell/main_window.h"
+#include "shell/message_box.h"
+#include "shell/program_values.h"
+#include "shell/window_look.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QLabel>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QUrl>
+
+namespace {
+
+constexpr int Client_Width = 509;
+constexpr int Client_Height = 373;
+
+// Left, top of each slot's flag and of its name.
+struct SlotPlace {
+    QPoint flag;
+    QPoint name;
+};
+constexpr SlotPlace Slot_Places[Languages_Per_Page] = {
+    {{24, 40}, {80, 56}},   {{26, 94}, {80, 110}},  {{24, 148}, {80, 164}},
+    {{254, 40}, {310, 56}}, {{254, 94}, {310, 110}}, {{254, 148}, {310, 164}},
+};
+constexpr int Flag_Size = 48;
+
+}  // namespace
+
+TFSoftOptions::TFSoftOptions(TFVeldrinoFirmWare& mainWindow, QWidget* parent) : QDialog(parent), Main_Window(mainWindow)
+{
+    FormCreate();
+}
+
+void TFSoftOptions::FormCreate()
+{
+    Make_Fixed_Dialog(this);
+    const TitlePanel title = Make_Title_Panel(this);
+    P_Title = title.P_Title;
+    L_SW_Code = title.L_SW_Code;
+    L_SW_Desc = title.L_SW_Desc;
+    P_Title->setGeometry(0, 0, Client_Width, Title_Panel_Height);
+
+    PC_Options = new QTabWidget(this);
+    PC_Options->setGeometry(0, Title_Panel_Height, Client_Width, Client_Height - Title_Panel_Height - Button_Panel_Height);
+    TS_Language = new QWidget;
+    TS_Con_Options = new QWidget;
+    PC_Options->addTab(TS_Language, QString());
+    PC_Options->addTab(TS_Con_Options, QString());
+    Place_Language_Page();
+    Place_Connection_Page();
+
+    const ButtonPanel buttons = Make_Button_Panel(this);
+    P_Button = buttons.P_Button;
+    Btn_OK = buttons.Btn_OK;
+    Btn_Cancel = buttons.Btn_Cancel;
+    P_Button->setGeometry(0, Client_Height - Button_Panel_Height, Client_Width, Button_Panel_Height);
+    Btn_OK->move(16, 6);
+    Btn_Cancel->move(134, 6);
+    connect(Btn_OK, &QPushButton::clicked, this, &TFSoftOptions::Btn_OKClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    setFixedSize(Client_Width, Client_Height);
+    Set_Lang();
+}
+
+void TFSoftOptions::Place_Language_Page()
+{
+    L_Sel_Lang = Make_Label(TS_Language, 12, 11, LabelLook::Bold_Grey);
+    for (int slot = 0; slot < Languages_Per_Page; ++slot) {
+        I_L[slot] = new QLabel(TS_Language);
+        I_L[slot]->setGeometry(QRect(Slot_Places[slot].flag, QSize(Flag_Size, Flag_Size)));
+        I_L[slot]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        L_L[slot] = Make_Label(TS_Language, Slot_Places[slot].name.x(), Slot_Places[slot].name.y(), LabelLook::Grey);
+        for (QLabel* control : {I_L[slot], L_L[slot]}) {
+            control->setCursor(Qt::PointingHandCursor);
+            control->installEventFilter(this);
+        }
+    }
+    Btn_Prev = Make_Dialog_Button(TS_Language, 12, 204, 110, 25);
+    Btn_Next = Make_Dialog_Button(TS_Language, 379, 205, 110, 25);
+    for (LbButton* button : {Btn_Prev, Btn_Next})
+        connect(button, &QPushButton::clicked, this, [this, button] { Btn_NextClick(button); });
+    L_Page_Lang = Make_Label(TS_Language, 220, 212, LabelLook::Grey);
+}
+
+void TFSoftOptions::Place_Connection_Page()
+{
+    CB_En_Con = new QCheckBox(TS_Con_Options);
+    CB_En_Con->move(12, 16);
+    CB_Update = new QCheckBox(TS_Con_Options);
+    CB_Update->move(36, 47);
+    for (QCheckBox* box : {CB_En_Con, CB_Update})
+        connect(box, &QCheckBox::toggled, this, &TFSoftOptions::Update_CheckBox);
+
+    Btn_Check_Update = Make_Dialog_Button(TS_Con_Options, 36, 78, 220, 28);
+    connect(Btn_Check_Update, &QPushButton::clicked, this, &TFSoftOptions::Btn_Check_UpdateClick);
+    LL_Check_Update = new QLabel(TS_Con_Options);
+    LL_Check_Update->move(40, 120);
+    // The link's target is always the download page built from the setting, never an answer.
+    connect(LL_Check_Update, &QLabel::linkActivated, this, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+}
+
+void TFSoftOptions::Set_Lang()
+{
+    setWindowTitle(Text(38));
+    Set_Label_Text(L_SW_Desc, Text(39));
+    PC_Options->setTabText(PC_Options->indexOf(TS_Language), Text(40));
+    PC_Options->setTabText(PC_Options->indexOf(TS_Con_Options), Text(41));
+    Set_Label_Text(L_Sel_Lang, Text(42));
+    Set_Label_Text(L_Page_Lang, Text(43) + QStringLiteral("1") + Text(44) + QStringLiteral("1"));
+    Btn_Prev->setText(Text(45));
+    Btn_Next->setText(Text(46));
+    CB_En_Con->setText(Text(47));
+    CB_En_Con->adjustSize();
+    CB_Update->setText(Text(48));
+    CB_Update->adjustSize();
+    Btn_Check_Update->setText(Text(49));
+    Btn_OK->setText(Text(50));
+    Btn_Cancel->setText(Text(51));
+}
+
+void TFSoftOptions::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // A window restored from the task bar is not a new opening.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFSoftOptions::FormShow()
+{
+    const ProgramValues& values = UComon();
+    Language_In_Use = values.Language_Name;
+    Create_Lang_List();
+    Update_CheckBox();
+    LL_Check_Update->hide();
+    PC_Options->setCurrentWidget(TS_Language);
+    CB_En_Con->setChecked(values.Internet_Enabled);
+    CB_Update->setChecked(values.Update_Check_Enabled);
+}
+
+void TFSoftOptions::Create_Lang_List()
+{
+    SL_Languages = List_Language_Files(UComon().Language_Dir);
+    Show_Page = 1;
+    Update_Lang_Page(Show_Page);
+}
+
+void TFSoftOptions::Show_Page_Labels(int page)
+{
+    Set_Label_Text(L_Sel_Lang, Text(42) + Language_In_Use);
+    Set_Label_Text(L_Page_Lang, Text(43) + QString::number(page) + Text(44)
+                                    + QString::number(Page_Count(int(SL_Languages.size()))));
+}
+
+void TFSoftOptions::Update_Lang_Page(int Num_Page)
+{
+    const int pages = Page_Count(int(SL_Languages.size()));
+    Show_Page_Labels(Num_Page);
+    Btn_Prev->setVisible(Num_Page != 1);
+    Btn_Next->setVisible(Num_Page != pages);
+
+    const QString& folder = UComon().Language_Dir;
+    const int first = (Num_Page - 1) * Languages_Per_Page;
+    for (int slot = 0; slot < Languages_Per_Page; ++slot) {
+        const int entry = first + slot;
+        const bool shown = entry >= 0 && entry < SL_Languages.size();
+        L_L[slot]->setVisible(shown);
+        I_L[slot]->setVisible(shown);
+        if (!shown)
+            continue;
+        const QString language = Language_Of(SL_Languages[entry]);
+        Set_Label_Text(L_L[slot], language);
+        const QString flag = Flag_Picture_Path(folder, language);
+        // A picture that cannot be decoded leaves the slot's picture empty; its name stays.
+        I_L[slot]->setPixmap(flag.isEmpty() ? QPixmap() : Load_Flag_Picture(flag));
+        I_L[slot]->setVisible(!flag.isEmpty());
+    }
+}
+
+void TFSoftOptions::Btn_NextClick(QObject* sender)
+{
+    const int pages = Page_Count(int(SL_Languages.size()));
+    if (sender == Btn_Next && pages >= Show_Page + 1)
+        ++Show_Page;
+    else if (sender == Btn_Prev && Show_Page >= 2)
+        --Show_Page;
+    Update_Lang_Page(Show_Page);
+}
+
+bool TFSoftOptions::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (int slot = 0; slot < Languages_Per_Page; ++slot) {
+            if (watched == I_L[slot] || watched == L_L[slot]) {
+                LangClick(slot);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFSoftOptions::LangClick(int slot)
+{
+    const int entry = (Show_Page - 1) * Languages_Per_Page + slot;
+    if (entry < 0 || entry >= SL_Languages.size())
+        return;
+    const QString name = Language_Of(SL_Languages[entry]);
+    const QString question = Text(54) + Language_In_Use + Text(55) + name + Text(56);
+    if (Show_Message(MessageKind::Confirmation, question) != MessageAnswer::Yes)
+        return;
+    Language_In_Use = name;
+
+    // The texts of the chosen language stay loaded; the program-wide name changes only on OK.
+    ProgramValues& values = UComon();
+    const QString kept = values.Language_Name;
+    values.Language_Name = name;
+    Load_Language(values);
+    values.Language_Name = kept;
+
+    Main_Window.Change_Language();
+    Show_Page_Labels(Show_Page);
+}
+
+void TFSoftOptions::Update_CheckBox()
+{
+    CB_Update->setEnabled(CB_En_Con->isChecked());
+    Btn_Check_Update->setEnabled(CB_Update->isEnabled() && CB_Update->isChecked());
+}
+
+void TFSoftOptions::Btn_OKClick()
+{
+    ProgramValues& values = UComon();
+    values.Language_Name = Language_In_Use;
+    values.Internet_Enabled = CB_En_Con->isChecked();
+    values.Update_Check_Enabled = CB_Update->isChecked();
+    Main_Window.Set_Update_Timer();
+    accept();
+}
+
+bool TFSoftOptions::Check_Version()
+{
+    return Server_Has_Newer_Version();
+}
+
+void TFSoftOptions::Btn_Check_UpdateClick()
+{
+    if (Check_Version()) {
+        LL_Check_Update->setTextFormat(Qt::RichText);
+        LL_Check_Update->setText(Download_Link(Text(52)));
+    } else {
+        LL_Check_Update->setTextFormat(Qt::PlainText);
+        LL_Check_Update->setText(Text(53));
+    }
+    LL_Check_Update->adjustSize();
+    LL_Check_Update->show();
+}
