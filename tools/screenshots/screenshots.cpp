@@ -1,5 +1,7 @@
 // screenshots OUTPUT_FOLDER: grabs the configurator's windows, offscreen, in a throw-away
 // workspace, and saves each as a PNG picture.
+#include "loopback_http_server.h"
+#include "options/tfsoftoptions.h"
 #include "shell/configurator_windows.h"
 #include "shell/lb_button.h"
 #include "shell/program_values.h"
@@ -7,8 +9,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -40,8 +44,18 @@ int main(int argc, char** argv)
     const QString output = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(output);
     QTemporaryDir workspace;
+    // The shipped language files and flags, which the build lays beside this program.
+    const QString languages = QCoreApplication::applicationDirPath() + QStringLiteral("/LANGUAGE");
+    QDir().mkpath(workspace.filePath(QStringLiteral("LANGUAGE")));
+    for (const QString& name : QDir(languages).entryList(QDir::Files))
+        QFile::copy(languages + '/' + name, workspace.filePath(QStringLiteral("LANGUAGE/") + name));
+    // The version check asks a server of our own on 127.0.0.1, which offers a newer version.
+    Loopback_Http_Server server;
+    server.Answer(Http_Answer::Body("VER. 2.006"));
 
     ConfiguratorWindows windows(workspace.path());
+    // After the windows are made, so that they show the maker's address of the build.
+    qputenv("MAKER_WEB_SERVER", QByteArray::fromStdString(server.Host_And_Port()));
     bool ok = Save(windows.FVeldrinoFirmWare, output, "configurator-main.png");
     ok &= Save(windows.FNew_Project, output, "configurator-new-configuration.png",
                [&] { windows.FNew_Project.E_New_Proj->setText(QStringLiteral("Plant1")); });
@@ -76,5 +90,15 @@ int main(int argc, char** argv)
         type_address();
         windows.FBootTCP.Btn_Next->click();
     });
+
+    values.Internet_Enabled = true;
+    values.Update_Check_Enabled = true;
+    TFSoftOptions& options = windows.FSoftOptions;
+    ok &= Save(options, output, "configurator-options-language.png");
+    ok &= Save(options, output, "configurator-options-connection.png", [&] {
+        options.PC_Options->setCurrentWidget(options.TS_Con_Options);
+        options.Btn_Check_Update->click();
+    });
+    ok &= Save(windows.FAbout, output, "configurator-about.png");
     return ok ? 0 : 1;
 }
