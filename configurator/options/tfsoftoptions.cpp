@@ -49,7 +49,6 @@ void TFSoftOptions::FormCreate()
     P_Title = title.P_Title;
     L_SW_Code = title.L_SW_Code;
     L_SW_Desc = title.L_SW_Desc;
-    P_Title->setGeometry(0, 0, Client_Width, Title_Panel_Height);
 
     PC_Options = new QTabWidget(this);
     PC_Options->setGeometry(0, Title_Panel_Height, Client_Width, Client_Height - Title_Panel_Height - Button_Panel_Height);
@@ -64,13 +63,8 @@ void TFSoftOptions::FormCreate()
     P_Button = buttons.P_Button;
     Btn_OK = buttons.Btn_OK;
     Btn_Cancel = buttons.Btn_Cancel;
-    P_Button->setGeometry(0, Client_Height - Button_Panel_Height, Client_Width, Button_Panel_Height);
-    Btn_OK->move(16, 6);
-    Btn_Cancel->move(134, 6);
     connect(Btn_OK, &QPushButton::clicked, this, &TFSoftOptions::Btn_OKClick);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    setFixedSize(Client_Width, Client_Height);
+    Place_Fixed_Panels(this, title, buttons, 16, 134, QSize(Client_Width, Client_Height));
     Set_Lang();
 }
 

@@ -4,6 +4,7 @@
 #include "shell/program_values.h"
 #include "shell/window_look.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QWidget>
 
@@ -24,4 +25,15 @@ ButtonPanel Make_Button_Panel(QWidget* dialog)
     buttons.Btn_OK = Make_Dialog_Button(buttons.P_Button, 0, 6, Panel_Button_Width, 28);
     buttons.Btn_Cancel = Make_Dialog_Button(buttons.P_Button, 0, 6, Panel_Button_Width, 28);
     return buttons;
+}
+
+void Place_Fixed_Panels(QDialog* dialog, const TitlePanel& title, const ButtonPanel& buttons, int okLeft,
+                        int cancelLeft, QSize client)
+{
+    title.P_Title->setGeometry(0, 0, client.width(), Title_Panel_Height);
+    buttons.P_Button->setGeometry(0, client.height() - Button_Panel_Height, client.width(), Button_Panel_Height);
+    buttons.Btn_OK->move(okLeft, 6);
+    buttons.Btn_Cancel->move(cancelLeft, 6);
+    QObject::connect(buttons.Btn_Cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    dialog->setFixedSize(client);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QSize>
+
 class LbButton;
+class QDialog;
 class QLabel;
 class QWidget;
 
@@ -21,6 +24,11 @@ struct ButtonPanel {
     LbButton* Btn_Cancel;
 };
 ButtonPanel Make_Button_Panel(QWidget* dialog);
+
+// Gives a dialog its fixed `client` size and lays both panels across it, OK and Cancel at the
+// given lefts in the button panel. Cancel closes the dialog with the result Cancel.
+void Place_Fixed_Panels(QDialog* dialog, const TitlePanel& title, const ButtonPanel& buttons, int okLeft,
+                        int cancelLeft, QSize client);
 
 inline constexpr int Title_Panel_Height = 69;
 inline constexpr int Button_Panel_Height = 40;

@@ -29,7 +29,6 @@ void TFNew_Project::FormCreate()
     P_Title = title.P_Title;
     L_SW_Code = title.L_SW_Code;
     L_SW_Desc = title.L_SW_Desc;
-    P_Title->setGeometry(0, 0, Client_Width, Title_Panel_Height);
 
     Label1 = Make_Label(this, 16, 70, LabelLook::Grey);
     E_New_Proj = new QLineEdit(this);
@@ -40,13 +39,8 @@ void TFNew_Project::FormCreate()
     P_Button = buttons.P_Button;
     Btn_OK = buttons.Btn_OK;
     Btn_Cancel = buttons.Btn_Cancel;
-    P_Button->setGeometry(0, Client_Height - Button_Panel_Height, Client_Width, Button_Panel_Height);
-    Btn_OK->move(85, 6);
-    Btn_Cancel->move(203, 6);
     connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OKClick);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    setFixedSize(Client_Width, Client_Height);
+    Place_Fixed_Panels(this, title, buttons, 85, 203, QSize(Client_Width, Client_Height));
     Set_Lang();
 }
 
