@@ -26,7 +26,7 @@ TEST_F(About, ShowsItsFixedTextsInEveryLanguage)
             {about.Label6, "Software Code : "},    {about.Label9, "QX20418"},
             {about.Label3, "Version :"},           {about.Label10, "2.005"},
             {about.Label8, "Document Code :"},     {about.Label12, "QM20418"},
-            {about.Label4, QStringLiteral(MAKER_WEB_SERVER)},
+            {about.Label4, "127.0.0.1:1"},
         };
         for (const auto& [label, text] : labels)
             EXPECT_EQ(label->text(), text);

@@ -25,6 +25,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(workspace.isValid());
+        // Nothing listens there: a version check that a test did not mean to run stays on this
+        // machine and finds no newer version.
+        qputenv("MAKER_WEB_SERVER", "127.0.0.1:1");
         Set_Message_Handler([this](MessageKind, const QString& text) {
             questions.append(text);
             return answer;
@@ -34,6 +37,7 @@ protected:
     {
         windows.reset();
         Set_Message_Handler({});
+        qunsetenv("MAKER_WEB_SERVER");
     }
 
     void Start()

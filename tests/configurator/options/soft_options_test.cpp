@@ -226,7 +226,6 @@ TEST_F(SoftOptions, ManualCheckShowsTheLinkOrNoUpdateUntilTheNextOpening)
     Options().show();
     EXPECT_TRUE(Options().LL_Check_Update->isHidden());
     EXPECT_EQ(Options().PC_Options->currentWidget(), Options().TS_Language);
-    qunsetenv("MAKER_WEB_SERVER");
 }
 
 }  // namespace

@@ -24,12 +24,6 @@ protected:
         };
         Main().Attach_Other_Windows(other);
     }
-    void TearDown() override
-    {
-        qunsetenv("MAKER_WEB_SERVER");
-        OptionsFixture::TearDown();
-    }
-
     // Shortens the running interval and waits for the tick's check to end.
     void Tick_Soon()
     {
