@@ -21,12 +21,12 @@ public:
     explicit ConfiguratorWindows(const QString& exeDir);
 
     TFVeldrinoFirmWare FVeldrinoFirmWare;
-    TFBootSer FBootSer;
-    TFBootTCP FBootTCP;
     TFNew_Project FNew_Project;
     TFOpenConf FOpenConf;
     TFAbout FAbout;
     TFSoftOptions FSoftOptions;
     TFParGen FParGen;
+    TFBootTCP FBootTCP;
+    TFBootSer FBootSer;
     TFDownloadHardware FDownloadHardware;
 };
