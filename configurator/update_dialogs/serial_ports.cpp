@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -55,4 +57,15 @@ QStringList EnumPorts(const QString& sysClassTty)
 QString Port_Device_Path(const QString& portName)
 {
     return portName.startsWith(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName;
+}
+
+bool May_Open_Port(const QString& devicePath)
+{
+    const QByteArray path = QFile::encodeName(devicePath);
+    return ::access(path.constData(), R_OK | W_OK) == 0 || (errno != EACCES && errno != EPERM);
+}
+
+QString Port_Label(const QString& portName, const std::function<bool(const QString&)>& mayOpen)
+{
+    return mayOpen(Port_Device_Path(portName)) ? portName : portName + QStringLiteral(" (no access)");
 }

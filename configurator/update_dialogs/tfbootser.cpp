@@ -58,7 +58,9 @@ void TFBootSer::Set_Lang()
 void TFBootSer::update_ComPort()
 {
     CB_Com->clear();
-    CB_Com->addItems(EnumPorts());
+    // The label may carry a mark; the item's data is the device path that the updater opens.
+    for (const QString& port : EnumPorts())
+        CB_Com->addItem(Port_Label(port), Port_Device_Path(port));
     CB_Com->setCurrentIndex(CB_Com->count() > 0 ? 0 : -1);
 }
 
@@ -86,7 +88,7 @@ QString TFBootSer::Chosen_Port()
         Show_Message(MessageKind::Error, Text(89));
         return {};
     }
-    return Port_Device_Path(CB_Com->currentText());
+    return CB_Com->currentData().toString();
 }
 
 void TFBootSer::Btn_NextClick()

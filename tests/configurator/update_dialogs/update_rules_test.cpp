@@ -7,6 +7,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 struct AddressCase {
@@ -114,6 +121,54 @@ TEST(PortPath, NamesBecomeDevicePaths)
 {
     EXPECT_EQ(Port_Device_Path("ttyUSB0"), "/dev/ttyUSB0");
     EXPECT_EQ(Port_Device_Path("/dev/pts/7"), "/dev/pts/7");
+}
+
+TEST(PortLabel, MarksAPortTheUserMayNotOpenAndAsksByDevicePath)
+{
+    QStringList asked;
+    auto refuseUsb = [&](const QString& path) {
+        asked.append(path);
+        return !path.contains("USB");
+    };
+    EXPECT_EQ(Port_Label("ttyUSB0", refuseUsb), "ttyUSB0 (no access)");
+    EXPECT_EQ(Port_Label("ttyS0", refuseUsb), "ttyS0");
+    EXPECT_EQ(Port_Label("/tmp/demo/ttySIM0", refuseUsb), "/tmp/demo/ttySIM0");
+    EXPECT_EQ(asked, (QStringList{"/dev/ttyUSB0", "/dev/ttyS0", "/tmp/demo/ttySIM0"}));
+}
+
+// The access check as an unprivileged user sees it: root passes every access() check, so as root
+// the check runs in a child that has become the user "nobody".
+bool May_Open_As_Unprivileged(const QString& path)
+{
+    if (::geteuid() != 0)
+        return May_Open_Port(path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool dropped = ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0
+            && ::setresuid(65534, 65534, 65534) == 0;
+        ::_exit(!dropped ? 2 : May_Open_Port(path) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "could not become nobody";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(PortAccess, ATerminalTheUserMayNotReadIsRefused)
+{
+    // A pseudo-terminal: a real character device in a folder every user may enter.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    const QString device = QString::fromLocal8Bit(::ptsname(master));
+    const QByteArray path = QFile::encodeName(device);
+
+    ASSERT_EQ(::chmod(path.constData(), 0000), 0);
+    EXPECT_FALSE(May_Open_As_Unprivileged(device));
+    ASSERT_EQ(::chmod(path.constData(), 0666), 0);
+    EXPECT_TRUE(May_Open_As_Unprivileged(device));
+    EXPECT_TRUE(May_Open_Port("/dev/pts/no-such-terminal")) << "a missing port is the updater's to report";
+    ::close(master);
 }
 
 }  // namespace
