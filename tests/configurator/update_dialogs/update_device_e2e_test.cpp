@@ -1,72 +1,25 @@
 // The configurator driven as a user would: a configuration is made, set, written into a device
 // and read back from another, through the real serupdate on the simulated device and through the
 // netupdate stand-in. Modal dialogs are answered by a driver, message boxes by a handler.
+#include "configurator_driver.h"
 #include "device_config/par_gen_file.h"
 #include "icmp_allowed.h"
-#include "shell/configurator_windows.h"
 #include "shell/lb_button.h"
-#include "shell/message_box.h"
-#include "shell/program_values.h"
 #include "sim_device.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 namespace {
 
 constexpr uint32_t Configuration_Area = 0x24000;
-
-// Acts on each modal dialog when it opens, in the order given; a dialog that opens unexpected is
-// noted and cancelled, so that no test waits for a person.
-class Dialog_Driver {
-public:
-    Dialog_Driver()
-    {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] { Look(); });
-        timer.start();
-    }
-    void Then(QDialog* dialog, std::function<void()> act) { steps.append({dialog, std::move(act)}); }
-    QStringList Unexpected;
-    bool Done() const { return steps.isEmpty(); }
-
-private:
-    void Look()
-    {
-        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (busy || !modal)
-            return;
-        busy = true;
-        if (!steps.isEmpty() && steps.first().first == modal) {
-            steps.takeFirst().second();  // may wait for an updater, with events going on
-        } else {
-            Unexpected.append(modal->windowTitle());
-            modal->reject();
-        }
-        busy = false;
-    }
-    QTimer timer;
-    QList<QPair<QDialog*, std::function<void()>>> steps;
-    bool busy = false;
-};
-
-void Select(QComboBox* list, const QString& text)
-{
-    const int row = list->findText(text);
-    ASSERT_GE(row, 0) << text.toStdString();
-    list->setCurrentIndex(row);
-}
 
 QByteArray Bytes(const std::vector<uint8_t>& bytes)
 {
@@ -82,65 +35,20 @@ protected:
             ASSERT_TRUE(QFile::copy(qEnvironmentVariable("BIN_DIR") + "/" + program, workspace.filePath(program)));
         qputenv("SERUPDATE_EXIT_WHEN_DONE", "1");
         qputenv("NETUPDATE_EXIT_WHEN_DONE", "1");
-        Set_Message_Handler([this](MessageKind kind, const QString& text) {
-            shown.append(text);
-            return kind == MessageKind::Confirmation ? MessageAnswer::Yes : MessageAnswer::Ok;
-        });
-        windows = std::make_unique<ConfiguratorWindows>(workspace.path());
-        windows->FVeldrinoFirmWare.show();
+        session = std::make_unique<Configurator_Session>(workspace.path());
     }
     void TearDown() override
     {
-        windows.reset();
-        Set_Message_Handler({});
+        session.reset();
         for (const char* name : {"SERUPDATE_EXIT_WHEN_DONE", "NETUPDATE_EXIT_WHEN_DONE", "EXTRA_SERIAL_PORTS"})
             qunsetenv(name);
     }
-    TFVeldrinoFirmWare& Main() { return windows->FVeldrinoFirmWare; }
-
-    // Clicks a main-window button; the driver answers the dialogs it opens.
-    void Click(LbButton* button)
-    {
-        button->click();
-        EXPECT_TRUE(driver.Done()) << "a dialog did not open";
-        EXPECT_TRUE(driver.Unexpected.isEmpty()) << driver.Unexpected.join("; ").toStdString();
-    }
-
-    void Create_Configuration(const QString& name, const QString& model, const QString& speed, const QString& parity)
-    {
-        driver.Then(&windows->FNew_Project, [=, this] {
-            windows->FNew_Project.E_New_Proj->setText(name);
-            windows->FNew_Project.Btn_OK->click();
-        });
-        Click(Main().Btn_New);
-        driver.Then(&windows->FParGen, [=, this] {
-            TFParGen& dialog = windows->FParGen;
-            Select(dialog.CB_HardType, model);
-            Select(dialog.CB_MBus_Baud, speed);
-            Select(dialog.CB_MBus_Parity, parity);
-            dialog.Btn_OK->click();
-        });
-        Click(Main().Btn_Prm_Gen);
-    }
-    void Choose_Model_For_Download(int row)
-    {
-        driver.Then(&windows->FDownloadHardware, [=, this] {
-            windows->FDownloadHardware.CB_HardType->setCurrentIndex(row);
-            windows->FDownloadHardware.Btn_OK->click();
-        });
-    }
-    QString ParGen(int element)
-    {
-        const LoadedParGen loaded = Load_ParGen(UComon().ParGen_Path);
-        EXPECT_EQ(loaded.state, ParGenState::Loaded);
-        return loaded.texts[element].value_or("<missing>");
-    }
+    TFVeldrinoFirmWare& Main() { return session->Main(); }
+    ConfiguratorWindows& Windows() { return session->Windows(); }
     QString Path(const QString& name) const { return workspace.filePath(name); }
 
     QTemporaryDir workspace;
-    std::unique_ptr<ConfiguratorWindows> windows;
-    Dialog_Driver driver;
-    QStringList shown;
+    std::unique_ptr<Configurator_Session> session;
 };
 
 TEST_F(UpdateDevice, SerialModelIsWrittenAndAnotherOneReadBack)
@@ -151,9 +59,9 @@ TEST_F(UpdateDevice, SerialModelIsWrittenAndAnotherOneReadBack)
     const QString otherPort = QString::fromStdString(other.Port());
     qputenv("EXTRA_SERIAL_PORTS", (writtenPort + ":" + otherPort).toLocal8Bit());
 
-    Create_Configuration("Plant1", "RP-M", "9600", "ODD");
-    driver.Then(&windows->FBootSer, [&, this] {
-        TFBootSer& dialog = windows->FBootSer;
+    session->Create_Configuration("Plant1", "RP-M", "9600", "ODD");
+    session->driver.Then(&Windows().FBootSer, [&, this] {
+        TFBootSer& dialog = Windows().FBootSer;
         Select(dialog.CB_Com, writtenPort);
         dialog.Btn_Next->click();
         dialog.CB_Firmware->setChecked(false);
@@ -163,26 +71,26 @@ TEST_F(UpdateDevice, SerialModelIsWrittenAndAnotherOneReadBack)
         dialog.Btn_Update->click();
         dialog.reject();
     });
-    Click(Main().Btn_CreateBin);
-    EXPECT_TRUE(shown.isEmpty()) << shown.join("; ").toStdString();
+    session->Click(Main().Btn_CreateBin);
+    EXPECT_TRUE(session->shown.isEmpty()) << session->shown.join("; ").toStdString();
     EXPECT_EQ(Bytes(written.Read("program", Configuration_Area, 300)), QByteArray("\x05\x02", 2) + QByteArray(298, '\0'));
 
     std::vector<uint8_t> image(384, 0);
     image[0] = 6;  // 19200 bit/s, no parity
     other.Write("program", Configuration_Area, image);
-    Choose_Model_For_Download(0);
-    driver.Then(&windows->FBootSer, [&, this] {
-        TFBootSer& dialog = windows->FBootSer;
+    session->Choose_Model_For_Download(0);
+    session->driver.Then(&Windows().FBootSer, [&, this] {
+        TFBootSer& dialog = Windows().FBootSer;
         EXPECT_FALSE(dialog.Btn_Next->isVisible());
         Select(dialog.CB_Com, otherPort);
         dialog.Btn_Update->click();
         dialog.reject();
     });
-    Click(Main().Btn_Download_Conf);
-    EXPECT_EQ(shown, (QStringList{"Do you want to overvrite the current configuration?", "Finish to read configuration"}));
-    EXPECT_EQ(ParGen(ParGenElement::Hardware_Type), "0");
-    EXPECT_EQ(ParGen(ParGenElement::MBus_Baudrate), "6");
-    EXPECT_EQ(ParGen(ParGenElement::MBus_Parity), "0");
+    session->Click(Main().Btn_Download_Conf);
+    EXPECT_EQ(session->shown, (QStringList{"Do you want to overvrite the current configuration?", "Finish to read configuration"}));
+    EXPECT_EQ(session->ParGen(ParGenElement::Hardware_Type), "0");
+    EXPECT_EQ(session->ParGen(ParGenElement::MBus_Baudrate), "6");
+    EXPECT_EQ(session->ParGen(ParGenElement::MBus_Parity), "0");
 }
 
 QStringList Logged_Call(const QString& log, int call)
@@ -198,9 +106,9 @@ TEST_F(UpdateDevice, EthernetModelThroughTheNetupdateStandIn)
 {
     if (!Icmp_Allowed())
         GTEST_SKIP() << "this user may open no ICMP socket to ping 127.0.0.1";
-    Create_Configuration("EthPlant", "RP-ETH", "2400", "EVEN");
-    driver.Then(&windows->FBootTCP, [this] {
-        TFBootTCP& dialog = windows->FBootTCP;
+    session->Create_Configuration("EthPlant", "RP-ETH", "2400", "EVEN");
+    session->driver.Then(&Windows().FBootTCP, [this] {
+        TFBootTCP& dialog = Windows().FBootTCP;
         dialog.E_IP1->setText("127");
         dialog.E_IP2->setText("0");
         dialog.E_IP3->setText("0");
@@ -217,13 +125,13 @@ TEST_F(UpdateDevice, EthernetModelThroughTheNetupdateStandIn)
         dialog.Btn_Update->click();
         dialog.reject();
     });
-    Click(Main().Btn_CreateBin);
+    session->Click(Main().Btn_CreateBin);
 
     const QString log = Path("netupdate.log");
     EXPECT_EQ(Logged_Call(log, 0), (QStringList{"127.0.0.1", "2007", "FW", "NO", "PW", "NO", Path("MASTER/fw_rpeth.sim"),
                                                 Path("PROJECTS/EthPlant/bin/bank_K.bin")}));
     EXPECT_EQ(Logged_Call(log, 1), QStringList{""}) << "the address with blanks and quotes started nothing";
-    EXPECT_EQ(shown, QStringList{"Error!!! Check the Ip Address"});
+    EXPECT_EQ(session->shown, QStringList{"Error!!! Check the Ip Address"});
 
     // The simulated device now holds the written image; another device's values are put in.
     QFile device(Path("netupdate-device.bin"));
@@ -240,24 +148,24 @@ TEST_F(UpdateDevice, EthernetModelThroughTheNetupdateStandIn)
     device.write(image);
     device.close();
 
-    shown.clear();
-    Choose_Model_For_Download(2);
-    driver.Then(&windows->FBootTCP, [this] {
-        TFBootTCP& dialog = windows->FBootTCP;
+    session->shown.clear();
+    session->Choose_Model_For_Download(2);
+    session->driver.Then(&Windows().FBootTCP, [this] {
+        TFBootTCP& dialog = Windows().FBootTCP;
         EXPECT_EQ(dialog.E_IP4->text(), "1") << "the address of the last Next";
         dialog.Btn_Ping->click();
         dialog.Btn_Update->click();
         dialog.reject();
     });
-    Click(Main().Btn_Download_Conf);
+    session->Click(Main().Btn_Download_Conf);
     EXPECT_EQ(Logged_Call(log, 1), (QStringList{"127.0.0.1", "2007", "NO", "NO", "NO", "PR", Path("MASTER/fw_rpm.sim"),
                                                 Path("DOWNLOAD/bank_K.bin")}));
-    EXPECT_EQ(shown, (QStringList{"Do you want to overvrite the current configuration?", "Finish to read configuration"}));
-    EXPECT_EQ(ParGen(ParGenElement::Hardware_Type), "2");
-    EXPECT_EQ(ParGen(ParGenElement::MBus_Baudrate), "6");
-    EXPECT_EQ(ParGen(ParGenElement::MBus_Parity), "2");
-    EXPECT_EQ(ParGen(ParGenElement::Ethernet_IP1), "10");
-    EXPECT_EQ(ParGen(ParGenElement::Ethernet_IP4), "3");
+    EXPECT_EQ(session->shown, (QStringList{"Do you want to overvrite the current configuration?", "Finish to read configuration"}));
+    EXPECT_EQ(session->ParGen(ParGenElement::Hardware_Type), "2");
+    EXPECT_EQ(session->ParGen(ParGenElement::MBus_Baudrate), "6");
+    EXPECT_EQ(session->ParGen(ParGenElement::MBus_Parity), "2");
+    EXPECT_EQ(session->ParGen(ParGenElement::Ethernet_IP1), "10");
+    EXPECT_EQ(session->ParGen(ParGenElement::Ethernet_IP4), "3");
 }
 
 }  // namespace
