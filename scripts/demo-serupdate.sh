@@ -8,8 +8,7 @@ bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh" "$root/build" "" serupdate simdevice
 
 demo="$root/build/demo-serupdate"
-mkdir -p "$demo/MASTER"
-[ -f "$demo/MASTER/fw_rpm.sim" ] || head -c 16384 /dev/urandom > "$demo/MASTER/fw_rpm.sim"
+bash "$root/scripts/demo-firmware.sh" "$demo/MASTER"
 [ -f "$demo/bank_A.bin" ] || { printf '\x03\x01'; head -c 298 /dev/zero; } > "$demo/bank_A.bin"
 
 coproc SIM { exec "$root/build/bin/simdevice"; }

@@ -1,0 +1,56 @@
+// The demo as a newcomer uses it, run by the start script in place of the configurator (offscreen):
+// in the demo folder that the script laid out, a configuration is made and written into the
+// simulated device behind the script's port with the real serupdate; the configuration is then
+// changed on the computer only, and a read-back brings the device's values back.
+#include "configurator_driver.h"
+#include "device_config/par_gen_file.h"
+#include "shell/lb_button.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DemoFolder, ConfigurationWrittenIntoTheSimulatedDeviceAndReadBack)
+{
+    const QString demo = qEnvironmentVariable("DEMO_FOLDER");
+    ASSERT_FALSE(demo.isEmpty()) << "run through scripts/start.sh";
+    const QString port = demo + "/ttySIM0";
+    qputenv("SERUPDATE_EXIT_WHEN_DONE", "1");
+    Configurator_Session session(demo);
+    TFBootSer& dialog = session.Windows().FBootSer;
+
+    session.Create_Configuration("Demo1", "RP-M", "19200", "EVEN");
+    session.driver.Then(&dialog, [&] {
+        Select(dialog.CB_Com, port);
+        dialog.Btn_Next->click();
+        dialog.CB_Firmware->setChecked(false);
+        dialog.CB_Read_Firm->setChecked(false);
+        dialog.CB_Conf->setChecked(true);
+        dialog.CB_Read_Conf->setChecked(true);
+        dialog.Btn_Update->click();
+        dialog.reject();
+    });
+    session.Click(session.Main().Btn_CreateBin);
+    EXPECT_TRUE(session.shown.isEmpty()) << session.shown.join("; ").toStdString();
+
+    session.Set_Parameters("RP-M", "2400", "NONE");
+    ASSERT_EQ(session.ParGen(ParGenElement::MBus_Baudrate), "3");
+
+    session.Choose_Model_For_Download(0);
+    session.driver.Then(&dialog, [&] {
+        Select(dialog.CB_Com, port);
+        dialog.Btn_Update->click();
+        dialog.reject();
+    });
+    session.Click(session.Main().Btn_Download_Conf);
+    EXPECT_EQ(session.shown, (QStringList{"Do you want to overvrite the current configuration?", "Finish to read configuration"}));
+    EXPECT_EQ(session.ParGen(ParGenElement::Hardware_Type), "0");
+    EXPECT_EQ(session.ParGen(ParGenElement::MBus_Baudrate), "6");
+    EXPECT_EQ(session.ParGen(ParGenElement::MBus_Parity), "1");
+    EXPECT_TRUE(QDir(demo + "/PROJECTS/Demo1").exists());
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# start_script_test.sh CASE START_SCRIPT BIN_DIR: runs the start script on the programs already
+# built in BIN_DIR (so it installs and builds nothing), with a demo folder of the test's own.
+#   no_display        no desktop session: the plain message and its two ways on, no abort
+#   vnc               --vnc=PORT: the configurator greets a VNC viewer on the printed port
+#   layout_and_reuse  the demo folder's contents; a second run keeps the user's files
+#   demo_workflow     demo_workflow_test run by the script in place of the configurator
+set -uo pipefail
+case_name=$1 start=$2 bin=$3
+work=$(mktemp -d /tmp/start-script-test-XXXXXX)
+script_pid=""
+finish() {
+  [ -n "$script_pid" ] && kill -TERM "$script_pid" 2>/dev/null && wait "$script_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap finish EXIT
+export DEMO_BIN_DIR=$bin DEMO_FOLDER=$work/demo
+
+fail() { echo "FAILED: $*" >&2; [ -f "$work/out" ] && sed 's/^/  | /' "$work/out" >&2; exit 1; }
+contains() { grep -qF -- "$2" "$1" || fail "\"$2\" missing"; }
+
+# The device and the port link are gone, as after a closed configurator.
+device_stopped() {
+  [ ! -e "$DEMO_FOLDER/ttySIM0" ] && [ ! -L "$DEMO_FOLDER/ttySIM0" ] || fail "the port link is left behind"
+  ! pgrep -f "^$bin/simdevice --link $DEMO_FOLDER/" >/dev/null || fail "the simulated device still runs"
+}
+
+case $case_name in
+no_display)
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM bash "$start" >"$work/out" 2>&1
+  status=$?
+  [ "$status" -eq 1 ] || fail "exit status $status, not 1"
+  contains "$work/out" "The configurator needs a desktop session"
+  contains "$work/out" "bash scripts/start.sh --vnc[=PORT]"
+  contains "$work/out" "bash scripts/start.sh --offscreen"
+  ! grep -q "Reinstalling\|qt.qpa" "$work/out" || fail "the toolkit's abort came through"
+  [ ! -e "$DEMO_FOLDER" ] || fail "the demo folder was laid out without a display"
+  ;;
+
+vnc)
+  port=$((20000 + RANDOM % 20000))
+  while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((port + 1)); done
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM bash "$start" --vnc="$port" >"$work/out" 2>&1 &
+  script_pid=$!
+  greeting=""
+  for _ in $(seq 1 300); do
+    printed=$(grep -o 'point a VNC viewer at 127\.0\.0\.1:[0-9]*' "$work/out" | grep -o '[0-9]*$')
+    if [ -n "$printed" ]; then
+      [ "$printed" = "$port" ] || fail "printed port $printed, asked for $port"
+      greeting=$(timeout 2 bash -c "exec 3<>/dev/tcp/127.0.0.1/$printed && head -c 12 <&3" 2>/dev/null)
+      [ -n "$greeting" ] && break
+    fi
+    kill -0 "$script_pid" 2>/dev/null || fail "the script ended early"
+    sleep 0.1
+  done
+  [[ $greeting == "RFB 003.00"[0-9]* ]] || fail "no RFB greeting on the printed port: \"$greeting\""
+  kill -TERM "$script_pid"
+  wait "$script_pid"
+  script_pid=""
+  device_stopped
+  ! pgrep -f "^$DEMO_FOLDER/configurator" >/dev/null || fail "the configurator still runs"
+  ;;
+
+layout_and_reuse)
+  bash "$start" --offscreen -- true >"$work/out" 2>&1 || fail "first run"
+  for program in configurator serupdate netupdate; do
+    [ -x "$DEMO_FOLDER/$program" ] || fail "$program missing"
+  done
+  for lng in "$bin"/LANGUAGE/*; do
+    [ -e "$lng" ] || continue
+    cmp -s "$lng" "$DEMO_FOLDER/LANGUAGE/${lng##*/}" || fail "language file ${lng##*/} missing"
+  done
+  for firmware in fw_rpm.sim fw_rpmxl.sim fw_rpmxl_b.sim fw_rpeth.sim; do
+    file=$DEMO_FOLDER/MASTER/$firmware
+    [ "$(head -n 1 "$file")" = "DEMO FIRMWARE - NOT FOR A REAL DEVICE" ] || fail "$firmware is not marked as demo data"
+    size=$(stat -c %s "$file")
+    [ "$size" -ge 65536 ] || fail "$firmware has only $size bytes"
+    [ "$firmware" = fw_rpeth.sim ] || [ "$size" -le 131072 ] || fail "$firmware does not fit the firmware area"
+  done
+  device_stopped
+
+  # The user's configuration, settings and a firmware file of their own outlive a second run.
+  mkdir -p "$DEMO_FOLDER/PROJECTS/Plant1"
+  echo '<ParGen><MBus_Baudrate>5</MBus_Baudrate></ParGen>' >"$DEMO_FOLDER/PROJECTS/Plant1/ParGen.xml"
+  echo '<Veldrin><Last_Project>Plant1</Last_Project></Veldrin>' >"$DEMO_FOLDER/Veldrin.xml"
+  echo 'own firmware' >"$DEMO_FOLDER/MASTER/fw_rpm.sim"
+  before=$(cd "$DEMO_FOLDER" && sha256sum PROJECTS/Plant1/ParGen.xml Veldrin.xml MASTER/*)
+  bash "$start" --offscreen -- true >"$work/out" 2>&1 || fail "second run"
+  after=$(cd "$DEMO_FOLDER" && sha256sum PROJECTS/Plant1/ParGen.xml Veldrin.xml MASTER/*)
+  [ "$before" = "$after" ] || fail "the second run changed the user's files"
+  device_stopped
+  ;;
+
+demo_workflow)
+  bash "$start" --offscreen -- "$bin/demo_workflow_test" >"$work/out" 2>&1 || fail "the demo workflow"
+  contains "$work/out" "listed in the serial update dialog as $DEMO_FOLDER/ttySIM0"
+  [ -f "$DEMO_FOLDER/PROJECTS/Demo1/ParGen.xml" ] || fail "the configuration is not in the demo folder"
+  device_stopped
+  ;;
+
+*) fail "unknown case $case_name" ;;
+esac
+echo "passed: $case_name"
