@@ -6,7 +6,6 @@
 #include "device_config/par_gen_file.h"
 #include "shell/lb_button.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <gtest/gtest.h>
@@ -23,16 +22,7 @@ TEST(DemoFolder, ConfigurationWrittenIntoTheSimulatedDeviceAndReadBack)
     TFBootSer& dialog = session.Windows().FBootSer;
 
     session.Create_Configuration("Demo1", "RP-M", "19200", "EVEN");
-    session.driver.Then(&dialog, [&] {
-        Select(dialog.CB_Com, port);
-        dialog.Btn_Next->click();
-        dialog.CB_Firmware->setChecked(false);
-        dialog.CB_Read_Firm->setChecked(false);
-        dialog.CB_Conf->setChecked(true);
-        dialog.CB_Read_Conf->setChecked(true);
-        dialog.Btn_Update->click();
-        dialog.reject();
-    });
+    session.Serial_Update(port, {false, false, true, true});
     session.Click(session.Main().Btn_CreateBin);
     EXPECT_TRUE(session.shown.isEmpty()) << session.shown.join("; ").toStdString();
 

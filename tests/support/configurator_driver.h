@@ -5,6 +5,7 @@
 // confirmation, so that no test waits for a person.
 
 #include "shell/configurator_windows.h"
+#include "update_dialogs/update_command.h"
 
 #include <QList>
 #include <QPair>
@@ -52,6 +53,8 @@ public:
     void Create_Configuration(const QString& name, const QString& model, const QString& speed, const QString& parity);
     // The active configuration's communication parameters set and confirmed.
     void Set_Parameters(const QString& model, const QString& speed, const QString& parity);
+    // Queues the serial update dialog's answers: the port, Next, the operations ticked, execute.
+    void Serial_Update(const QString& port, Operations ticked);
     // Queues the answer to the hardware question of a read-back.
     void Choose_Model_For_Download(int row);
     // An element's text in the active configuration's parameter file.

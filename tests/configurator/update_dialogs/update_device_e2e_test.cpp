@@ -60,17 +60,7 @@ TEST_F(UpdateDevice, SerialModelIsWrittenAndAnotherOneReadBack)
     qputenv("EXTRA_SERIAL_PORTS", (writtenPort + ":" + otherPort).toLocal8Bit());
 
     session->Create_Configuration("Plant1", "RP-M", "9600", "ODD");
-    session->driver.Then(&Windows().FBootSer, [&, this] {
-        TFBootSer& dialog = Windows().FBootSer;
-        Select(dialog.CB_Com, writtenPort);
-        dialog.Btn_Next->click();
-        dialog.CB_Firmware->setChecked(false);
-        dialog.CB_Read_Firm->setChecked(false);
-        dialog.CB_Conf->setChecked(true);
-        dialog.CB_Read_Conf->setChecked(true);
-        dialog.Btn_Update->click();
-        dialog.reject();
-    });
+    session->Serial_Update(writtenPort, {false, false, true, true});
     session->Click(Main().Btn_CreateBin);
     EXPECT_TRUE(session->shown.isEmpty()) << session->shown.join("; ").toStdString();
     EXPECT_EQ(Bytes(written.Read("program", Configuration_Area, 300)), QByteArray("\x05\x02", 2) + QByteArray(298, '\0'));
