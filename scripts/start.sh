@@ -52,8 +52,8 @@ EOF
 fi
 
 if [[ ${QT_QPA_PLATFORM:-} == vnc* ]]; then
-  port=${QT_QPA_PLATFORM##*port=}
-  port=${port%%:*}
+  port=5900  # the toolkit's own default
+  [[ $QT_QPA_PLATFORM =~ port=([0-9]+) ]] && port=${BASH_REMATCH[1]}
   # The toolkit's VNC server carries on without a window when its port is taken.
   if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
     echo "start.sh: port $port is in use; choose another with --vnc=PORT" >&2
