@@ -66,8 +66,8 @@ layout_and_reuse)
   for program in configurator serupdate netupdate; do
     [ -x "$DEMO_FOLDER/$program" ] || fail "$program missing"
   done
+  compgen -G "$bin/LANGUAGE/*.lng" >/dev/null || fail "the build shipped no language files"
   for lng in "$bin"/LANGUAGE/*; do
-    [ -e "$lng" ] || continue
     cmp -s "$lng" "$DEMO_FOLDER/LANGUAGE/${lng##*/}" || fail "language file ${lng##*/} missing"
   done
   for firmware in fw_rpm.sim fw_rpmxl.sim fw_rpmxl_b.sim fw_rpeth.sim; do
