@@ -29,10 +29,7 @@ TCustomComm::~TCustomComm()
 
 void TCustomComm::Fail(const char* text, int code)
 {
-    if (Handle >= 0) {
-        ::close(Handle);
-        Handle = -1;
-    }
+    Release();
     throw ECommError(text, code);
 }
 
@@ -42,9 +39,7 @@ void TCustomComm::Open()
         throw ECommError(Comm_Text::AlreadyOpen, -1);
     OpenExclusive();
 
-    termios t{};
-    if (::tcgetattr(Handle, &t) != 0)
-        Fail(Comm_Text::CommTimeouts, errno);
+    termios t = Earlier;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
     if (::tcsetattr(Handle, TCSANOW, &t) != 0)
@@ -65,6 +60,8 @@ void TCustomComm::Open()
         Fail(Comm_Text::Buffers, EINVAL);
 }
 
+// Each step fails with its own text: a device that is not a terminal (/dev/null) opens and is a
+// character device, and first fails where the terminal settings are read.
 void TCustomComm::OpenExclusive()
 {
     Handle = ::open(Device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -76,8 +73,12 @@ void TCustomComm::OpenExclusive()
     struct stat info{};
     if (::fstat(Handle, &info) != 0 || !S_ISCHR(info.st_mode))
         Fail(Comm_Text::InvalidHandle, -1);
+    if (::tcgetattr(Handle, &Earlier) != 0)
+        Fail(Comm_Text::CommTimeouts, errno);
+    HoldsEarlier = true;
     if (::ioctl(Handle, TIOCEXCL) != 0)
         Fail(Comm_Text::AccessDevice, errno);
+    Exclusive = true;
 }
 
 void TCustomComm::ApplyLineSettings()
@@ -99,8 +100,23 @@ void TCustomComm::Close()
         return;
     std::lock_guard lock(IoLock);
     ::tcflush(Handle, TCIOFLUSH);
+    Release();
+}
+
+// Gives the device back as it was found: its earlier terminal settings, no exclusive mode (which
+// would outlive this process while another holds the device open), no lock.
+void TCustomComm::Release()
+{
+    if (Handle < 0)
+        return;
+    if (HoldsEarlier)
+        ::tcsetattr(Handle, TCSANOW, &Earlier);
+    if (Exclusive)
+        ::ioctl(Handle, TIOCNXCL);
     ::close(Handle);  // also releases the flock
     Handle = -1;
+    HoldsEarlier = false;
+    Exclusive = false;
 }
 
 int TCustomComm::Write(const void* buffer, int count)

@@ -5,6 +5,7 @@
 
 #include <mutex>
 #include <string>
+#include <termios.h>
 
 // A serial port on a POSIX terminal device. Open takes the device exclusively (another process,
 // root included, cannot open it meanwhile) and puts it into raw mode with the line settings.
@@ -17,6 +18,7 @@ public:
     TCustomComm& operator=(const TCustomComm&) = delete;
 
     void Open();
+    // Restores the terminal settings that the device had before Open and ends the exclusive mode.
     void Close();
     bool IsOpen() const { return Handle >= 0; }
 
@@ -70,6 +72,7 @@ private:
     }
     void RefuseWhileOpen() const;
     void Fail(const char* text, int code);
+    void Release();
 
     std::string Device = "Com2";
     TLineSettings Line;
@@ -77,6 +80,9 @@ private:
     int WriteBuffer = 2048;
     int WriteTimeoutMs = 1000;
     int Handle = -1;
+    termios Earlier{};          // the device's settings when it was opened
+    bool HoldsEarlier = false;  // Earlier is to be restored
+    bool Exclusive = false;     // the terminal's exclusive mode is on
     std::mutex IoLock;  // one transfer at a time
 };
 

@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -149,6 +151,10 @@ TEST(TComm, OpenFailuresCarryTheirTextsAndCodes)
     EXPECT_FALSE(port.IsOpen());
     Expect_Comm_Error([&] { Open_Boot_Line(port, plainFile); }, "Invalid device handle, access denied (Error: -1) ", -1);
     EXPECT_FALSE(port.IsOpen());
+    // A character device that is no terminal opens, and fails where its terminal settings are read.
+    Expect_Comm_Error([&] { Open_Boot_Line(port, "/dev/null"); },
+                      "Error updating CommTimeouts (Error: " + std::to_string(ENOTTY) + ") ", ENOTTY);
+    EXPECT_FALSE(port.IsOpen());
 
     ::unlink(plainFile.c_str());
     ::rmdir(folder);
@@ -281,6 +287,66 @@ TEST(TComm, VanishedDeviceShowsAsAReadErrorThatMeansGone)
     const std::string frame = "00004000030080\r";
     Expect_Comm_Error([&] { port.Write(frame.data(), static_cast<int>(frame.size())); },
                       "Write error (Error: " + std::to_string(EIO) + ") ", EIO);
+}
+
+// The terminal settings and exclusive mode of a device, as another holder of it sees them.
+struct Terminal_View {
+    termios Settings{};
+    int Exclusive = -1;
+};
+
+Terminal_View View_Of(int handle)
+{
+    Terminal_View view;
+    EXPECT_EQ(::tcgetattr(handle, &view.Settings), 0);
+    EXPECT_EQ(::ioctl(handle, TIOCGEXCL, &view.Exclusive), 0);
+    return view;
+}
+
+void Expect_Same_Settings(const termios& a, const termios& b)
+{
+    EXPECT_EQ(a.c_iflag, b.c_iflag);
+    EXPECT_EQ(a.c_oflag, b.c_oflag);
+    EXPECT_EQ(a.c_cflag, b.c_cflag);
+    EXPECT_EQ(a.c_lflag, b.c_lflag);
+    EXPECT_EQ(::cfgetospeed(&a), ::cfgetospeed(&b));
+    EXPECT_EQ(a.c_cc[VMIN], b.c_cc[VMIN]);
+    EXPECT_EQ(a.c_cc[VTIME], b.c_cc[VTIME]);
+}
+
+TEST(TComm, CloseGivesTheDeviceBackAsItWasFound)
+{
+    Unread_Terminal terminal;
+    const int other = ::open(terminal.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    termios earlier{};
+    ASSERT_EQ(::tcgetattr(other, &earlier), 0);
+    earlier.c_lflag |= ICANON | ECHO;  // a cooked line at 9600 bit/s, as a terminal program leaves it
+    earlier.c_cflag |= HUPCL;
+    earlier.c_cc[VMIN] = 1;
+    ::cfsetspeed(&earlier, B9600);
+    ASSERT_EQ(::tcsetattr(other, TCSANOW, &earlier), 0);
+    const Terminal_View before = View_Of(other);
+
+    TComm port;
+    Open_Boot_Line(port, terminal.path);
+    const Terminal_View open = View_Of(other);
+    EXPECT_EQ(open.Exclusive, 1);
+    EXPECT_EQ(open.Settings.c_lflag & ICANON, 0u);
+    EXPECT_EQ(::cfgetospeed(&open.Settings), static_cast<speed_t>(B115200));
+
+    port.Close();
+    const Terminal_View after = View_Of(other);
+    EXPECT_EQ(after.Exclusive, 0);
+    Expect_Same_Settings(after.Settings, before.Settings);
+
+    // An open that fails half-way gives it back the same way.
+    port.SetReadBufSize(0);
+    EXPECT_THROW(port.Open(), ECommError);
+    const Terminal_View failed = View_Of(other);
+    EXPECT_EQ(failed.Exclusive, 0);
+    Expect_Same_Settings(failed.Settings, before.Settings);
+    ::close(other);
 }
 
 TEST(TComm, PortOpensThroughASymbolicLink)
