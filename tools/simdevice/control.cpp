@@ -47,7 +47,7 @@ std::string Sim_Device::Command(const std::string& line)
     std::istringstream in(line);
     std::string verb, a, b, c, d;
     in >> verb >> a >> b >> c >> d;
-    long n = 0, m = 0, k = 0;
+    long n = 0, m = 0, k = 0, skip = 0;
     int selector = 0;
     bool on = false;
     std::string problem;
@@ -70,8 +70,9 @@ std::string Sim_Device::Command(const std::string& line)
         Memory.Erase(selector);
     } else if (verb == "fault" && a == "clear") {
         Faults.Clear();
-    } else if (verb == "fault" && (b.empty() || Parse_Number(b, n)) && (c.empty() || Parse_Number(c, k))) {
-        if (!Faults.Arm(a, b.empty() ? 1 : static_cast<int>(n), static_cast<int>(k)))
+    } else if (verb == "fault" && (b.empty() || Parse_Number(b, n)) && (c.empty() || Parse_Number(c, k))
+               && (d.empty() || Parse_Number(d, skip))) {
+        if (!Faults.Arm(a, b.empty() ? 1 : static_cast<int>(n), static_cast<int>(k), static_cast<int>(skip)))
             problem = "unknown fault " + a;
     } else if (verb == "log" && !a.empty()) {
         if (!Loader.StartLog(a))
@@ -99,12 +100,16 @@ void Sim_Device::Serve(const Serial_Line::Frame& frame)
     bool corruptWrite = frame.Text.size() >= 10 && frame.Text.compare(8, 2, "02") == 0 && Faults.TakeCorruptWrite();
     Boot_Loader::Answer answer = Loader.Handle(frame.Text, corruptWrite);
     Fault_Set::Plan plan = Faults.Shape(answer.Bytes, answer.IsData);
-    const auto ready = frame.Complete + std::chrono::milliseconds(DelayMs);
+    // One request at a time: the device takes its own time (and a late answer's extra time) from
+    // the moment the request is complete or its previous answer has left, whichever is later.
     for (const Fault_Set::Piece& piece : plan.Pieces) {
-        if (&piece == &plan.Pieces.front())
-            Line.Send(piece.Bytes, ready + std::chrono::milliseconds(piece.GapBeforeMs), std::chrono::milliseconds{0});
-        else
-            Line.Send(piece.Bytes, ready, std::chrono::milliseconds(piece.GapBeforeMs));
+        const std::chrono::milliseconds gap(piece.GapBeforeMs);
+        if (&piece == &plan.Pieces.front()) {
+            const std::chrono::milliseconds busy = std::chrono::milliseconds(DelayMs) + gap;
+            Line.Send(piece.Bytes, frame.Complete + busy, busy);
+        } else {
+            Line.Send(piece.Bytes, frame.Complete, gap);
+        }
     }
     if (plan.Endless)
         Line.SendFillerForever();

@@ -28,12 +28,12 @@ void Spoil(std::string& answer, bool isData)
 
 }  // namespace
 
-bool Fault_Set::Arm(const std::string& name, int count, int arg)
+bool Fault_Set::Arm(const std::string& name, int count, int arg, int skip)
 {
     auto known = Default_Args().find(name);
-    if (known == Default_Args().end() || count < 1)
+    if (known == Default_Args().end() || count < 1 || skip < 0)
         return false;
-    Armed[name] = {count, arg > 0 ? arg : known->second};
+    Armed[name] = {count, arg > 0 ? arg : known->second, skip};
     return true;
 }
 
@@ -47,6 +47,10 @@ int Fault_Set::TakeArg(const std::string& name, int fallback)
     auto it = Armed.find(name);
     if (it == Armed.end())
         return fallback;
+    if (it->second.Skip > 0) {
+        --it->second.Skip;
+        return fallback;
+    }
     int arg = it->second.Arg;
     if (--it->second.Count == 0)
         Armed.erase(it);

@@ -5,11 +5,13 @@
 #include <vector>
 
 // Faults injected into the device's answers on demand. Each armed fault affects the next COUNT
-// answers it applies to (default 1); ARG is its size or time where it has one.
+// answers it applies to (default 1), after leaving SKIP of them untouched (default 0); ARG is its
+// size or time where it has one. Answers that are not sent at all (lose, silent) are not counted.
 //   lose            the answer is not sent (the request is carried out)
 //   corrupt         one digit of a data reply changes (checksum fails); "O.K." of an ack is spoilt
 //   corrupt-write   the next write stores one byte changed but is acknowledged as good
-//   late    ARG ms  the answer comes ARG ms later than usual (default 600)
+//   late    ARG ms  the answer comes ARG ms later than usual (default 600); the device is busy
+//                   meanwhile, so requests that arrive wait for their turn
 //   split   ARG ms  the answer comes in two halves ARG ms apart (default 50)
 //   lower           a data reply in lower-case hex
 //   trailer         CR LF after the answer
@@ -18,7 +20,7 @@
 //   endless         after the answer the device keeps on sending filler until the next request
 class Fault_Set {
 public:
-    bool Arm(const std::string& name, int count, int arg);
+    bool Arm(const std::string& name, int count, int arg, int skip = 0);
     void Clear() { Armed.clear(); }
     bool Silent = false;  // the device answers nothing at all
 
@@ -40,6 +42,7 @@ private:
     struct Armed_Fault {
         int Count;
         int Arg;
+        int Skip;
     };
     bool Take(const std::string& name);
     int TakeArg(const std::string& name, int fallback);

@@ -15,7 +15,8 @@
 //   --link PATH                also reach the port through a symbolic link  (link PATH)
 //   --load MEM:ADDR:FILE       copy FILE into memory at ADDR                 (load MEM ADDR FILE)
 //   --log FILE                 append the head of every request to FILE     (log FILE)
-//   --fault NAME[:COUNT[:ARG]] arm a fault for the next COUNT answers       (fault NAME [COUNT [ARG]])
+//   --fault NAME[:COUNT[:ARG[:SKIP]]]  arm a fault for the next COUNT answers after SKIP
+//                                      (fault NAME [COUNT [ARG [SKIP]]])
 //   --silent                   answer nothing at all                        (silent on|off)
 //   --keep                     keep running after standard input ends
 // Further control commands:
@@ -30,7 +31,9 @@
 // short, garbage, endless (see faults.h).
 //
 // The line runs at 115200 bit/s (ten bit times a byte) in both directions: a request is served
-// when its last byte would have arrived on a real wire, and answers leave at wire speed.
+// when its last byte would have arrived on a real wire, and answers leave at wire speed. Like a
+// real device it handles one request at a time: each answer begins its device delay after the
+// request is complete or after the previous answer has left, whichever is later.
 
 #include "control.h"
 
@@ -127,7 +130,7 @@ int main(int argc, char** argv)
     bool keep = false;
     if (!Options_To_Commands(argc, argv, commands, keep)) {
         std::cerr << "usage: simdevice [--no-pace] [--delay MS] [--id N] [--link PATH] [--load MEM:ADDR:FILE]"
-                     " [--log FILE] [--fault NAME[:COUNT[:ARG]]] [--silent] [--keep]\n";
+                     " [--log FILE] [--fault NAME[:COUNT[:ARG[:SKIP]]]] [--silent] [--keep]\n";
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);
