@@ -17,6 +17,9 @@ constexpr int ReplyMinimum = 258;    // 128 bytes as 256 hex digits plus the che
 constexpr int ReplyCapacity = 320;
 constexpr int ReplyTimeoutMs = 500;  // longest wait for a data reply
 constexpr int CancelCheckMs = 10;    // longest wait between two looks at the cancel request
+constexpr int DeviceTimeMs = 50;     // the device's own time before an answer, generously
+constexpr int SettleMarginMs = 50;   // for an adapter or a machine that hands bytes on late
+constexpr int DrainLimitMs = 1000;   // a line that never goes quiet is not waited for longer
 
 int64_t Ms_Left(Clock::time_point deadline)
 {
@@ -44,6 +47,8 @@ void BootLink::Send(const std::string& frame)
         return;
     }
     try {
+        if (Unsettled)
+            Drain();
         Port.PurgeOutput();
         Port.PurgeInput();
         // A frame that does not go out in time simply gets no answer.
@@ -72,25 +77,25 @@ bool BootLink::ReadyToReceive()
 
 bool BootLink::WaitAck()
 {
+    ReplyBegun = false;
     if (!ReadyToReceive())
         return false;
     char reply[AckKeep];
     int kept = 0;
-    bool started = false;
     const auto deadline = Clock::now() + std::chrono::milliseconds(AckTimeoutMs);
     try {
         for (;;) {
             if (Cancelled())
-                return false;
+                return Settle(false);
             int64_t left = Ms_Left(deadline);
             if (left <= 0)
-                return false;
-            if (!Port.WaitInput(started ? AckQuietMs : Wait_Slice(left))) {
-                if (started)
+                return Settle(false);
+            if (!Port.WaitInput(ReplyBegun ? AckQuietMs : Wait_Slice(left))) {
+                if (ReplyBegun)
                     break;
                 continue;
             }
-            started = true;
+            ReplyBegun = true;
             // Bytes beyond the kept ones are dropped, as the next request's purge would drop them.
             char chunk[AckKeep];
             int n = Port.Read(chunk, AckKeep);
@@ -98,17 +103,21 @@ bool BootLink::WaitAck()
             std::copy_n(chunk, take, reply + kept);
             kept += take;
         }
+        // Two answers that came within one quiet pause: the first belongs to an earlier request.
+        if (Unsettled && Boot_Frame::Holds_Further_Answer(reply, kept))
+            return Settle(false);
+        return Settle(Boot_Frame::Ack_Is_Ok(reply, kept));
     } catch (const ECommError& error) {
         Record(error);
-        return false;
+        return Settle(false);
     }
-    return Boot_Frame::Ack_Is_Ok(reply, kept);
 }
 
 bool BootLink::ReceiveBlock()
 {
     std::fill(std::begin(Block), std::end(Block), uint8_t{0});
     BlockLength = 0;
+    ReplyBegun = false;
     if (!ReadyToReceive())
         return false;
     char reply[ReplyCapacity];
@@ -119,23 +128,69 @@ bool BootLink::ReceiveBlock()
             int64_t left = Ms_Left(deadline);
             if (Cancelled() || left <= 0) {
                 DiscardWaiting();
-                return false;
+                return Settle(false);
             }
             if (Port.WaitInput(Wait_Slice(left))) {
                 have += Port.Read(reply + have, ReplyMinimum - have);
+                ReplyBegun = ReplyBegun || have > 0;
                 AwaitWireTime(ReplyMinimum - have, left);
             }
         }
         // Whatever else has already arrived belongs to the reply, up to the buffer's size.
         have += Port.Read(reply + have, ReplyCapacity - have);
         DiscardWaiting();
+        Boot_Frame::Decoded decoded = Boot_Frame::Decode_Reply(reply, have, Block, Boot_Frame::BlockSize);
+        BlockLength = decoded.Length;
+        return Settle(decoded.Good);
     } catch (const ECommError& error) {
         Record(error);
+        return Settle(false);
+    }
+}
+
+// A failed exchange leaves the link unsettled. A good reply then counts only when no further
+// answer follows it: had the device still owed one, this reply might belong to an earlier request.
+bool BootLink::Settle(bool good)
+{
+    if (!good) {
+        Unsettled = true;
         return false;
     }
-    Boot_Frame::Decoded decoded = Boot_Frame::Decode_Reply(reply, have, Block, Boot_Frame::BlockSize);
-    BlockLength = decoded.Length;
-    return decoded.Good;
+    if (!Unsettled)
+        return true;
+    const auto quietUntil = Clock::now() + std::chrono::milliseconds(QuietMs());
+    for (int64_t left; (left = Ms_Left(quietUntil)) > 0;) {
+        if (Cancelled())
+            return false;
+        if (Port.WaitInput(Wait_Slice(left))) {
+            DiscardWaiting();
+            return false;
+        }
+    }
+    Unsettled = false;
+    return true;
+}
+
+// Before a request after a failed exchange: lets the answers that the device may still owe arrive
+// and drops them, so that the purge that follows finds the line at rest.
+void BootLink::Drain()
+{
+    const auto limit = Clock::now() + std::chrono::milliseconds(DrainLimitMs);
+    auto quietUntil = Clock::now() + std::chrono::milliseconds(QuietMs());
+    while (!Cancelled()) {
+        int64_t left = std::min(Ms_Left(quietUntil), Ms_Left(limit));
+        if (left <= 0)
+            return;
+        if (Port.WaitInput(Wait_Slice(left))) {
+            DiscardWaiting();
+            quietUntil = Clock::now() + std::chrono::milliseconds(QuietMs());
+        }
+    }
+}
+
+int BootLink::QuietMs() const
+{
+    return ReplyCapacity * 10 * 1000 / Bit_Rate(Port.BaudRate()) + DeviceTimeMs + SettleMarginMs;
 }
 
 // Once a reply has begun, the rest cannot come sooner than the wire carries it: waiting that long

@@ -19,6 +19,11 @@ enum class PortTrouble {
 // The four link operations on a port. Each exchange is one send followed by its reply operation:
 // SendBlock + WaitAck (write), SendRequest + WaitAck (erase), SendRequest + ReceiveBlock (read).
 // Port failures never escape: they make the reply operation fail and are recorded in Trouble().
+//
+// An answer is never taken for a later request than its own. After an exchange that failed (or was
+// cancelled) the device may still owe answers; until that is settled, the next request waits for the
+// line to be quiet before it goes out, and its reply counts only when the line stays quiet after it
+// for as long as a further answer would need to begin. Exchanges after successful ones keep their speed.
 class BootLink {
 public:
     explicit BootLink(TComm& port) : Port(port) {}
@@ -37,6 +42,8 @@ public:
     uint8_t Block[Boot_Frame::BlockSize] = {};
     int BlockLength = 0;
     PortTrouble Trouble() const { return LastTrouble; }
+    // Whether any byte came during the last reply operation (a reply that failed, or a silent device).
+    bool Answered() const { return ReplyBegun; }
 
 private:
     void Send(const std::string& frame);
@@ -44,8 +51,17 @@ private:
     void Record(const class ECommError& error);
     void AwaitWireTime(int missingBytes, int64_t leftMs);
     void DiscardWaiting();
+    // Reads and drops input until the line has been quiet for QuietMs(), within a bound.
+    void Drain();
+    // The last step of every reply operation: whether a reply that arrived may be taken.
+    bool Settle(bool good);
+    // Long enough for the device to begin any answer it still owes: one reply on the wire, the
+    // device's own time, and a margin.
+    int QuietMs() const;
 
     TComm& Port;
     std::function<bool()> Cancelled = [] { return false; };
     PortTrouble LastTrouble = PortTrouble::None;
+    bool Unsettled = false;  // an exchange failed since the device last owed nothing
+    bool ReplyBegun = false;
 };

@@ -53,6 +53,17 @@ bool Ack_Is_Ok(const char* reply, int length)
     return length >= 7 && reply[3] == 'O' && reply[4] == '.' && reply[5] == 'K' && reply[6] == '.';
 }
 
+bool Holds_Further_Answer(const char* reply, int length)
+{
+    auto line_end = [](char c) { return c == '\r' || c == '\n'; };
+    int i = 7;
+    while (i < length && !line_end(reply[i]))
+        ++i;
+    while (i < length && line_end(reply[i]))
+        ++i;
+    return i < length;
+}
+
 Decoded Decode_Reply(const char* reply, int length, uint8_t* block, int capacity)
 {
     Decoded result;

@@ -22,6 +22,10 @@ std::string Block(int selector, uint32_t address, int command, const uint8_t* da
 // An acknowledgement succeeds when its bytes 3 to 6 read "O.K."; nothing else of it is examined.
 bool Ack_Is_Ok(const char* reply, int length);
 
+// Whether more than one answer stands in an acknowledgement: after the line end that follows
+// "O.K." come bytes other than line ends.
+bool Holds_Further_Answer(const char* reply, int length);
+
 struct Decoded {
     bool Good = false;  // the checksum field is two hex digits equal to the XOR of the data
     int Length = 0;     // data bytes stored in the block

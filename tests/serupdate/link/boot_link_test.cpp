@@ -186,6 +186,64 @@ TEST(BootLink, ClosedPortFailsAtOnceWithoutSending)
     EXPECT_LT(took, 400ms);  // far below the 0.5 s and 11 s waits
 }
 
+// On a paced line a late reply, and the answers queued behind it, arrive as separate replies: the
+// link must take none of them for a later request. Here the later request asks for another block,
+// so that a reply taken for the wrong request shows in the data.
+TEST(BootLink, LateReplyAndTheAnswersQueuedBehindItAreNeverTakenForALaterRequest)
+{
+    for (int late : {600, 1500}) {
+        SCOPED_TRACE(late);
+        Link_On_Device fixture({"--delay", "2"});
+        fixture.device.Write("program", 0x4000, Pattern(128, 1));
+        const std::vector<uint8_t> wanted = Pattern(128, 2);
+        fixture.device.Write("program", 0x4080, wanted);
+        fixture.device.Ok("fault late 1 " + std::to_string(late));
+        fixture.link.SendRequest(SelectorProgram, 0x4000, CommandRead, 128);
+        EXPECT_FALSE(fixture.link.ReceiveBlock());
+
+        int taken = 0;
+        for (int attempt = 0; attempt < 10 && taken == 0; ++attempt) {
+            fixture.link.SendRequest(SelectorProgram, 0x4080, CommandRead, 128);
+            if (fixture.link.ReceiveBlock()) {
+                ++taken;
+                EXPECT_EQ(Block_Of(fixture.link), wanted);
+            }
+        }
+        EXPECT_EQ(taken, 1);
+        // Settled again: the next exchange is as quick as any.
+        auto took = Timed([&] {
+            fixture.link.SendRequest(SelectorProgram, 0x4080, CommandRead, 128);
+            EXPECT_TRUE(fixture.link.ReceiveBlock());
+        });
+        EXPECT_LT(took, 100ms);
+    }
+}
+
+// The device handles one request at a time and takes its own time before every answer, also
+// before one that waited behind a late answer.
+TEST(SimulatedDevice, AnswerQueuedBehindALateOneWaitsItsDeviceTime)
+{
+    constexpr int Delay = 100, Late = 300;
+    Link_On_Device fixture({"--delay", std::to_string(Delay)});
+    fixture.device.Ok("fault late 1 " + std::to_string(Late));
+    const std::string requests = Request(SelectorProgram, 0x4000, CommandRead, 128)
+                                 + Request(SelectorProgram, 0x4080, CommandRead, 128);
+    std::string replies;
+    auto took = Timed([&] {
+        ASSERT_EQ(fixture.port.Write(requests.data(), static_cast<int>(requests.size())), 30);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (replies.size() < 2 * 258 && std::chrono::steady_clock::now() < deadline) {
+            char buffer[600];
+            if (fixture.port.WaitInput(10))
+                replies.append(buffer, static_cast<size_t>(fixture.port.Read(buffer, sizeof buffer)));
+        }
+    });
+    ASSERT_EQ(replies.size(), 2u * 258);
+    // Two requests and two replies on the wire (541 bytes, 47 ms), the late answer's extra time and
+    // the device's time before each answer.
+    EXPECT_GE(took, std::chrono::milliseconds(Late + 2 * Delay + 45));
+}
+
 TEST(BootLink, PacedExchangeTakesAboutTheWireTime)
 {
     Link_On_Device fixture({"--delay", "2"});

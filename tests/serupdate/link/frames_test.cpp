@@ -74,6 +74,25 @@ TEST(Frames, AcknowledgementNeedsOKAtOffsetsThreeToSix)
         EXPECT_EQ(Ack_Is_Ok(c.reply.data(), static_cast<int>(c.reply.size())), c.ok) << c.reply;
 }
 
+TEST(Frames, FurtherAnswerAfterAnAcknowledgementsLineEnd)
+{
+    struct Case {
+        std::string reply;
+        bool further;
+    } cases[] = {
+        {"02:O.K.\r", false},
+        {"02:O.K.\r\n\r", false},         // line ends only
+        {"02:O.K.", false},
+        {"ABCO.K.and anything after", false},  // no line end: one answer
+        {"02:O.K.\r02:ERR!\r", true},
+        {"02:O.K.\r\n02:O.K.\r", true},
+        {"02:ERR!\r02:O.K.\r", true},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Holds_Further_Answer(c.reply.data(), static_cast<int>(c.reply.size())), c.further) << c.reply;
+}
+
 std::string Hex_Of(const std::vector<uint8_t>& bytes)
 {
     static const char digits[] = "0123456789ABCDEF";
