@@ -25,6 +25,9 @@ constexpr int EraseSettleMs = 30;
 // A step that failed without reaching the device (port not open, port error) waits this long
 // before it is tried again, so that a dead port does not keep a processor busy.
 constexpr int ImmediateFailurePauseMs = 100;
+// An identifier read whose replies keep failing their checksum ends after this many attempts, so
+// that the identity check gets its answer.
+constexpr int IdentifyAttempts = 5;
 
 struct Area_Range {
     int Selector;
@@ -144,8 +147,11 @@ int Dozi_SER::StartSingle(int requestState, int selector, uint32_t address, uint
     std::lock_guard lock(Mutex);
     if (State.load(std::memory_order_acquire) != StateIdle)
         return -1;
-    if (requestState == StateIdentify)
+    if (requestState == StateIdentify) {
         DeviceId = -1;
+        IdAnswer = IdentityAnswer::None;
+        IdentifyAttemptsLeft = IdentifyAttempts;
+    }
     Begin(requestState, selector, address, int64_t{lastAddress} - address, nullptr);
     return 1;
 }
@@ -359,14 +365,24 @@ void Dozi_SER::IdentifyStep(std::unique_lock<std::mutex>& lock)
     const bool received = Link->ReceiveBlock();
     if (!ResultStands(lock))
         return;
-    if (!received)
-        ErrorFlag = true;
-    // A device that does not answer leaves the block zero, hence identifier 0; a port that never
-    // opened leaves the identifier unknown (-1).
-    if (Link->Trouble() != PortTrouble::NotOpen) {
+    if (received) {
         const uint8_t* b = Link->Block;
         DeviceId = static_cast<int32_t>(uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]);
+        IdAnswer = IdentityAnswer::Valid;
+        EndRequest();
+        return;
     }
+    ErrorFlag = true;
+    if (Link->Answered())
+        IdAnswer = IdentityAnswer::Unusable;
+    if (IdAnswer == IdentityAnswer::Unusable && --IdentifyAttemptsLeft > 0) {
+        Pause(lock, ReadRetryPauseMs);
+        return;
+    }
+    // A device that sends nothing leaves the block zero, hence identifier 0; a port that never
+    // opened leaves the identifier unknown (-1), and so do replies that never passed their checksum.
+    if (IdAnswer == IdentityAnswer::None && Link->Trouble() != PortTrouble::NotOpen)
+        DeviceId = 0;
     EndRequest();
 }
 

@@ -13,7 +13,10 @@
 //    6  writing FileName into an area (StartWrite, StartExtWrite); back to 0 once the block holding
 //       LastAddress is acknowledged. A failed block is sent again with the same data.
 //    7  return to idle (RequestIdle); the worker closes the request's file and sets 0 at its next pass.
-//   10  reading the device identifier (StartIdentify); back to 0 after the single attempt, DeviceId set.
+//   10  reading the device identifier (StartIdentify). DeviceId takes the identifier only from a reply
+//       whose checksum passes; a reply that fails is asked for again, a few times at most. A device
+//       that sends nothing at all gives identifier 0 after one attempt (its block stays zero); when
+//       replies came but none passed, DeviceId stays -1 and IdAnswer says so.
 //   11  the service panel's test request (StartTestRequest); back to 0 after the single attempt.
 // Start operations return 1 (started), -1 (busy, nothing changed) or -2 (the file cannot be opened
 // or created, a file to write does not fit its area, or the area number is unknown; State stays 0).
@@ -42,6 +45,13 @@ class BlockFile;
 class BootLink;
 class TComm;
 
+// What the device has sent to the running or last identifier read.
+enum class IdentityAnswer {
+    None,      // nothing yet (or a silent device)
+    Unusable,  // replies came, but none has passed its checksum yet
+    Valid,     // DeviceId holds the identifier of a valid reply
+};
+
 class Dozi_SER {
 public:
     explicit Dozi_SER(std::string portName);  // does not start yet
@@ -60,6 +70,7 @@ public:
     std::atomic<uint32_t> Address{0};       // address of the next block
     std::atomic<uint32_t> LastAddress{0};   // last byte address of the transfer, inclusive
     std::atomic<int32_t> DeviceId{-1};      // identifier from the identification block; -1 pending
+    std::atomic<IdentityAnswer> IdAnswer{IdentityAnswer::None};
     std::atomic<bool> ErrorFlag{false};     // some step of the current operation failed
     std::atomic<int> BlockCount{0};         // blocks completed by the current operation
     std::atomic<bool> PortLost{false};      // the port reported the device gone; request ended
@@ -114,6 +125,7 @@ private:
     std::unique_ptr<BlockFile> File;    // guarded by Mutex, like the two below
     int64_t LastOffset = 0;             // LastAddress - StartAddress, -1 for an empty file
     bool Resend = false;
+    int IdentifyAttemptsLeft = 0;
     std::atomic<uint64_t> Generation{0};  // bumped by Abort: the step in flight is discarded
     std::atomic<bool> Stopping{false};
     std::mutex Mutex;

@@ -31,8 +31,14 @@ bool UpdaterDevice::Check_Identity(bool hardwareXL)
         return Matches;
     // A busy worker refuses the read; the identifier it already holds is judged then, so that
     // "Reset" still reaches a worker stuck in a transfer.
-    WorkerPtr->StartIdentify();
+    Dozi_SER& worker = *WorkerPtr;
+    const bool started = worker.StartIdentify() == 1;
     PauseFor(100);
-    Matches = Identity_Matches(hardwareXL, WorkerPtr->DeviceId.load());
+    // A reply came but failed its checksum: the worker asks again, and only a valid identifier may
+    // let anything be written, so its outcome is awaited.
+    while (started && worker.IdAnswer.load() == IdentityAnswer::Unusable && worker.State.load() != 0)
+        PauseFor(10);
+    Matches = worker.IdAnswer.load() != IdentityAnswer::Unusable
+              && Identity_Matches(hardwareXL, worker.DeviceId.load());
     return Matches;
 }

@@ -21,7 +21,8 @@ public:
     bool Init(const QString& portName);
 
     // Asks the device for its identifier, gives it 100 ms, and judges the identifier against the
-    // hardware type. Without a worker there is no device to check, and it does not match.
+    // hardware type. A device that sent replies of which none was valid does not match, whatever
+    // the type. Without a worker there is no device to check, and it does not match.
     bool Check_Identity(bool hardwareXL);
 
     Dozi_SER* Worker() const { return WorkerPtr.get(); }

@@ -257,7 +257,32 @@ TEST_F(DoziSerTest, IdentifierReadWithoutAnswerEndsAfterHalfASecondWithZero)
     EXPECT_GE(took, 450ms);
     EXPECT_LT(took, 5s);
     EXPECT_EQ(worker->DeviceId, 0);
+    EXPECT_EQ(worker->IdAnswer, IdentityAnswer::None);
     EXPECT_TRUE(worker->ErrorFlag);
+}
+
+TEST_F(DoziSerTest, IdentifierCountsOnlyFromAReplyThatPassesItsChecksum)
+{
+    device.Ok("id 37");
+    const std::string log = device.StartLog();
+    device.Ok("fault corrupt 1");  // one spoilt reply is asked for again
+    ASSERT_EQ(worker->StartIdentify(), 1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(worker->DeviceId, 37);
+    EXPECT_EQ(worker->IdAnswer, IdentityAnswer::Valid);
+    EXPECT_TRUE(worker->ErrorFlag);
+    EXPECT_EQ(Requests(log).size(), 2u);
+
+    device.Ok("fault corrupt 100");  // replies that never pass leave the identifier unknown
+    ASSERT_EQ(worker->StartIdentify(), 1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(worker->DeviceId, -1);
+    EXPECT_EQ(worker->IdAnswer, IdentityAnswer::Unusable);
+    EXPECT_TRUE(worker->ErrorFlag);
+    const size_t asked = Requests(log).size() - 2;
+    EXPECT_GT(asked, 1u);
+    EXPECT_LT(asked, 10u);
+    device.Ok("fault clear");
 }
 
 TEST_F(DoziSerTest, LostAndCorruptedAnswersAreRetriedUntilTheDataArriveIntact)
@@ -288,6 +313,26 @@ TEST_F(DoziSerTest, LostAndCorruptedAnswersAreRetriedUntilTheDataArriveIntact)
     EXPECT_TRUE(worker->ErrorFlag);
     EXPECT_EQ(worker->BlockCount, 8);
     EXPECT_EQ(ReadFile(worker->FileName), image);
+}
+
+class PacedDoziSerTest : public DoziSerTest {
+protected:
+    PacedDoziSerTest() : DoziSerTest({"--delay", "2"}) {}
+};
+
+// A reply that comes after the half-second wait on a paced line: the block is asked for again, and
+// neither the late reply nor the answer behind it shifts the blocks in the file.
+TEST_F(PacedDoziSerTest, LateReplyOnABlockLeavesTheFileIntact)
+{
+    const std::vector<uint8_t> area = Pattern(1024, 12);
+    device.Write("external", 0x10000, area);
+    device.Ok("fault late 1 600 3");  // the reply to the fourth block
+    worker->FileName = TempPath("late.bin");
+    ASSERT_EQ(worker->StartExtRead(1, 1024), 1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(worker->ErrorFlag);
+    EXPECT_EQ(worker->BlockCount, 8);
+    EXPECT_EQ(ReadFile(worker->FileName), area);
 }
 
 TEST_F(DoziSerTest, CorruptedWriteShowsOnlyInTheReadBack)
