@@ -1,4 +1,5 @@
 #include "sequences/status_lines.h"
+#include "sequences/termination_signals.h"
 #include "sequences/tf_update.h"
 #include "sequences/updater_messages.h"
 
@@ -28,7 +29,9 @@ constexpr int NothingDone = 2;
 
 int main(int argc, char** argv)
 {
+    Hold_Termination_Signals();
     QApplication app(argc, argv);
+    Close_On_Termination_Signals();
     const bool unattended = Exit_When_Done();
     if (unattended)
         Set_Updater_Message_Handler([](UpdaterMessage, const QString& text) { Print_Line(text); });
