@@ -6,8 +6,14 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/ioctl.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -18,6 +24,18 @@ std::vector<std::string> Device_Options(std::vector<std::string> extra)
     std::vector<std::string> options = Quick;
     options.insert(options.end(), extra.begin(), extra.end());
     return options;
+}
+
+// Whether another holder of the device finds it in the terminal's exclusive mode.
+bool Left_Exclusive(const std::string& port)
+{
+    const int handle = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int exclusive = -1;
+    if (handle >= 0) {
+        ::ioctl(handle, TIOCGEXCL, &exclusive);
+        ::close(handle);
+    }
+    return exclusive != 0;
 }
 
 // One run of serupdate with SERUPDATE_EXIT_WHEN_DONE=1: it ends when its sequence ends and
@@ -104,6 +122,7 @@ TEST(UpdaterProgram, WritesFirmwareAndProjectWithBothReadBacks)
     EXPECT_TRUE(Read_Back_Files(workspace.Master()).isEmpty());
     EXPECT_TRUE(Read_Back_Files(workspace.ProjectFolder()).isEmpty());
     EXPECT_EQ(Read_Test_File(workspace.Project()), project) << "the written file stays as it was";
+    EXPECT_FALSE(Left_Exclusive(device.Port())) << "the port is given back when the program ends";
 }
 
 TEST(UpdaterProgram, ReadOnlyModeReadsTheConfigurationArea)
@@ -239,6 +258,149 @@ TEST(UpdaterProgram, PortThatCannotBeOpened)
     ASSERT_TRUE(readOnly.Finish());
     EXPECT_EQ(readOnly.Lines(), Lines("Device Not Found", "Not Used", "Waiting..."));
     EXPECT_EQ(readOnly.ExitCode(), 1);
+}
+
+// A fault on the line, and the status lines the run must end with. Whatever the fault, a run
+// either reports "OK" with the device holding exactly its files, or reports something other than
+// "OK"; never "OK" with wrong data.
+struct FaultCase {
+    const char* name;
+    std::vector<std::string> device;  // options of the simulated device
+    const char* operations;
+    const char* type;
+    QStringList expected;
+};
+
+// Answers are counted from the identifier read (answer 0); the fault's last field skips answers.
+std::vector<std::string> Paced(const std::string& fault, const char* id = "0")
+{
+    return {"--delay", "2", "--id", id, "--fault", fault};
+}
+std::vector<std::string> Quick_With(const std::string& fault, const char* id)
+{
+    return Device_Options({"--id", id, "--fault", fault});
+}
+
+const FaultCase Fault_Cases[] = {
+    {"late identifier, read-only", Paced("late:1:600:0"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK")},
+    {"late block 0, read-only", Paced("late:1:600:1"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK")},
+    {"late block 1, read-only", Paced("late:1:600:2"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK")},
+    {"late block 2, read-only", Paced("late:1:600:3"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK")},
+    {"very late block 1, read-only", Paced("late:1:1700:2"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK")},
+    {"late block 0, read-back", Paced("late:1:600:4"), "NO NO PW PR", "0", Lines("OK", "Not Used", "OK")},
+    {"late block 2, read-back", Paced("late:1:600:6"), "NO NO PW PR", "0", Lines("OK", "Not Used", "OK")},
+    {"late acknowledgement", Paced("late:1:11500:2"), "NO NO PW PR", "0", Lines("OK", "Not Used", "OK")},
+    {"late identifier, RP-M-XL", Paced("late:1:600:0", "37"), "FW NO NO NO", "1",
+     Lines("PROTECTION", "PROTECTION", "PROTECTION")},
+    {"corrupted identifier once, RP-M-XL", Quick_With("corrupt:1", "37"), "FW FR NO NO", "1",
+     Lines("OK", "OK", "Not Used")},
+    {"corrupted identifier once, RP-M on an XL board", Quick_With("corrupt:1", "37"), "FW FR PW PR", "0",
+     Lines("PROTECTION", "PROTECTION", "PROTECTION")},
+    {"corrupted identifier always, RP-M-XL", Quick_With("corrupt:50", "37"), "FW FR NO NO", "1",
+     Lines("PROTECTION", "PROTECTION", "PROTECTION")},
+    {"corrupted identifier always, RP-M", Quick_With("corrupt:50", "0"), "FW FR PW PR", "0",
+     Lines("PROTECTION", "PROTECTION", "PROTECTION")},
+};
+
+TEST(UpdaterProgram, FaultsOnTheLineNeverEndInOKWithWrongData)
+{
+    const QByteArray area = Test_Bytes(384, 20);
+    std::vector<std::unique_ptr<SimDevice>> devices;
+    std::vector<std::unique_ptr<Workspace>> workspaces;
+    std::vector<std::unique_ptr<Updater>> runs;
+    for (const FaultCase& c : Fault_Cases) {  // independent runs: all at once
+        devices.push_back(std::make_unique<SimDevice>(c.device));
+        devices.back()->Write("program", Project_Area, To_Vector(area));
+        workspaces.push_back(std::make_unique<Workspace>());
+        const Workspace& workspace = *workspaces.back();
+        const QStringList firmwareFiles{"fw_rpm.sim", "fw_rpmxl.sim", "fw_rpmxl_b.sim"};
+        for (int i = 0; i < firmwareFiles.size(); ++i)
+            Write_Test_File(workspace.Firmware(firmwareFiles[i]), Test_Bytes(1000, 21 + i));
+        if (QString(c.operations).contains("PW"))
+            Write_Test_File(workspace.Project(), Test_Bytes(300, 25));
+        else
+            QDir().mkpath(workspace.ProjectFolder());
+        runs.push_back(std::make_unique<Updater>(workspace.Parameters(devices.back()->Port(), c.operations, c.type)));
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const FaultCase& c = Fault_Cases[i];
+        SCOPED_TRACE(c.name);
+        SimDevice& device = *devices[i];
+        const Workspace& workspace = *workspaces[i];
+        ASSERT_TRUE(runs[i]->Finish());
+        const QStringList lines = runs[i]->Lines();
+        EXPECT_EQ(lines, c.expected);
+        EXPECT_TRUE(Read_Back_Files(workspace.Master()).isEmpty());
+        EXPECT_TRUE(Read_Back_Files(workspace.ProjectFolder()).isEmpty());
+
+        const QStringList operations = QString(c.operations).split(' ');
+        if (lines.filter(": OK").size() + lines.filter(": Not Used").size() != 3) {
+            EXPECT_NE(runs[i]->ExitCode(), 0);
+            continue;
+        }
+        if (operations == QStringList{"NO", "NO", "NO", "PR"}) {
+            EXPECT_EQ(Read_Test_File(workspace.Project()), area);
+        }
+        if (operations[2] == "PW") {
+            EXPECT_EQ(To_Bytes(device.Read("program", Project_Area, 300)), Read_Test_File(workspace.Project()));
+        }
+        if (operations[0] == "FW") {
+            const QString chosen = c.type == QString("1") ? "fw_rpmxl.sim" : "fw_rpm.sim";  // identifier 37
+            EXPECT_EQ(To_Bytes(device.Read("program", Program_Area, 1000)), Read_Test_File(workspace.Firmware(chosen)));
+        }
+    }
+}
+
+// A write whose read-back gets a late reply, after a block was stored wrongly: the read-back
+// must see what the device really holds.
+TEST(UpdaterProgram, CorruptedWriteIsFoundAlsoWhenAReadBackReplyComesLate)
+{
+    // Answers: identifier, eight acknowledgements, then the read-back; the third write is spoilt.
+    SimDevice device({"--delay", "2", "--fault", "corrupt-write:1:0:2", "--fault", "late:1:600:13"});
+    Workspace workspace;
+    Write_Test_File(workspace.Firmware("fw_rpm.sim"), Test_Bytes(1000, 30));
+    Updater updater(workspace.Parameters(device.Port(), "FW FR NO NO"));
+    ASSERT_TRUE(updater.Finish());
+    EXPECT_EQ(updater.Lines(), Lines("OK", "Error After Read", "Not Used"));
+    EXPECT_TRUE(Read_Back_Files(workspace.Master()).isEmpty());
+}
+
+struct SignalCase {
+    int signal;
+    bool unattended;
+};
+
+// SIGTERM and SIGINT end serupdate as closing its window does: the running read-back is aborted,
+// its partial file deleted, and the port given back.
+TEST(UpdaterProgram, TerminationSignalsEndTheProgramAsClosingItsWindowDoes)
+{
+    for (const SignalCase& c : {SignalCase{SIGTERM, true}, SignalCase{SIGINT, false}}) {
+        SCOPED_TRACE(c.signal);
+        SimDevice device({"--delay", "20"});  // a read-back of 32 blocks that takes over a second
+        Workspace workspace;
+        Write_Test_File(workspace.Firmware("fw_rpm.sim"), Test_Bytes(4000, 31));
+        Updater run(workspace.Parameters(device.Port(), "FW FR NO NO"), c.unattended);
+        ASSERT_TRUE(run.Process.waitForStarted(30000));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (Read_Back_Files(workspace.Master()).isEmpty() && std::chrono::steady_clock::now() < deadline
+               && run.Process.state() == QProcess::Running)
+            run.Process.waitForFinished(10);
+        ASSERT_FALSE(Read_Back_Files(workspace.Master()).isEmpty()) << "the read-back has begun";
+        ::kill(static_cast<pid_t>(run.Process.processId()), c.signal);
+        ASSERT_TRUE(run.Finish(30000));
+        EXPECT_EQ(run.Process.exitStatus(), QProcess::NormalExit);
+        if (c.unattended) {
+            EXPECT_EQ(run.Lines(), Lines("OK", "Read in Progress...", "Not Used"));
+            EXPECT_EQ(run.ExitCode(), 1);
+        } else {
+            EXPECT_EQ(run.ExitCode(), 0);
+        }
+        EXPECT_TRUE(Read_Back_Files(workspace.Master()).isEmpty());
+        EXPECT_FALSE(Left_Exclusive(device.Port()));
+        const int requests = device.Counted().Requests;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(device.Counted().Requests, requests) << "nothing more is asked of the device";
+    }
 }
 
 TEST(UpdaterProgram, NothingToDoEndsAfterTheErrorMessage)
