@@ -272,9 +272,11 @@ struct FaultCase {
 };
 
 // Answers are counted from the identifier read (answer 0); the fault's last field skips answers.
+// The device takes 10 ms before each answer, so that an answer queued behind a late one comes
+// apart from it, after the next request's purge.
 std::vector<std::string> Paced(const std::string& fault, const char* id = "0")
 {
-    return {"--delay", "2", "--id", id, "--fault", fault};
+    return {"--delay", "10", "--id", id, "--fault", fault};
 }
 std::vector<std::string> Quick_With(const std::string& fault, const char* id)
 {
@@ -351,14 +353,15 @@ TEST(UpdaterProgram, FaultsOnTheLineNeverEndInOKWithWrongData)
     }
 }
 
-// A write whose read-back gets a late reply, after a block was stored wrongly: the read-back
-// must see what the device really holds.
+// A write whose read-back gets a late reply, after a block was stored wrongly. The last four blocks
+// of the image are alike, so a read-back shifted by one block from the late reply on would compare
+// equal: it must see what the device really holds.
 TEST(UpdaterProgram, CorruptedWriteIsFoundAlsoWhenAReadBackReplyComesLate)
 {
-    // Answers: identifier, eight acknowledgements, then the read-back; the third write is spoilt.
-    SimDevice device({"--delay", "2", "--fault", "corrupt-write:1:0:2", "--fault", "late:1:600:13"});
+    // Answers: identifier, eight acknowledgements, then the read-back; the last write is spoilt.
+    SimDevice device({"--delay", "10", "--fault", "corrupt-write:1:0:7", "--fault", "late:1:600:13"});
     Workspace workspace;
-    Write_Test_File(workspace.Firmware("fw_rpm.sim"), Test_Bytes(1000, 30));
+    Write_Test_File(workspace.Firmware("fw_rpm.sim"), Test_Bytes(512, 30) + QByteArray(512, '\0'));
     Updater updater(workspace.Parameters(device.Port(), "FW FR NO NO"));
     ASSERT_TRUE(updater.Finish());
     EXPECT_EQ(updater.Lines(), Lines("OK", "Error After Read", "Not Used"));
