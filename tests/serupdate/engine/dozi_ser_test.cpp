@@ -317,7 +317,7 @@ TEST_F(DoziSerTest, LostAndCorruptedAnswersAreRetriedUntilTheDataArriveIntact)
 
 class PacedDoziSerTest : public DoziSerTest {
 protected:
-    PacedDoziSerTest() : DoziSerTest({"--delay", "2"}) {}
+    PacedDoziSerTest() : DoziSerTest({"--delay", "10"}) {}
 };
 
 // A reply that comes after the half-second wait on a paced line: the block is asked for again, and
