@@ -77,12 +77,12 @@ bool Save_Bin(const QString& projectDir, const ConfigurationImages& images)
         Show_Message(MessageKind::Error, Text(18));
         return false;
     }
-    const QString binDir = Join_Path(projectDir, QStringLiteral("bin"));
+    const QString binDir = Join_Path(projectDir, Image_Folder_Name);
     QDir().mkdir(binDir);
     // The short image is written even when the long one fails, so that neither is left older
     // than it need be; the caller still learns of the failure.
-    const bool longWritten = Write_File_Or_Report(Join_Path(binDir, QStringLiteral("bank_K.bin")), images.Long_Image);
-    const bool shortWritten = Write_File_Or_Report(Join_Path(binDir, QStringLiteral("bank_A.bin")), images.Short_Image);
+    const bool longWritten = Write_File_Or_Report(Join_Path(binDir, Long_Image_File_Name), images.Long_Image);
+    const bool shortWritten = Write_File_Or_Report(Join_Path(binDir, Short_Image_File_Name), images.Short_Image);
     return longWritten && shortWritten;
 }
 

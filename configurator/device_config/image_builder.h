@@ -13,6 +13,10 @@ struct ConfigurationImages {
     QByteArray Short_Image;
 };
 
+inline const QString Image_Folder_Name = QStringLiteral("bin");
+inline const QString Long_Image_File_Name = QStringLiteral("bank_K.bin");
+inline const QString Short_Image_File_Name = QStringLiteral("bank_A.bin");
+
 ConfigurationImages Build_Images(const ParameterSet& set);
 
 // Reads the parameter file at `parGenPath` (defaults when there is none), fills `images` and

@@ -4,6 +4,7 @@
 #include "shell/element_text.h"
 #include "shell/message_box.h"
 #include "shell/program_values.h"
+#include "shell/xml_input.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -26,14 +27,8 @@ QByteArray Format_ParGen(const ParGenTexts& texts)
 std::optional<StoredParGenTexts> Parse_ParGen(const QByteArray& content, QString* error)
 {
     QDomDocument document;
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(content, &message, &line, &column)) {
-        if (error)
-            *error = QStringLiteral("%1 (line %2, column %3)").arg(message).arg(line).arg(column);
+    if (!Parse_Xml(content, document, error))
         return std::nullopt;
-    }
 
     StoredParGenTexts texts;
     // A document type declaration is the first node when present, though this DOM keeps it out
@@ -66,14 +61,12 @@ LoadedParGen Load_ParGen(const QString& path)
     // A folder or a named pipe in its place is no parameter file, and opening a pipe would block.
     if (!QFileInfo(path).isFile())
         return failed(QStringLiteral("Cannot read file \"%1\": it is not a regular file").arg(path));
-    QByteArray content;
-    if (file.open(QIODevice::ReadOnly))
-        content = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError)
-        return failed(QStringLiteral("Cannot read file \"%1\": %2").arg(path, file.errorString()));
-
     QString error;
-    std::optional<StoredParGenTexts> texts = Parse_ParGen(content, &error);
+    const std::optional<QByteArray> content = Read_Xml_File(path, &error);
+    if (!content)
+        return failed(QStringLiteral("Cannot read file \"%1\": %2").arg(path, error));
+
+    std::optional<StoredParGenTexts> texts = Parse_ParGen(*content, &error);
     if (!texts)
         return failed(QStringLiteral("Error in file \"%1\": %2").arg(path, error));
     loaded.state = ParGenState::Loaded;

@@ -7,6 +7,8 @@
 
 // The parameter file "ParGen.xml" of a configuration.
 
+inline const QString ParGen_File_Name = QStringLiteral("ParGen.xml");
+
 enum class ParGenState {
     Absent,  // no such file: the readers use their defaults
     Loaded,  // parsed; the texts hold nothing for the missing elements
@@ -24,16 +26,16 @@ QByteArray Format_ParGen(const ParGenTexts& texts);
 
 // The element texts of a document. The root is the first node; every element is missing when
 // that is not an element. An element is missing when the root has no child of its name or its
-// content is more than one text. Malformed XML gives nothing and the parser's message with its
-// line and column in `error`.
+// content is more than one text. Malformed XML, or nesting and attributes far beyond any
+// parameter file's, gives nothing and the reason in `error`.
 std::optional<StoredParGenTexts> Parse_ParGen(const QByteArray& document, QString* error);
 
 // Replaces the file at `path` atomically; a failure is shown in an error box and gives false,
 // leaving the previous file as it was.
 bool Save_ParGen(const QString& path, const ParGenTexts& texts);
 
-// Reads the file at `path`. A file that exists but cannot be read or parsed is shown in an
-// error box and gives the state Failed.
+// Reads the file at `path`. A file that exists but cannot be read or parsed, or is larger than
+// any parameter file, is shown in an error box and gives the state Failed.
 LoadedParGen Load_ParGen(const QString& path);
 
 // The same on the active configuration's parameter file.

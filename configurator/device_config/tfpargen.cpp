@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -46,6 +47,8 @@ std::array<QLineEdit*, 4> Make_Octet_Row(QWidget* parent, int top)
     for (int i = 0; i < 4; ++i) {
         edits[i] = new QLineEdit(parent);
         edits[i]->setGeometry(Octet_Lefts[i], top, 60, 21);
+        // The toolkit's default limit would cut a longer stored text when the dialog is confirmed.
+        edits[i]->setMaxLength(std::numeric_limits<int>::max());
         if (i > 0)
             Set_Label_Text(Make_Label(parent, Octet_Lefts[i] - 5, top + 4, LabelLook::Bold_Grey), QStringLiteral("."));
     }
@@ -57,7 +60,7 @@ LbButton* Make_Fold_Button(QGroupBox* group, QStyle::StandardPixmap picture)
     LbButton* button = Make_Dialog_Button(group, 280, 10, 11, 11);
     button->setIcon(group->style()->standardIcon(picture));
     button->setIconSize(QSize(9, 9));
-    button->setStyleSheet(QStringLiteral("LbButton { padding: 0px; }"));
+    button->Set_Padding(QStringLiteral("0px"));
     return button;
 }
 
@@ -253,8 +256,11 @@ void TFParGen::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // A window restored from the task bar is not a new opening.
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    FormShow();
+    // The toolkit placed the window before the opening gave it the height of the groups shown.
+    Centre_On_Screen(this);
 }
 
 void TFParGen::FormShow()
@@ -351,8 +357,8 @@ void TFParGen::Set_Lang()
     Set_Label_Text(L_SM_Add, Text(100));
     CB_En_GAT->setText(Text(101));
     for (const Group& group : groups) {
-        group.collapse->setToolTip(Text(102));
-        group.expand->setToolTip(Text(103));
+        Set_Hint(group.collapse, Text(102));
+        Set_Hint(group.expand, Text(103));
     }
     Fill_Hardware_List(CB_HardType);
 }

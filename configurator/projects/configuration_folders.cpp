@@ -59,7 +59,8 @@ NewConfiguration Create_Configuration(const QString& projectsDir, const QString&
 QStringList List_Configurations(const QString& projectsDir)
 {
     QStringList names = QDir(projectsDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
-    names.removeIf([](const QString& name) { return name.startsWith(QLatin1Char('.')); });
+    // A folder copied in from elsewhere may carry a name that no configuration may have.
+    names.removeIf([](const QString& name) { return !Is_Acceptable_Configuration_Name(name); });
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int byLetters = QString::compare(a, b, Qt::CaseInsensitive);
         return byLetters != 0 ? byLetters < 0 : a < b;

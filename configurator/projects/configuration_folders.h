@@ -24,8 +24,8 @@ enum class NewConfiguration {
 // write reports its own failure.
 NewConfiguration Create_Configuration(const QString& projectsDir, const QString& name);
 
-// The names of the folders in `projectsDir`, hidden ones (names beginning with ".") left out,
-// sorted without regard to letter case.
+// The names of the folders in `projectsDir` that are acceptable configuration names (so hidden
+// ones, beginning with ".", are left out), sorted without regard to letter case.
 QStringList List_Configurations(const QString& projectsDir);
 
 // The position of the first of `names` equal to `wanted` when the letters A to Z are compared

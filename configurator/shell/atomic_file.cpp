@@ -1,31 +1,139 @@
 #include "shell/atomic_file.h"
 
-#include <QSaveFile>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
-bool Write_File_Atomically(const QString& path, const QByteArray& data, QString* error)
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A temporary file is the final name, this infix and six random letters or digits.
+const QString Temporary_Infix = QStringLiteral(".saving-");
+constexpr int Random_Length = 6;
+constexpr char Random_Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool Is_Temporary_Name_Of(const QString& name, const QString& finalName)
 {
-    // Unbuffered, so that a short write (disk full, file too large) shows here: a buffered
-    // QSaveFile whose final flush falls short still commits the truncated file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (error)
-            *error = file.errorString();
+    const QString prefix = finalName + Temporary_Infix;
+    if (name.size() != prefix.size() + Random_Length || !name.startsWith(prefix))
         return false;
+    const QLatin1StringView letters(Random_Letters);
+    return std::all_of(name.begin() + prefix.size(), name.end(), [&](QChar c) { return letters.contains(c); });
+}
+
+QString Reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Creates a new temporary file beside `path`, locked while it is written so that the clean-up
+// of another configurator starting meanwhile leaves it alone.
+int Create_Temporary(const QString& path, QByteArray* temporaryPath)
+{
+    QRandomGenerator* random = QRandomGenerator::global();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = QFile::encodeName(path + Temporary_Infix);
+        for (int i = 0; i < Random_Length; ++i)
+            name += Random_Letters[random->bounded(int(sizeof Random_Letters - 1))];
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::flock(fd, LOCK_EX);
+            *temporaryPath = name;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
     }
-    for (qint64 written = 0; written < data.size();) {
-        const qint64 count = file.write(data.constData() + written, data.size() - written);
+    return -1;
+}
+
+bool Write_All(int fd, const QByteArray& data)
+{
+    for (qsizetype written = 0; written < data.size();) {
+        const ssize_t count = ::write(fd, data.constData() + written, size_t(data.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
         if (count <= 0) {
-            if (error)
-                *error = file.errorString();
-            file.cancelWriting();
+            if (count == 0)
+                errno = EIO;
             return false;
         }
         written += count;
     }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     return true;
+}
+
+void Sync_Folder(const QByteArray& path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+bool Write_File_Atomically(const QString& path, const QByteArray& data, QString* error)
+{
+    const QByteArray finalPath = QFile::encodeName(path);
+    const auto fail = [&](int reason) {
+        if (error)
+            *error = Reason(reason);
+        return false;
+    };
+
+    // An existing file keeps its permissions; one the user may not write is not replaced.
+    struct stat existing {};
+    const bool replacesFile = ::lstat(finalPath.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+    if (replacesFile && ::access(finalPath.constData(), W_OK) != 0)
+        return fail(errno);
+
+    QByteArray temporaryPath;
+    const int fd = Create_Temporary(path, &temporaryPath);
+    if (fd < 0)
+        return fail(errno);
+    const bool written = Write_All(fd, data)
+                         && (!replacesFile || ::fchmod(fd, existing.st_mode & 07777) == 0)
+                         && ::fsync(fd) == 0;
+    const int writeError = errno;
+    // Closing releases the lock only once the file has its final name or is gone.
+    if (!written || ::rename(temporaryPath.constData(), finalPath.constData()) != 0) {
+        const int reason = written ? errno : writeError;
+        ::unlink(temporaryPath.constData());
+        ::close(fd);
+        return fail(reason);
+    }
+    ::close(fd);
+    Sync_Folder(finalPath);
+    return true;
+}
+
+void Remove_Stale_Temporary_Files(const QString& path)
+{
+    const QFileInfo target(path);
+    const QDir folder = target.absoluteDir();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        if (!Is_Temporary_Name_Of(name, target.fileName()))
+            continue;
+        const QByteArray temporaryPath = QFile::encodeName(folder.filePath(name));
+        const int fd = ::open(temporaryPath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat status {};
+        // A writer that still runs holds its lock: its file is not stale.
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(temporaryPath.constData());
+        ::close(fd);
+    }
 }

@@ -4,8 +4,14 @@ LbButton::LbButton(QWidget* parent) : QPushButton(parent)
 {
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
+    Set_Padding(QStringLiteral("2px 6px"));
+}
+
+void LbButton::Set_Padding(const QString& padding)
+{
+    // One sheet holds the whole look: a sheet set later on the button would replace it.
     setStyleSheet(QStringLiteral(
-        "LbButton { border: 1px solid transparent; background: transparent; padding: 2px 6px; text-align: left; }"
+        "LbButton { border: 1px solid transparent; background: transparent; padding: %1; text-align: left; }"
         "LbButton:hover { border: 1px solid #C0C0C0; background: #FFFFFF; }"
-        "LbButton:pressed { background: #FF8000; }"));
+        "LbButton:pressed { background: #FF8000; }").arg(padding));
 }

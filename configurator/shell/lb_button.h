@@ -8,4 +8,7 @@ class LbButton : public QPushButton {
     Q_OBJECT
 public:
     explicit LbButton(QWidget* parent = nullptr);
+
+    // The room between the border and the picture or text, as a style sheet's padding.
+    void Set_Padding(const QString& padding);
 };

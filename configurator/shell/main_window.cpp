@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "device_config/image_builder.h"
+#include "device_config/par_gen_file.h"
 #include "device_config/parameter_set.h"
 #include "device_config/tfpargen.h"
 #include "localisation/language.h"
@@ -11,6 +12,8 @@
 #include "shell/message_box.h"
 #include "shell/program_values.h"
 #include "shell/settings_file.h"
+#include "shell/signal_close.h"
+#include "shell/stale_saves.h"
 #include "shell/tfdownload_hardware.h"
 #include "shell/window_look.h"
 
@@ -23,6 +26,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
+#include <cstdio>
 #include <functional>
 #include <optional>
 
@@ -60,6 +64,7 @@ void TFVeldrinoFirmWare::FormCreate(const QString& exeDir)
     Make_Workspace(exeDir);
 
     ProgramValues& values = UComon();
+    Remove_Stale_Saves(values);
     const StoredSettings settings = Read_Settings(Join_Path(values.Exe_Dir, Settings_File_Name));
     values.Project_Name = settings.Project_Name;
     values.Last_IP = settings.Last_IP;
@@ -144,6 +149,7 @@ void TFVeldrinoFirmWare::Place_Controls()
     connect(Timer_Update, &QTimer::timeout, this, &TFVeldrinoFirmWare::Timer_UpdateTimer);
 
     setFixedSize(694, Btn_CreateBin->y() + 152);
+    Centre_On_Screen(this);
 }
 
 void TFVeldrinoFirmWare::Make_Workspace(const QString& exeDir)
@@ -188,9 +194,9 @@ void TFVeldrinoFirmWare::Set_Lang()
     QLabel* steps[] = {L_Step_1, L_Step_2, L_Step_3, L_Step_4, L_Step_5, L_Step_6, L_Step_7, L_Step_8};
     for (int i = 0; i < 8; ++i)
         Set_Label_Text(steps[i], Text(i + 1));
-    Btn_Info->setToolTip(Text(12));
-    Btn_Opz->setToolTip(Text(13));
-    Btn_Close->setToolTip(Text(14));
+    Set_Hint(Btn_Info, Text(12));
+    Set_Hint(Btn_Opz, Text(13));
+    Set_Hint(Btn_Close, Text(14));
     Btn_New->setText(Text(15));
     Btn_Open->setText(Text(16));
     Btn_CreateBin->setText(Text(17));
@@ -201,7 +207,7 @@ void TFVeldrinoFirmWare::Set_Lang()
 void TFVeldrinoFirmWare::Set_Files()
 {
     ProgramValues& values = UComon();
-    values.ParGen_Path = Join_Path(values.Project_Dir, QStringLiteral("ParGen.xml"));
+    values.ParGen_Path = Join_Path(values.Project_Dir, ParGen_File_Name);
 }
 
 void TFVeldrinoFirmWare::Attach_Dialogs(TFNew_Project* newProject, TFOpenConf* openConf, TFParGen* parGen,
@@ -359,8 +365,13 @@ void TFVeldrinoFirmWare::FormClose()
 void TFVeldrinoFirmWare::Save_Setting_Or_Report()
 {
     QString error;
-    if (!Save_Setting(UComon(), &error))
-        Show_Message(MessageKind::Error,
-                     QStringLiteral("The settings could not be saved in %1: %2")
-                         .arg(Join_Path(UComon().Exe_Dir, Settings_File_Name), error));
+    if (Save_Setting(UComon(), &error))
+        return;
+    const QString text = QStringLiteral("The settings could not be saved in %1: %2")
+                             .arg(Join_Path(UComon().Exe_Dir, Settings_File_Name), error);
+    // A box would keep a program that was told to end alive until a second signal.
+    if (Termination_Requested())
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    else
+        Show_Message(MessageKind::Error, text);
 }

@@ -9,6 +9,21 @@ MessageHandler& handler()
     static MessageHandler current;
     return current;
 }
+
+QMessageBox::Icon Box_Icon(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Error:
+        return QMessageBox::Critical;
+    case MessageKind::Warning:
+        return QMessageBox::Warning;
+    case MessageKind::Information:
+        return QMessageBox::Information;
+    case MessageKind::Confirmation:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
 }  // namespace
 
 void Set_Message_Handler(MessageHandler newHandler)
@@ -21,23 +36,14 @@ MessageAnswer Show_Message(MessageKind kind, const QString& text)
     if (handler())
         return handler()(kind, text);
 
-    QWidget* parent = QApplication::activeWindow();
-    const QString title = QApplication::applicationDisplayName();
-    switch (kind) {
-    case MessageKind::Error:
-        QMessageBox::critical(parent, title, text);
+    QMessageBox box(Box_Icon(kind), QApplication::applicationDisplayName(), text,
+                    kind == MessageKind::Confirmation ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                    QApplication::activeWindow());
+    // Texts from language files and configuration names are shown as typed, never as markup.
+    box.setTextFormat(Qt::PlainText);
+    if (kind != MessageKind::Confirmation) {
+        box.exec();
         return MessageAnswer::Ok;
-    case MessageKind::Warning:
-        QMessageBox::warning(parent, title, text);
-        return MessageAnswer::Ok;
-    case MessageKind::Information:
-        QMessageBox::information(parent, title, text);
-        return MessageAnswer::Ok;
-    case MessageKind::Confirmation:
-        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No)
-                       == QMessageBox::Yes
-                   ? MessageAnswer::Yes
-                   : MessageAnswer::No;
     }
-    return MessageAnswer::Ok;
+    return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }

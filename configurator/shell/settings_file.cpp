@@ -3,9 +3,9 @@
 #include "shell/atomic_file.h"
 #include "shell/element_text.h"
 #include "shell/program_values.h"
+#include "shell/xml_input.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QFileInfo>
 #include <optional>
 
@@ -59,11 +59,15 @@ StoredSettings Read_Settings(const QString& path)
     // named pipe would wait for a writer that never comes.
     if (!QFileInfo(path).isFile())
         return No_File_Settings();
-    QFile file(path);
+    const std::optional<QByteArray> content = Read_Xml_File(path);
+    return content ? Parse_Settings(*content) : Element_Defaults();
+}
 
+StoredSettings Parse_Settings(const QByteArray& content)
+{
     StoredSettings settings = Element_Defaults();
     QDomDocument doc;
-    if (!file.open(QIODevice::ReadOnly) || !doc.setContent(&file))
+    if (!Parse_Xml(content, doc))
         return settings;
 
     // The first node is the root, whatever its name. A document type declaration is the first
@@ -100,5 +104,16 @@ QByteArray Settings_Document(const ProgramValues& values)
 
 bool Save_Setting(const ProgramValues& values, QString* error)
 {
-    return Write_File_Atomically(Join_Path(values.Exe_Dir, Settings_File_Name), Settings_Document(values), error);
+    // A value that XML cannot carry (a control character, for one) would make the whole file
+    // unreadable at the next start, and every other setting would be lost with it.
+    const QByteArray document = Settings_Document(values);
+    const StoredSettings readBack = Parse_Settings(document);
+    if (readBack.Project_Name != values.Project_Name || readBack.Last_IP != values.Last_IP
+        || readBack.Language_Name != values.Language_Name || readBack.Internet_Enabled != values.Internet_Enabled
+        || readBack.Update_Check_Enabled != values.Update_Check_Enabled) {
+        if (error)
+            *error = QStringLiteral("a value holds characters that the settings file cannot keep");
+        return false;
+    }
+    return Write_File_Atomically(Join_Path(values.Exe_Dir, Settings_File_Name), document, error);
 }

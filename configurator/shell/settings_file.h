@@ -23,11 +23,16 @@ StoredSettings No_File_Settings();
 // no-file values; every value that cannot be read (missing element, element without readable
 // text, a file that is not well-formed) gets its own element default, and the other values are
 // read as usual.
+// A file larger than any settings file counts as not well-formed and is not parsed.
 StoredSettings Read_Settings(const QString& path);
+
+// The values of a settings document, by the rules of `Read_Settings` for a file that exists.
+StoredSettings Parse_Settings(const QByteArray& content);
 
 // The settings document as it is written: no XML declaration, elements in their fixed order.
 QByteArray Settings_Document(const ProgramValues& values);
 
 // Writes "Veldrin.xml" in `values.Exe_Dir`, replacing the old file only once the new one is
-// complete. On failure returns false with the system's reason in `error`.
+// complete. A document that would not read back as the values it was made from is not written.
+// On failure returns false with the reason in `error`.
 bool Save_Setting(const ProgramValues& values, QString* error);

@@ -11,6 +11,7 @@
 
 namespace {
 int signalPipe[2] = {-1, -1};
+bool terminationRequested = false;
 
 void On_Signal(int)
 {
@@ -33,6 +34,11 @@ void Catch_Termination_Signals()
     ::sigaction(SIGINT, &action, nullptr);
 }
 
+bool Termination_Requested()
+{
+    return terminationRequested;
+}
+
 void Close_On_Termination_Signals(QWidget* window)
 {
     if (signalPipe[0] < 0)
@@ -41,6 +47,7 @@ void Close_On_Termination_Signals(QWidget* window)
     QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
         char buffer[16];
         [[maybe_unused]] ssize_t got = ::read(signalPipe[0], buffer, sizeof buffer);
+        terminationRequested = true;
         window->close();
         // A modal dialog open at that moment would keep the program running without its window.
         QCoreApplication::quit();

@@ -10,3 +10,6 @@ void Catch_Termination_Signals();
 // program, also while a modal dialog is open; from the event loop rather than from inside the
 // signal handler.
 void Close_On_Termination_Signals(QWidget* window);
+
+// Whether a caught signal is closing the program: nobody may then be there to answer a box.
+bool Termination_Requested();

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QScreen>
+#include <QTextDocument>
 
 namespace {
 const QColor Window_Colour(0xF8, 0xF7, 0xED);
@@ -28,6 +30,8 @@ void Make_Fixed_Dialog(QDialog* dialog)
 QLabel* Make_Label(QWidget* parent, int left, int top, LabelLook look)
 {
     auto* label = new QLabel(parent);
+    // Texts from language files and configuration names are shown as typed, never as markup.
+    label->setTextFormat(Qt::PlainText);
     switch (look) {
     case LabelLook::Grey:
         label->setStyleSheet(QStringLiteral("color: #808080;"));
@@ -48,6 +52,18 @@ void Set_Label_Text(QLabel* label, const QString& text)
 {
     label->setText(text);
     label->adjustSize();
+}
+
+void Set_Hint(QWidget* widget, const QString& text)
+{
+    widget->setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text);
+}
+
+void Centre_On_Screen(QWidget* window)
+{
+    const QRect screen = window->screen()->availableGeometry();
+    const QSize frame = window->frameGeometry().size();
+    window->move(screen.x() + (screen.width() - frame.width()) / 2, screen.y() + (screen.height() - frame.height()) / 2);
 }
 
 LbButton* Make_Dialog_Button(QWidget* parent, int left, int top, int width, int height)

@@ -23,6 +23,12 @@ QLabel* Make_Label(QWidget* parent, int left, int top, LabelLook look);
 // Sets the text and sizes the label to it, as the toolkit's auto-sized labels do.
 void Set_Label_Text(QLabel* label, const QString& text);
 
+// A hint (tool tip) that shows its text as typed, also where the text looks like markup.
+void Set_Hint(QWidget* widget, const QString& text);
+
+// Moves a top-level window so that it stands in the middle of its screen's usable area.
+void Centre_On_Screen(QWidget* window);
+
 // A dialog's text button. It never acts as the dialog's default button: Enter does only what
 // each dialog gives it to do.
 LbButton* Make_Dialog_Button(QWidget* parent, int left, int top, int width, int height);

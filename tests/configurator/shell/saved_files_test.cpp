@@ -1,0 +1,191 @@
+// The files the configurator replaces: written whole or not at all, never through a link, and
+// no temporary file outliving a killed save past the next start.
+#include "device_config/image_builder.h"
+#include "device_config/par_gen_file.h"
+#include "shell/atomic_file.h"
+#include "shell/message_box.h"
+#include "shell/program_values.h"
+#include "shell/settings_file.h"
+#include "shell/stale_saves.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class SavedFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(workspace.isValid());
+        ASSERT_TRUE(elsewhere.isValid());
+        Set_Message_Handler([this](MessageKind, const QString& text) {
+            shown.append(text);
+            return MessageAnswer::Ok;
+        });
+    }
+    void TearDown() override { Set_Message_Handler({}); }
+
+    QString Path(const QString& name) const { return workspace.filePath(name); }
+    static void Write(const QString& path, const QByteArray& data)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(data);
+    }
+    static QByteArray Read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+    QStringList Entries(const QString& folder) const
+    {
+        return QDir(Path(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                            QDir::Name);
+    }
+
+    QTemporaryDir workspace;
+    QTemporaryDir elsewhere;
+    QStringList shown;
+};
+
+struct LinkCase {
+    const char* name;
+    const char* file;  // inside the workspace
+    std::function<bool(const QString& workspace)> save;
+};
+
+const LinkCase Link_Cases[] = {
+    {"settings file", "Veldrin.xml",
+     [](const QString& workspace) {
+         ProgramValues values;
+         values.Exe_Dir = workspace;
+         values.Project_Name = "Plant1";
+         return Save_Setting(values, nullptr);
+     }},
+    {"parameter file", "ParGen.xml",
+     [](const QString& workspace) { return Save_ParGen(workspace + "/ParGen.xml", ParGenTexts{}); }},
+    {"long image", "bin/bank_K.bin",
+     [](const QString& workspace) { return Save_Bin(workspace, Build_Images(ParameterSet{})); }},
+    {"short image", "bin/bank_A.bin",
+     [](const QString& workspace) { return Save_Bin(workspace, Build_Images(ParameterSet{})); }},
+};
+
+TEST_F(SavedFiles, LinkInPlaceOfAFileIsReplacedAndItsTargetLeftAlone)
+{
+    for (const LinkCase& c : Link_Cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir workspace;
+        QDir().mkpath(workspace.filePath("bin"));
+        const QString target = elsewhere.filePath(QString::fromUtf8(c.name));
+        Write(target, "the link's target");
+        const QString file = workspace.filePath(QString::fromUtf8(c.file));
+        ASSERT_TRUE(QFile::link(target, file));
+
+        ASSERT_TRUE(c.save(workspace.path()));
+        EXPECT_FALSE(QFileInfo(file).isSymLink());
+        EXPECT_TRUE(QFileInfo(file).isFile());
+        EXPECT_NE(Read(file), "the link's target");
+        EXPECT_EQ(Read(target), "the link's target");
+    }
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+}
+
+TEST_F(SavedFiles, DanglingLinkIsReplacedWithoutCreatingItsTarget)
+{
+    const QString target = elsewhere.filePath("never-made");
+    ASSERT_TRUE(QFile::link(target, Path("ParGen.xml")));
+    ASSERT_TRUE(Write_File_Atomically(Path("ParGen.xml"), "new", nullptr));
+    EXPECT_EQ(Read(Path("ParGen.xml")), "new");
+    EXPECT_FALSE(QFileInfo(Path("ParGen.xml")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST_F(SavedFiles, ReplacedFileKeepsItsPermissionsAndNoTemporaryFileStays)
+{
+    Write(Path("Veldrin.xml"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("Veldrin.xml")).constData(), 0640), 0);
+    ASSERT_TRUE(Write_File_Atomically(Path("Veldrin.xml"), "new", nullptr));
+    EXPECT_EQ(Read(Path("Veldrin.xml")), "new");
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(Path("Veldrin.xml")).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(Entries("."), QStringList{"Veldrin.xml"});
+}
+
+TEST_F(SavedFiles, FailedReplacementKeepsTheOldFileAndLeavesNoTemporaryFile)
+{
+    // A non-empty folder cannot be renamed over, whoever runs the test.
+    QDir().mkpath(Path("Veldrin.xml/inside"));
+    QString error;
+    EXPECT_FALSE(Write_File_Atomically(Path("Veldrin.xml"), "new", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QFileInfo(Path("Veldrin.xml/inside")).isDir());
+    EXPECT_EQ(Entries("."), QStringList{"Veldrin.xml"});
+
+    EXPECT_FALSE(Write_File_Atomically(Path("missing/Veldrin.xml"), "new", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// Leftovers of killed saves next to each file the configurator manages, among files that only
+// look like them.
+TEST_F(SavedFiles, NextStartRemovesOnlyOurOwnStaleTemporaryFiles)
+{
+    ProgramValues values;
+    values.Exe_Dir = workspace.path();
+    values.Projects_Dir = Path("PROJECTS");
+    QDir().mkpath(Path("PROJECTS/Plant1/bin"));
+    QDir().mkpath(Path("PROJECTS/.hidden"));
+    const QStringList stale = {"Veldrin.xml.saving-AbC123", "PROJECTS/Plant1/ParGen.xml.saving-000000",
+                               "PROJECTS/Plant1/bin/bank_K.bin.saving-zzzzzz",
+                               "PROJECTS/Plant1/bin/bank_A.bin.saving-Q1w2E3",
+                               "PROJECTS/.hidden/ParGen.xml.saving-abcdef"};
+    const QStringList kept = {"Veldrin.xml", "Veldrin.xml.backup", "Veldrin.xml.saving-AbC12",
+                              "Veldrin.xml.saving-AbC1234", "Veldrin.xml.saving-AbC12!",
+                              "Other.xml.saving-AbC123", "PROJECTS/Plant1/ParGen.xml",
+                              "PROJECTS/Plant1/ParGen.xml.orig12", "PROJECTS/Plant1/bin/firmware.bin.saving-abcdef",
+                              "PROJECTS/Plant1/bin/bank_K.bin.saving-held00"};
+    for (const QString& name : stale + kept)
+        Write(Path(name), "x");
+    // A folder and a link named like ours were not made by the writer.
+    QDir().mkdir(Path("PROJECTS/Plant1/ParGen.xml.saving-folder"));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("target"), Path("Veldrin.xml.saving-linked")));
+    Write(elsewhere.filePath("target"), "x");
+    // A save in progress in another configurator holds its temporary file locked.
+    const int held = ::open(QFile::encodeName(Path("PROJECTS/Plant1/bin/bank_K.bin.saving-held00")).constData(),
+                            O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    Remove_Stale_Saves(values);
+    ::close(held);
+
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFileInfo::exists(Path(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(Path(name))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(Path("PROJECTS/Plant1/ParGen.xml.saving-folder")).isDir());
+    EXPECT_TRUE(QFileInfo(Path("Veldrin.xml.saving-linked")).isSymLink());
+    EXPECT_EQ(Read(elsewhere.filePath("target")), "x");
+}
+
+TEST_F(SavedFiles, CleaningAWorkspaceWithoutProjectsFolderDoesNothing)
+{
+    ProgramValues values;
+    values.Exe_Dir = workspace.path();
+    values.Projects_Dir = Path("PROJECTS");
+    Write(Path("Veldrin.xml"), "x");
+    Remove_Stale_Saves(values);
+    EXPECT_EQ(Entries("."), QStringList{"Veldrin.xml"});
+}
+
+}  // namespace
