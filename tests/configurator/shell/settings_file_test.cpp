@@ -1,5 +1,6 @@
 #include "shell/program_values.h"
 #include "shell/settings_file.h"
+#include "shell/xml_input.h"
 
 #include <QDir>
 #include <QFile>
@@ -198,6 +199,70 @@ TEST(SaveSetting, FailureKeepsTheOldFileAndGivesTheReason)
     EXPECT_FALSE(Save_Setting(values, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(Read_Settings(dir.filePath("Veldrin.xml")).Project_Name, "Plant1");
+}
+
+TEST(SaveSetting, ValueThatXmlCannotCarryKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    ProgramValues values = Values_In(dir.path());
+    ASSERT_TRUE(Save_Setting(values, nullptr));
+    const QString refused[] = {QStringLiteral("Plant\x01"), QStringLiteral("a\x1f"), QString(QChar(0xFFFE)), QString(QChar(0xD800)) + "x"};
+    for (const QString& text : refused) {
+        for (QString ProgramValues::*value : {&ProgramValues::Project_Name, &ProgramValues::Language_Name,
+                                              &ProgramValues::Last_IP}) {
+            ProgramValues changed = values;
+            changed.*value = text;
+            changed.Update_Check_Enabled = true;
+            QString error;
+            EXPECT_FALSE(Save_Setting(changed, &error)) << text.toStdString();
+            EXPECT_FALSE(error.isEmpty());
+        }
+    }
+    const StoredSettings kept = Read_Settings(dir.filePath("Veldrin.xml"));
+    EXPECT_EQ(kept.Project_Name, "Plant1");
+    EXPECT_EQ(kept.Language_Name, "English");
+    EXPECT_FALSE(kept.Update_Check_Enabled);
+}
+
+void Write_File(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// Files larger than any settings file, or built to make the parser work for minutes, give the
+// element defaults as a file that is not well-formed does.
+TEST(SettingsReadingOfHostileFiles, GiveTheElementDefaultsWithoutParsing)
+{
+    const QByteArray values = "<lastlang><language>Dansk</language></lastlang>";
+    const QByteArray filler = "<!--" + QByteArray(Xml_File_Size_Limit, '-') + "-->";
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        {"larger than the limit", "<Conf_Settings>" + values + filler + "</Conf_Settings>"},
+        {"deeply nested", "<Conf_Settings>" + values + QByteArray("<a>").repeated(300000)
+                              + QByteArray("</a>").repeated(300) + "</Conf_Settings>"},
+        {"a hundred thousand attributes",
+         [] {
+             QByteArray root = "<Conf_Settings";
+             for (int i = 0; i < 100000; ++i)
+                 root += " a" + QByteArray::number(i, 36) + "=''";
+             return root + "><lastlang><language>Dansk</language></lastlang></Conf_Settings>";
+         }()},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Veldrin.xml");
+    for (const auto& c : cases) {
+        Write_File(path, c.content);
+        const StoredSettings s = Read_Settings(path);
+        EXPECT_EQ(s.Language_Name, "English") << c.name;
+        EXPECT_EQ(s.Last_IP, "192.168.0.88") << c.name;
+    }
+    // The same values in a file of ordinary size and shape are read.
+    Write_File(path, "<Conf_Settings>" + values + "</Conf_Settings>");
+    EXPECT_EQ(Read_Settings(path).Language_Name, "Dansk");
 }
 
 }  // namespace
