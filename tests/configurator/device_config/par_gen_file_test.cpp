@@ -1,4 +1,5 @@
 #include "device_config/par_gen_file.h"
+#include "shell/xml_input.h"
 #include "device_config_fixture.h"
 
 #include "shell/program_values.h"
@@ -203,7 +204,7 @@ TEST_F(ParGenFileTest, UnreadableFileIsShownAndFails)
 
 TEST_F(ParGenFileTest, HugeTextsAreReadWithoutTrouble)
 {
-    const QByteArray huge(5'000'000, '1');
+    const QByteArray huge(500'000, '1');
     Write_ParGen(ParGen_Document("<Ethernet_IP1>" + huge + "</Ethernet_IP1><MBus_Baudrate>" + huge + "</MBus_Baudrate>"));
     const LoadedParGen loaded = Load_ParGen(ParGen_Path());
     ASSERT_EQ(loaded.state, ParGenState::Loaded);
@@ -211,6 +212,31 @@ TEST_F(ParGenFileTest, HugeTextsAreReadWithoutTrouble)
     const ParameterSet set = Numeric_Reading(loaded.texts);
     EXPECT_EQ(set.Ethernet_IP[0], 192);
     EXPECT_EQ(set.MBus_Baudrate, 3);
+}
+
+// Files larger than any parameter file, or built to make the parser work for minutes, are
+// reported as any unreadable file, without being parsed.
+TEST_F(ParGenFileTest, HostileFilesAreShownAndFail)
+{
+    const QByteArray cases[] = {
+        ParGen_Document("<Ethernet_IP1>" + QString(Xml_File_Size_Limit, QLatin1Char('1')) + "</Ethernet_IP1>"),
+        "<GeneralParameter>" + QByteArray("<a>").repeated(300'000) + "</GeneralParameter>",
+        "<GeneralParameter" + [] {
+            QByteArray attributes;
+            for (int i = 0; i < 100'000; ++i)
+                attributes += " b" + QByteArray::number(i, 36) + "=''";
+            return attributes;
+        }() + "/>",
+    };
+    for (const QByteArray& document : cases) {
+        messages.clear();
+        Write_ParGen(document);
+        const LoadedParGen loaded = Load_ParGen(ParGen_Path());
+        EXPECT_EQ(loaded.state, ParGenState::Failed);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].kind, MessageKind::Error);
+        EXPECT_TRUE(messages[0].text.contains(ParGen_Path())) << messages[0].text.toStdString();
+    }
 }
 
 TEST_F(ParGenFileTest, FailedSaveKeepsTheOldFileAndNamesTheFileAndReason)
