@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -377,6 +378,65 @@ TEST_F(ParGenDialog, CaptionsComeFromTheTextTable)
     EXPECT_EQ(dialog->CB_HardType->count(), 3);
     EXPECT_EQ(dialog->CB_HardType->itemText(1), "RP-M-XL");
     EXPECT_EQ(dialog->CB_HardType->currentIndex(), 0);
+}
+
+TEST_F(ParGenDialog, LongTextsThatWereNotTouchedAreSavedAsTheyStood)
+{
+    const QString longText(40000, QLatin1Char('7'));
+    Write_ParGen("<Hardware_Type>0</Hardware_Type><Ethernet_IP1>" + longText.toLatin1()
+                 + "</Ethernet_IP1><Ethernet_GAT4>" + longText.toLatin1() + "</Ethernet_GAT4>");
+    Open();
+    EXPECT_EQ(dialog->E_IP1->text(), longText);
+    dialog->Btn_OK->click();
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(Saved()[ParGenElement::Ethernet_IP1], longText);
+    EXPECT_EQ(Saved()[ParGenElement::Ethernet_GAT4], longText);
+}
+
+// Every opening is centred for the height that this opening gives the window, also after an
+// opening of another height.
+TEST_F(ParGenDialog, OpensCentredOnTheScreenForItsCurrentHeight)
+{
+    for (const QByteArray type : {"0", "2", "1"}) {
+        Write_ParGen("<Hardware_Type>" + type + "</Hardware_Type>");
+        Open();
+        const QRect screen = dialog->screen()->availableGeometry();
+        const QRect frame = dialog->frameGeometry();
+        EXPECT_EQ(dialog->height(), type == "2" ? 476 : 280);
+        EXPECT_NEAR(frame.center().x(), screen.center().x(), 1) << type.toStdString();
+        EXPECT_NEAR(frame.center().y(), screen.center().y(), 1) << type.toStdString();
+        dialog->Btn_Cancel->click();
+    }
+}
+
+QRgb Pixel(QWidget* button, int x, int y)
+{
+    return button->grab().toImage().pixel(x, y);
+}
+
+TEST_F(ParGenDialog, FoldButtonsAreHighlightedUnderThePointerAndOrangeWhilePressed)
+{
+    Open();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    for (LbButton* button : {dialog->Btn_HardType_Collapse, dialog->Btn_MBus_Collapse, dialog->Btn_Ethernet_Collapse}) {
+        QTest::mouseMove(button);
+        ASSERT_TRUE(QTest::qWaitFor([button] { return button->underMouse(); }));
+        EXPECT_EQ(QColor(Pixel(button, 0, button->height() / 2)), QColor(0xC0, 0xC0, 0xC0));
+        button->setDown(true);
+        EXPECT_EQ(QColor(Pixel(button, 1, 1)), QColor(0xFF, 0x80, 0x00));
+        button->setDown(false);
+    }
+}
+
+TEST_F(ParGenDialog, HintsThatLookLikeMarkupShowAsTyped)
+{
+    UComon().Texts[102] = "<b>Fold</b>";
+    dialog->Set_Lang();
+    QTextDocument shown;
+    shown.setHtml(dialog->Btn_MBus_Collapse->toolTip());
+    EXPECT_EQ(shown.toPlainText(), "<b>Fold</b>");
+    EXPECT_EQ(dialog->Btn_MBus_Expande->toolTip(), "Expand");
 }
 
 }  // namespace

@@ -83,6 +83,17 @@ TEST_F(ConfigurationFolders, ListingShowsFoldersOnlySortedWithoutRegardToCase)
     EXPECT_EQ(List_Configurations(projects.path()), (QStringList{"alpha", "Alpha2", "Beta", "beta2", "Zeta"}));
 }
 
+// Folders copied in from elsewhere may carry names that no new configuration may have; opened,
+// such a name would reach the settings file and the updater's command line.
+TEST_F(ConfigurationFolders, ListingLeavesOutNamesANewConfigurationCouldNotHave)
+{
+    for (const QString& name : {QStringLiteral("bell\x07"), QStringLiteral("tab\tname"), QStringLiteral("a:b"),
+                                QStringLiteral("what?"), QStringLiteral("trailing "), QStringLiteral("dot."),
+                                QStringLiteral("del\x7f"), QStringLiteral("Plant 1"), QStringLiteral("Süd")})
+        Make_Folder(name);
+    EXPECT_EQ(List_Configurations(projects.path()), (QStringList{"Plant 1", "Süd"}));
+}
+
 TEST_F(ConfigurationFolders, ListingOfAMissingOrEmptyFolderIsEmpty)
 {
     EXPECT_TRUE(List_Configurations(projects.path()).isEmpty());
