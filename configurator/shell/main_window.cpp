@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
@@ -149,7 +150,6 @@ void TFVeldrinoFirmWare::Place_Controls()
     connect(Timer_Update, &QTimer::timeout, this, &TFVeldrinoFirmWare::Timer_UpdateTimer);
 
     setFixedSize(694, Btn_CreateBin->y() + 152);
-    Centre_On_Screen(this);
 }
 
 void TFVeldrinoFirmWare::Make_Workspace(const QString& exeDir)
@@ -349,6 +349,15 @@ bool TFVeldrinoFirmWare::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TFVeldrinoFirmWare::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Placed once the window has its frame, whose size counts in the centring; a window restored
+    // from the task bar stays where the user left it.
+    if (!event->spontaneous())
+        Centre_On_Screen(this);
 }
 
 void TFVeldrinoFirmWare::closeEvent(QCloseEvent* event)

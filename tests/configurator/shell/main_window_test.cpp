@@ -1,13 +1,19 @@
+#include "shell/configurator_windows.h"
 #include "shell/lb_button.h"
 #include "shell/main_window.h"
 #include "shell/message_box.h"
 #include "shell/program_values.h"
 #include "shell/settings_file.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -152,6 +158,64 @@ TEST_F(MainWindowStart, SettingsThatCannotBeWrittenAreReported)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].first, MessageKind::Error);
     EXPECT_TRUE(shown[0].second.contains("Veldrin.xml"));
+}
+
+TEST_F(MainWindowStart, OpensCentredOnTheScreen)
+{
+    TFVeldrinoFirmWare window(workspace.path());
+    window.show();
+    const QRect screen = window.screen()->availableGeometry();
+    EXPECT_NEAR(window.frameGeometry().center().x(), screen.center().x(), 1);
+    EXPECT_NEAR(window.frameGeometry().center().y(), screen.center().y(), 1);
+}
+
+// Texts from language files and configuration names may look like markup; every label of every
+// window shows them as typed.
+TEST_F(MainWindowStart, EveryLabelShowsItsTextAsTyped)
+{
+    QDir().mkdir(Folder("LANGUAGE"));
+    Write("LANGUAGE/English.lng", "STR000 = <b>Begin</b>\nSTR091 = <i>Parameters</i>\n");
+    ConfiguratorWindows windows(workspace.path());
+    EXPECT_EQ(windows.FVeldrinoFirmWare.L_Begin->text(), "<b>Begin</b>");
+    EXPECT_EQ(windows.FParGen.L_SW_Desc->text(), "<i>Parameters</i>");
+    for (QWidget* window : std::initializer_list<QWidget*>{&windows.FVeldrinoFirmWare, &windows.FNew_Project,
+                                                           &windows.FOpenConf, &windows.FParGen,
+                                                           &windows.FDownloadHardware}) {
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (label == windows.FVeldrinoFirmWare.LL_Update)  // a link, shown by the version check
+                continue;
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << window->metaObject()->className();
+        }
+    }
+}
+
+TEST_F(MainWindowStart, HintsThatLookLikeMarkupShowAsTyped)
+{
+    QDir().mkdir(Folder("LANGUAGE"));
+    Write("LANGUAGE/English.lng", "STR012 = <b>Info</b>\n");
+    TFVeldrinoFirmWare window(workspace.path());
+    QTextDocument shown;
+    shown.setHtml(window.Btn_Info->toolTip());
+    EXPECT_EQ(shown.toPlainText(), "<b>Info</b>");
+}
+
+// The real boxes, answered from a timer: their texts are never taken as markup.
+TEST(MessageBoxes, ShowTheirTextAsTyped)
+{
+    Set_Message_Handler({});
+    for (const MessageKind kind : {MessageKind::Error, MessageKind::Warning, MessageKind::Information,
+                                   MessageKind::Confirmation}) {
+        Qt::TextFormat format = Qt::AutoText;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            format = box->textFormat();
+            (kind == MessageKind::Confirmation ? box->button(QMessageBox::Yes) : box->button(QMessageBox::Ok))->click();
+        });
+        const MessageAnswer answer = Show_Message(kind, "<b>Plant</b>");
+        EXPECT_EQ(format, Qt::PlainText);
+        EXPECT_EQ(answer, kind == MessageKind::Confirmation ? MessageAnswer::Yes : MessageAnswer::Ok);
+    }
 }
 
 }  // namespace
