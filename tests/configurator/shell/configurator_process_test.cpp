@@ -64,4 +64,27 @@ TEST(ConfiguratorProcess, StartsInAnEmptyFolderAndSavesOnSigterm)
                                   "lastinternet/enable_update=0"}));
 }
 
+// After a signal nobody may be there to answer a box: the reason goes to standard error and
+// the program ends.
+TEST(ConfiguratorProcess, SettingsThatCannotBeWrittenAfterSigtermAreReportedOnStandardError)
+{
+    QTemporaryDir dir;
+    const QString program = Installed_Copy(dir);
+    // A folder with content in place of the settings file cannot be replaced, whoever runs the test.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("Veldrin.xml/kept")));
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(program, {"-platform", "offscreen"});
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(Wait_For([&] { return QDir(dir.filePath("DOWNLOAD")).exists(); }, 20000));
+
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(20000)) << "the program waited for an answer";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_TRUE(errors.contains("The settings could not be saved in " + dir.filePath("Veldrin.xml")))
+        << errors.toStdString();
+    EXPECT_TRUE(QDir(dir.filePath("Veldrin.xml/kept")).exists());
+}
+
 }  // namespace
