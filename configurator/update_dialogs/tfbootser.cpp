@@ -44,7 +44,7 @@ void TFBootSer::Set_Lang()
     QLabel* steps[] = {L_Steps1, L_Steps2, L_Steps3, L_Steps4, L_Steps5};
     for (int i = 0; i < 5; ++i)
         Set_Label_Text(steps[i], Text(75 + i));
-    Btn_COM_List->setToolTip(Text(80));
+    Set_Hint(Btn_COM_List, Text(80));
     Set_Label_Text(L_Options, Text(81));
     CB_Firmware->setText(Text(82));
     CB_Read_Firm->setText(Text(83));

@@ -178,7 +178,7 @@ TEST_F(MainWindowStart, EveryLabelShowsItsTextAsTyped)
     ConfiguratorWindows windows(workspace.path());
     EXPECT_EQ(windows.FVeldrinoFirmWare.L_Begin->text(), "<b>Begin</b>");
     EXPECT_EQ(windows.FParGen.L_SW_Desc->text(), "<i>Parameters</i>");
-    for (QWidget* window : std::initializer_list<QWidget*>{&windows.FVeldrinoFirmWare, &windows.FNew_Project,
+    for (QWidget* window : std::initializer_list<QWidget*>{&windows.FVeldrinoFirmWare, &windows.FBootSer, &windows.FBootTCP, &windows.FNew_Project,
                                                            &windows.FOpenConf, &windows.FParGen,
                                                            &windows.FDownloadHardware}) {
         for (QLabel* label : window->findChildren<QLabel*>()) {
