@@ -65,7 +65,7 @@ if [ -n "${DEMO_BIN_DIR:-}" ]; then
   bin=$DEMO_BIN_DIR
 else
   bash "$root/scripts/install-deps.sh"
-  bash "$root/scripts/build.sh" "$root/build" "" configurator serupdate netupdate simdevice
+  bash "$root/scripts/build.sh" "$root/build" "" configurator serupdate netupdate simdevice loopback_bind
   bin=$root/build/bin
 fi
 demo=${DEMO_FOLDER:-$root/build/demo}
@@ -103,9 +103,14 @@ echo "Simulated device on $device, listed in the serial update dialog as $port_l
 export EXTRA_SERIAL_PORTS=$port_link${EXTRA_SERIAL_PORTS:+:$EXTRA_SERIAL_PORTS}
 export DEMO_FOLDER=$demo
 if [[ ${QT_QPA_PLATFORM:-} == vnc* ]]; then
+  # The toolkit's VNC server asks no password and cannot be told where to listen: a preloaded
+  # bind() of ours keeps it on the loopback address. The library carries no sanitizer runtime, so
+  # a sanitizer build of the configurator must not insist on coming first.
+  export LD_PRELOAD=$bin/loopback_bind.so${LD_PRELOAD:+:$LD_PRELOAD}
+  export ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}
   echo "The windows are served over VNC: point a VNC viewer at 127.0.0.1:$port (on this machine)."
-  echo "The toolkit's VNC server listens on every network address of this machine and asks no"
-  echo "password: use it on a trusted network, or block port $port from other machines."
+  echo "It listens on this machine's loopback address only and asks no password; from another"
+  echo "machine, reach it through an SSH tunnel (ssh -L $port:127.0.0.1:$port this-host)."
 fi
 
 [ ${#command[@]} -gt 0 ] || command=("$demo/configurator")

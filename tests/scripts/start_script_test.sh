@@ -54,6 +54,11 @@ vnc)
     sleep 0.1
   done
   [[ $greeting == "RFB 003.00"[0-9]* ]] || fail "no RFB greeting on the printed port: \"$greeting\""
+  # Listening on the loopback address only: no wildcard among the sockets on that port.
+  listening=$(awk -v port="$(printf ':%04X' "$port")" \
+    '$4 == "0A" && substr($2, length($2) - 4) == port { print $2 }' /proc/net/tcp /proc/net/tcp6)
+  [ -n "$listening" ] || fail "no listening socket found on port $port"
+  ! grep -qE '^0+:' <<<"$listening" || fail "the VNC server listens on every address: $listening"
   kill -TERM "$script_pid"
   wait "$script_pid"
   script_pid=""
