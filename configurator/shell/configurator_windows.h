@@ -17,7 +17,7 @@
 // captions itself from.
 class ConfiguratorWindows {
 public:
-    // `exeDir` is the folder whose workspace the windows use: the program's own folder.
+    // `exeDir` is the program's own folder, from which the workspace is chosen.
     explicit ConfiguratorWindows(const QString& exeDir);
 
     TFVeldrinoFirmWare FVeldrinoFirmWare;

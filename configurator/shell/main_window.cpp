@@ -16,6 +16,7 @@
 #include "shell/stale_saves.h"
 #include "shell/tfdownload_hardware.h"
 #include "shell/window_look.h"
+#include "shell/workspace.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -66,7 +67,7 @@ void TFVeldrinoFirmWare::FormCreate(const QString& exeDir)
 
     ProgramValues& values = UComon();
     Remove_Stale_Saves(values);
-    const StoredSettings settings = Read_Settings(Join_Path(values.Exe_Dir, Settings_File_Name));
+    const StoredSettings settings = Read_Settings(Join_Path(values.Workspace_Dir, Settings_File_Name));
     values.Project_Name = settings.Project_Name;
     values.Last_IP = settings.Last_IP;
     values.Language_Name = settings.Language_Name;
@@ -156,10 +157,11 @@ void TFVeldrinoFirmWare::Make_Workspace(const QString& exeDir)
 {
     ProgramValues& values = UComon();
     values.Exe_Dir = exeDir;
-    values.Master_Dir = Join_Path(exeDir, QStringLiteral("MASTER"));
-    values.Projects_Dir = Join_Path(exeDir, QStringLiteral("PROJECTS"));
-    values.Language_Dir = Join_Path(exeDir, QStringLiteral("LANGUAGE"));
-    values.Download_Dir = Join_Path(exeDir, QStringLiteral("DOWNLOAD"));
+    values.Workspace_Dir = Open_Workspace(exeDir);
+    values.Master_Dir = Join_Path(values.Workspace_Dir, QStringLiteral("MASTER"));
+    values.Projects_Dir = Join_Path(values.Workspace_Dir, QStringLiteral("PROJECTS"));
+    values.Language_Dir = Join_Path(values.Workspace_Dir, QStringLiteral("LANGUAGE"));
+    values.Download_Dir = Join_Path(values.Workspace_Dir, QStringLiteral("DOWNLOAD"));
     // A folder that cannot be made is not reported: the step that needs it fails on its own.
     for (const QString& folder : {values.Master_Dir, values.Projects_Dir, values.Language_Dir, values.Download_Dir}) {
         if (!QDir(folder).exists())
@@ -377,7 +379,7 @@ void TFVeldrinoFirmWare::Save_Setting_Or_Report()
     if (Save_Setting(UComon(), &error))
         return;
     const QString text = QStringLiteral("The settings could not be saved in %1: %2")
-                             .arg(Join_Path(UComon().Exe_Dir, Settings_File_Name), error);
+                             .arg(Join_Path(UComon().Workspace_Dir, Settings_File_Name), error);
     // A box would keep a program that was told to end alive until a second signal.
     if (Termination_Requested())
         std::fprintf(stderr, "%s\n", qPrintable(text));

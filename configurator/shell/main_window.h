@@ -22,7 +22,8 @@ inline constexpr int Type_Form_Read_Back = 1;
 class TFVeldrinoFirmWare : public QWidget {
     Q_OBJECT
 public:
-    // `exeDir` is the folder whose workspace the window uses: the program's own folder.
+    // `exeDir` is the program's own folder; the workspace is that folder, or the user's own when
+    // the user may not write there.
     explicit TFVeldrinoFirmWare(const QString& exeDir, QWidget* parent = nullptr);
 
     void Set_Lang();

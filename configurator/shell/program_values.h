@@ -9,7 +9,8 @@ struct ProgramValues {
     QStringList Texts;
     int Texts_Count = 0;
 
-    QString Exe_Dir;
+    QString Exe_Dir;        // the program folder, where the updaters are started from
+    QString Workspace_Dir;  // the settings file and the four folders below
     QString Master_Dir;
     QString Projects_Dir;
     QString Language_Dir;

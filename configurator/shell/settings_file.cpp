@@ -115,5 +115,5 @@ bool Save_Setting(const ProgramValues& values, QString* error)
             *error = QStringLiteral("a value holds characters that the settings file cannot keep");
         return false;
     }
-    return Write_File_Atomically(Join_Path(values.Exe_Dir, Settings_File_Name), document, error);
+    return Write_File_Atomically(Join_Path(values.Workspace_Dir, Settings_File_Name), document, error);
 }

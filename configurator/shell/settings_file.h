@@ -5,7 +5,7 @@
 
 struct ProgramValues;
 
-// The user's choices carried from one run to the next in "Veldrin.xml" beside the program.
+// The user's choices carried from one run to the next in "Veldrin.xml" in the workspace.
 struct StoredSettings {
     QString Project_Name;
     QString Last_IP;
@@ -32,7 +32,7 @@ StoredSettings Parse_Settings(const QByteArray& content);
 // The settings document as it is written: no XML declaration, elements in their fixed order.
 QByteArray Settings_Document(const ProgramValues& values);
 
-// Writes "Veldrin.xml" in `values.Exe_Dir`, replacing the old file only once the new one is
+// Writes "Veldrin.xml" in `values.Workspace_Dir`, replacing the old file only once the new one is
 // complete. A document that would not read back as the values it was made from is not written.
 // On failure returns false with the reason in `error`.
 bool Save_Setting(const ProgramValues& values, QString* error);

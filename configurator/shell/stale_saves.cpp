@@ -10,7 +10,7 @@
 
 void Remove_Stale_Saves(const ProgramValues& values)
 {
-    Remove_Stale_Temporary_Files(Join_Path(values.Exe_Dir, Settings_File_Name));
+    Remove_Stale_Temporary_Files(Join_Path(values.Workspace_Dir, Settings_File_Name));
     // Every folder, also one the open dialog does not list: an earlier run may have saved there.
     const QStringList configurations
         = QDir(values.Projects_Dir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);

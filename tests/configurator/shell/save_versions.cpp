@@ -11,7 +11,7 @@ namespace {
 ProgramValues Settings_Of(const QString& workspace, int version)
 {
     ProgramValues values;
-    values.Exe_Dir = workspace;
+    values.Workspace_Dir = workspace;
     values.Project_Name = QStringLiteral("Plant");
     values.Last_IP = version == 0 ? QStringLiteral("10.0.0.1") : QStringLiteral("192.168.100.200");
     values.Language_Name = version == 0 ? QStringLiteral("English") : QString(20000, QLatin1Char('L'));

@@ -68,7 +68,7 @@ const LinkCase Link_Cases[] = {
     {"settings file", "Veldrin.xml",
      [](const QString& workspace) {
          ProgramValues values;
-         values.Exe_Dir = workspace;
+         values.Workspace_Dir = workspace;
          values.Project_Name = "Plant1";
          return Save_Setting(values, nullptr);
      }},
@@ -141,7 +141,7 @@ TEST_F(SavedFiles, FailedReplacementKeepsTheOldFileAndLeavesNoTemporaryFile)
 TEST_F(SavedFiles, NextStartRemovesOnlyOurOwnStaleTemporaryFiles)
 {
     ProgramValues values;
-    values.Exe_Dir = workspace.path();
+    values.Workspace_Dir = workspace.path();
     values.Projects_Dir = Path("PROJECTS");
     QDir().mkpath(Path("PROJECTS/Plant1/bin"));
     QDir().mkpath(Path("PROJECTS/.hidden"));
@@ -181,7 +181,7 @@ TEST_F(SavedFiles, NextStartRemovesOnlyOurOwnStaleTemporaryFiles)
 TEST_F(SavedFiles, CleaningAWorkspaceWithoutProjectsFolderDoesNothing)
 {
     ProgramValues values;
-    values.Exe_Dir = workspace.path();
+    values.Workspace_Dir = workspace.path();
     values.Projects_Dir = Path("PROJECTS");
     Write(Path("Veldrin.xml"), "x");
     Remove_Stale_Saves(values);

@@ -134,10 +134,10 @@ TEST(SettingsReadingOfNoFile, NamedPipeIsNoSettingsFileAndIsNotWaitedFor)
     Expect_No_File_Settings(reading.get());
 }
 
-ProgramValues Values_In(const QString& exeDir)
+ProgramValues Values_In(const QString& workspace)
 {
     ProgramValues values;
-    values.Exe_Dir = exeDir;
+    values.Workspace_Dir = workspace;
     values.Project_Name = "Plant1";
     values.Last_IP = "192.168.2.205";
     values.Language_Name = "English";
@@ -194,7 +194,7 @@ TEST(SaveSetting, FailureKeepsTheOldFileAndGivesTheReason)
     ProgramValues values = Values_In(dir.path());
     ASSERT_TRUE(Save_Setting(values, nullptr));
     // A folder where the temporary file would go makes the replacement fail.
-    values.Exe_Dir = dir.filePath("missing-folder");
+    values.Workspace_Dir = dir.filePath("missing-folder");
     QString error;
     EXPECT_FALSE(Save_Setting(values, &error));
     EXPECT_FALSE(error.isEmpty());

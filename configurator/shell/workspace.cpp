@@ -1,0 +1,51 @@
+#include "shell/workspace.h"
+
+#include "shell/program_values.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <unistd.h>
+
+namespace {
+
+// Copies every regular file of the program's "LANGUAGE" folder that the workspace's lacks.
+void Seed_Languages(const QString& exeDir, const QString& workspace)
+{
+    const QDir shipped(Join_Path(exeDir, QStringLiteral("LANGUAGE")));
+    const QString target = Join_Path(workspace, QStringLiteral("LANGUAGE"));
+    QDir().mkpath(target);
+    for (const QFileInfo& file : shipped.entryInfoList(QDir::Files | QDir::NoSymLinks)) {
+        const QString copy = Join_Path(target, file.fileName());
+        // exists() follows links; a dangling link left by the user is theirs too.
+        if (!QFileInfo(copy).exists() && !QFileInfo(copy).isSymLink())
+            QFile::copy(file.filePath(), copy);
+    }
+}
+
+}  // namespace
+
+bool Folder_Writable(const QString& folder)
+{
+    // access() also answers for read-only mounts and for the user's groups.
+    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
+
+QString Per_User_Workspace()
+{
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!QDir::isAbsolutePath(data))
+        data = Join_Path(QDir::homePath(), QStringLiteral(".local/share"));
+    return Join_Path(QDir::cleanPath(data), Per_User_Folder_Name);
+}
+
+QString Open_Workspace(const QString& exeDir, const Writable_Check& writable)
+{
+    if (writable(exeDir))
+        return exeDir;
+    const QString workspace = Per_User_Workspace();
+    // A folder that cannot be made is not reported: the step that needs it fails on its own.
+    QDir().mkpath(Join_Path(workspace, QStringLiteral("MASTER")));
+    Seed_Languages(exeDir, workspace);
+    return workspace;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// The name of the per-user workspace folder inside the user's data folder.
+inline const QString Per_User_Folder_Name = QStringLiteral("veldrin-configurator");
+
+// Whether this user may create files in `folder`.
+using Writable_Check = std::function<bool(const QString& folder)>;
+bool Folder_Writable(const QString& folder);
+
+// $XDG_DATA_HOME/veldrin-configurator, or ~/.local/share/veldrin-configurator when the variable is
+// unset, empty or not an absolute path.
+QString Per_User_Workspace();
+
+// The folder that holds the settings file and the workspace folders of the program in `exeDir`.
+// A program folder the user may write is the workspace itself, as it stands. Otherwise (an
+// installed program) the workspace is the per-user folder, which gets an empty "MASTER" and the
+// program's shipped language files that it lacks; files already there are never replaced.
+QString Open_Workspace(const QString& exeDir, const Writable_Check& writable = Folder_Writable);

@@ -1,0 +1,120 @@
+#include "shell/workspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A program folder with shipped language files, and a user whose data folder is a temporary one.
+class WorkspaceChoice : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(program.isValid() && data.isValid());
+        oldData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        Write(program.filePath("LANGUAGE/English.lng"), "STR000 = shipped English\n");
+        Write(program.filePath("LANGUAGE/Deutsch.lng"), "STR000 = shipped Deutsch\n");
+        Write(program.filePath("LANGUAGE/Deutsch.bmp"), "BM flag");
+        QDir().mkpath(program.filePath("LANGUAGE/old"));
+    }
+    void TearDown() override { qputenv("XDG_DATA_HOME", oldData); }
+
+    static void Write(const QString& path, const QByteArray& content)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+    static QByteArray Read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    QString User(const QString& name) const { return data.filePath("veldrin-configurator/" + name); }
+
+    QTemporaryDir program;
+    QTemporaryDir data;
+    QByteArray oldData;
+    static bool Writable(const QString&) { return true; }
+    static bool Read_Only(const QString&) { return false; }
+};
+
+TEST_F(WorkspaceChoice, WritableProgramFolderIsTheWorkspaceAsItStands)
+{
+    EXPECT_EQ(Open_Workspace(program.path(), Writable), program.path());
+    EXPECT_TRUE(QDir(data.path()).isEmpty());
+    EXPECT_FALSE(QDir(program.filePath("MASTER")).exists());
+}
+
+TEST_F(WorkspaceChoice, ReadOnlyProgramFolderGivesTheSeededPerUserWorkspace)
+{
+    EXPECT_EQ(Open_Workspace(program.path(), Read_Only), data.filePath("veldrin-configurator"));
+    EXPECT_TRUE(QDir(User("MASTER")).exists());
+    EXPECT_TRUE(QDir(User("MASTER")).isEmpty());
+    EXPECT_EQ(QDir(User("LANGUAGE")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({"Deutsch.bmp", "Deutsch.lng", "English.lng"}));
+    EXPECT_EQ(Read(User("LANGUAGE/Deutsch.lng")), "STR000 = shipped Deutsch\n");
+    EXPECT_EQ(Read(User("LANGUAGE/Deutsch.bmp")), "BM flag");
+    // Nothing is written into the program folder.
+    EXPECT_EQ(QDir(program.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"LANGUAGE"}));
+}
+
+TEST_F(WorkspaceChoice, LaterStartsNeverReplaceTheUsersFiles)
+{
+    Open_Workspace(program.path(), Read_Only);
+    Write(User("LANGUAGE/English.lng"), "STR000 = the user's own words\n");
+    Write(User("LANGUAGE/Francais.lng"), "STR000 = Bonjour\n");
+    Write(User("MASTER/fw_rpm.sim"), "firmware");
+    // A newer package ships changed and added files.
+    Write(program.filePath("LANGUAGE/English.lng"), "STR000 = newer English\n");
+    Write(program.filePath("LANGUAGE/Italiano.lng"), "STR000 = Italiano\n");
+    Write(program.filePath("LANGUAGE/Polski.lng"), "STR000 = Polski\n");
+    // The user's link to a file not made yet is the user's too.
+    QFile::link(data.filePath("elsewhere.lng"), User("LANGUAGE/Polski.lng"));
+
+    EXPECT_EQ(Open_Workspace(program.path(), Read_Only), data.filePath("veldrin-configurator"));
+    EXPECT_EQ(Read(User("LANGUAGE/English.lng")), "STR000 = the user's own words\n");
+    EXPECT_EQ(Read(User("LANGUAGE/Francais.lng")), "STR000 = Bonjour\n");
+    EXPECT_EQ(Read(User("LANGUAGE/Italiano.lng")), "STR000 = Italiano\n");
+    EXPECT_EQ(Read(User("MASTER/fw_rpm.sim")), "firmware");
+    EXPECT_FALSE(QFile::exists(data.filePath("elsewhere.lng")));
+    EXPECT_TRUE(QFileInfo(User("LANGUAGE/Polski.lng")).isSymLink());
+}
+
+TEST(PerUserWorkspace, FollowsXdgDataHomeElseTheHomeFolder)
+{
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME"), oldHome = qgetenv("HOME");
+    qputenv("HOME", "/home/tech");
+    const struct {
+        const char* dataHome;
+        const char* expected;
+    } cases[] = {
+        {"/srv/data", "/srv/data/veldrin-configurator"},
+        {"/srv/data/", "/srv/data/veldrin-configurator"},
+        {"", "/home/tech/.local/share/veldrin-configurator"},
+        {"relative/data", "/home/tech/.local/share/veldrin-configurator"},
+        {nullptr, "/home/tech/.local/share/veldrin-configurator"},
+    };
+    for (const auto& c : cases) {
+        if (c.dataHome)
+            qputenv("XDG_DATA_HOME", c.dataHome);
+        else
+            qunsetenv("XDG_DATA_HOME");
+        EXPECT_EQ(Per_User_Workspace(), c.expected) << (c.dataHome ? c.dataHome : "(unset)");
+    }
+    qputenv("XDG_DATA_HOME", oldData);
+    qputenv("HOME", oldHome);
+}
+
+TEST(FolderWritable, MissingFolderIsNotWritable)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(Folder_Writable(dir.path()));
+    EXPECT_FALSE(Folder_Writable(dir.filePath("missing")));
+}
+
+}  // namespace
