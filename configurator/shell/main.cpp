@@ -1,16 +1,6 @@
-#include "shell/configurator_windows.h"
-#include "shell/signal_close.h"
-
-#include <QApplication>
+#include "shell/configurator_run.h"
 
 int main(int argc, char** argv)
 {
-    Catch_Termination_Signals();
-    QApplication app(argc, argv);
-
-    // Closing the main window ends the program.
-    ConfiguratorWindows windows(QCoreApplication::applicationDirPath());
-    Close_On_Termination_Signals(&windows.FVeldrinoFirmWare);
-    windows.FVeldrinoFirmWare.show();
-    return app.exec();
+    return Run_Configurator(argc, argv);
 }
