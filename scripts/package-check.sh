@@ -21,6 +21,7 @@ if ! command -v debootstrap >/dev/null; then
 fi
 
 jail=$(mktemp -d /var/tmp/package-check.XXXXXX)
+chmod 755 "$jail"  # the chroot's root folder, which every user of it must pass
 cleanup() {
   mountpoint -q "$jail/proc" && umount "$jail/proc"
   rm -rf --one-file-system "$jail"
@@ -83,7 +84,7 @@ for language in English Italiano Deutsch; do
   check "language $language copied with its flag" \
     bash -c "cmp -s '$jail$program_dir/LANGUAGE/$language.lng' '$workspace/LANGUAGE/$language.lng' && test -f '$workspace/LANGUAGE/$language.bmp'"
 done
-check "MASTER starts empty" test -z "$(ls -A "$workspace/MASTER")"
+check "MASTER starts empty" bash -c "test -d '$workspace/MASTER' && test -z \"\$(ls -A '$workspace/MASTER')\""
 check "serupdate lies beside the configurator" test -x "$jail$program_dir/serupdate"
 check "the program folder stays as installed" \
   test "$(LC_ALL=C ls "$jail$program_dir" | tr '\n' ' ')" = "LANGUAGE configurator serupdate "
