@@ -2,6 +2,7 @@
 
 #include "engine/block_file.h"
 #include "link/boot_link.h"
+#include "link/link_trace.h"
 #include "serial/tcomm.h"
 
 #include <algorithm>
@@ -44,6 +45,18 @@ constexpr Area_Range Areas[] = {
     {Boot_Frame::SelectorExternal, 1, 0x10000, 0x1FFFF},   // Var area
 };
 
+const char* Request_Name(int state)
+{
+    switch (state) {
+    case StateErase: return "erase";
+    case StateRead: return "read";
+    case StateWrite: return "write";
+    case StateIdentify: return "identifier read";
+    case StateTestRequest: return "test request";
+    default: return "request";
+    }
+}
+
 const Area_Range* Find_Area(int selector, int number)
 {
     for (const Area_Range& area : Areas)
@@ -54,7 +67,11 @@ const Area_Range* Find_Area(int selector, int number)
 
 }  // namespace
 
-Dozi_SER::Dozi_SER(std::string portName) : PortName(std::move(portName)) {}
+Dozi_SER::Dozi_SER(std::string portName, LinkTrace* trace)
+    : PortName(std::move(portName))
+    , Trace(trace)
+{
+}
 
 Dozi_SER::~Dozi_SER()
 {
@@ -161,6 +178,8 @@ int Dozi_SER::StartTestRequest()
     std::lock_guard lock(Mutex);
     if (State.load(std::memory_order_acquire) != StateIdle)
         return -1;
+    if (Trace)
+        Trace->Line("request test request: 57 bytes of external memory at 000000");
     State.store(StateTestRequest, std::memory_order_release);
     Wake.notify_all();
     return 1;
@@ -176,6 +195,9 @@ void Dozi_SER::Begin(int requestState, int selector, uint32_t first, int64_t las
     Address = first;
     LastOffset = lastOffset;
     File = std::move(file);
+    if (Trace)
+        Trace->Linef("request %s: memory %02d, %06X to %06X%s%s", Request_Name(requestState), selector, first,
+                     LastAddress.load(), File ? ", file " : "", File ? FileName.c_str() : "");
     State.store(requestState, std::memory_order_release);  // last: the worker sees all of the above
     Wake.notify_all();
 }
@@ -183,6 +205,8 @@ void Dozi_SER::Begin(int requestState, int selector, uint32_t first, int64_t las
 void Dozi_SER::RequestIdle()
 {
     std::lock_guard lock(Mutex);
+    if (Trace)
+        Trace->Line("return to idle asked for");
     State.store(StateToIdle, std::memory_order_release);
     Wake.notify_all();
 }
@@ -190,6 +214,8 @@ void Dozi_SER::RequestIdle()
 void Dozi_SER::Abort()
 {
     std::lock_guard lock(Mutex);
+    if (Trace && State.load(std::memory_order_acquire) != StateIdle)
+        Trace->Linef("abort: the %s ends after %d blocks", Request_Name(State.load()), BlockCount.load());
     ++Generation;
     File.reset();
     Resend = false;
@@ -214,6 +240,7 @@ void Dozi_SER::OpenPort()
     Port = std::make_unique<TComm>();
     Link = std::make_unique<BootLink>(*Port);
     Link->SetCancel([this] { return !StepStillWanted(); });
+    Link->SetTrace(Trace);
     try {
         Port->SetDeviceName(PortName);
         Port->SetBaudRate(TBaudRate::br115200);
@@ -224,8 +251,12 @@ void Dozi_SER::OpenPort()
         Port->Open();
         Port->SetDtr(true);
         PortOpened = 1;
-    } catch (const ECommError&) {
+        if (Trace)
+            Trace->Line("port " + PortName + " open at 115200 bit/s, 8N1, DTR raised");
+    } catch (const ECommError& error) {
         // The caller learns of it from PortOpened staying 0 ("Device Not Found").
+        if (Trace)
+            Trace->Line("port " + PortName + " cannot be opened: " + error.what());
         Port->Close();
     }
 }
@@ -294,6 +325,7 @@ void Dozi_SER::ReadStep(std::unique_lock<std::mutex>& lock)
         return;
     if (!received) {
         ErrorFlag = true;
+        Trace_Retry("asked for again", address);
         Pause(lock, Link->Trouble() == PortTrouble::None ? ReadRetryPauseMs : ImmediateFailurePauseMs);
         return;
     }
@@ -337,6 +369,7 @@ void Dozi_SER::WriteStep(std::unique_lock<std::mutex>& lock)
     } else {
         ErrorFlag = true;
         Resend = true;
+        Trace_Retry("sent again", address);
         if (Link->Trouble() != PortTrouble::None)
             Pause(lock, ImmediateFailurePauseMs);
     }
@@ -369,6 +402,8 @@ void Dozi_SER::IdentifyStep(std::unique_lock<std::mutex>& lock)
         const uint8_t* b = Link->Block;
         DeviceId = static_cast<int32_t>(uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]);
         IdAnswer = IdentityAnswer::Valid;
+        if (Trace)
+            Trace->Linef("identifier %d from a valid reply", DeviceId.load());
         EndRequest();
         return;
     }
@@ -376,6 +411,7 @@ void Dozi_SER::IdentifyStep(std::unique_lock<std::mutex>& lock)
     if (Link->Answered())
         IdAnswer = IdentityAnswer::Unusable;
     if (IdAnswer == IdentityAnswer::Unusable && --IdentifyAttemptsLeft > 0) {
+        Trace_Retry("asked for again", IdentificationAddress);
         Pause(lock, ReadRetryPauseMs);
         return;
     }
@@ -383,6 +419,9 @@ void Dozi_SER::IdentifyStep(std::unique_lock<std::mutex>& lock)
     // opened leaves the identifier unknown (-1), and so do replies that never passed their checksum.
     if (IdAnswer == IdentityAnswer::None && Link->Trouble() != PortTrouble::NotOpen)
         DeviceId = 0;
+    if (Trace)
+        Trace->Linef("identifier %d: %s", DeviceId.load(),
+                     IdAnswer == IdentityAnswer::Unusable ? "no reply passed its checksum" : Link->Failure());
     EndRequest();
 }
 
@@ -410,6 +449,8 @@ bool Dozi_SER::ResultStands(std::unique_lock<std::mutex>& lock)
 
 void Dozi_SER::PortGone()
 {
+    if (Trace)
+        Trace->Line("port lost: the device has gone, every request ends at once");
     Port->Close();
     PortOpened = 0;
     PortLost = true;
@@ -419,6 +460,9 @@ void Dozi_SER::PortGone()
 
 void Dozi_SER::EndRequest()
 {
+    if (Trace)
+        Trace->Linef("%s ends: %d blocks, %s", Request_Name(State.load()), BlockCount.load(),
+                     ErrorFlag ? "some step failed" : "no step failed");
     File.reset();
     Resend = false;
     State.store(StateIdle, std::memory_order_release);  // last: the file is closed before
@@ -427,4 +471,10 @@ void Dozi_SER::EndRequest()
 void Dozi_SER::Pause(std::unique_lock<std::mutex>& lock, int milliseconds)
 {
     Wake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return !StepStillWanted(); });
+}
+
+void Dozi_SER::Trace_Retry(const char* what, uint32_t address)
+{
+    if (Trace)
+        Trace->Linef("retry: block %06X %s: %s", address, what, Link->Failure());
 }

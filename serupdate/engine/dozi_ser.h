@@ -43,6 +43,7 @@
 
 class BlockFile;
 class BootLink;
+class LinkTrace;
 class TComm;
 
 // What the device has sent to the running or last identifier read.
@@ -54,7 +55,9 @@ enum class IdentityAnswer {
 
 class Dozi_SER {
 public:
-    explicit Dozi_SER(std::string portName);  // does not start yet
+    // Does not start yet. With a trace, the port, every request and retry and every exchange on the
+    // link are traced; the trace must outlive the worker.
+    explicit Dozi_SER(std::string portName, LinkTrace* trace = nullptr);
     ~Dozi_SER();                              // stops and joins the worker thread, closes the port
     Dozi_SER(const Dozi_SER&) = delete;
     Dozi_SER& operator=(const Dozi_SER&) = delete;
@@ -114,11 +117,13 @@ private:
     // Ends the request because the port has lost its device.
     void PortGone();
     void EndRequest();
+    void Trace_Retry(const char* what, uint32_t address);
     bool Transferred() const;
     // Waits with Mutex released; ends early when the request is aborted or the worker stops.
     void Pause(std::unique_lock<std::mutex>& lock, int milliseconds);
     bool StepStillWanted() const;
 
+    LinkTrace* const Trace;
     std::unique_ptr<TComm> Port;        // worker thread only
     std::unique_ptr<BootLink> Link;     // worker thread only
     uint64_t StepGeneration = 0;        // worker thread only: Generation when the step began

@@ -1,5 +1,6 @@
 #include "link/boot_link.h"
 
+#include "link/link_trace.h"
 #include "serial/tcomm.h"
 
 #include <algorithm>
@@ -37,6 +38,15 @@ int Wait_Slice(int64_t leftMs)
 void BootLink::Record(const ECommError& error)
 {
     LastTrouble = error.DeviceGone() ? PortTrouble::DeviceGone : PortTrouble::Error;
+    LastFailure = error.DeviceGone() ? "the device has gone" : "port error";
+    if (Trace)
+        Trace->Line(std::string("port error: ") + error.what());
+}
+
+bool BootLink::Fail(const char* why)
+{
+    LastFailure = why;
+    return Settle(false);
 }
 
 void BootLink::Send(const std::string& frame)
@@ -49,10 +59,16 @@ void BootLink::Send(const std::string& frame)
     try {
         if (Unsettled)
             Drain();
+        const int waiting = Trace ? Port.InQueueCount() : 0;
         Port.PurgeOutput();
         Port.PurgeInput();
+        if (waiting > 0)
+            Trace->Linef("purge: %d bytes thrown away", waiting);
         // A frame that does not go out in time simply gets no answer.
-        Port.Write(frame.data(), static_cast<int>(frame.size()));
+        const int written = Port.Write(frame.data(), static_cast<int>(frame.size()));
+        if (Trace)
+            Trace->Line("send " + LinkTrace::Shown(frame.data(), static_cast<int>(frame.size())) + " ("
+                        + std::to_string(frame.size()) + " bytes" + (written < 0 ? ", not sent in time)" : ")"));
     } catch (const ECommError& error) {
         Record(error);
     }
@@ -72,6 +88,12 @@ bool BootLink::ReadyToReceive()
 {
     if (LastTrouble == PortTrouble::None && !Port.IsOpen())
         LastTrouble = PortTrouble::NotOpen;
+    switch (LastTrouble) {
+    case PortTrouble::None: LastFailure = ""; break;
+    case PortTrouble::NotOpen: LastFailure = "port not open"; break;
+    case PortTrouble::Error: LastFailure = "port error"; break;
+    case PortTrouble::DeviceGone: LastFailure = "the device has gone"; break;
+    }
     return LastTrouble == PortTrouble::None;
 }
 
@@ -86,10 +108,14 @@ bool BootLink::WaitAck()
     try {
         for (;;) {
             if (Cancelled())
-                return Settle(false);
+                return Fail("cancelled");
             int64_t left = Ms_Left(deadline);
-            if (left <= 0)
-                return Settle(false);
+            if (left <= 0) {
+                if (Trace)
+                    Trace->Line(ReplyBegun ? "time-out: the acknowledgement did not end within 11000 ms"
+                                           : "time-out: no acknowledgement within 11000 ms");
+                return Fail(ReplyBegun ? "acknowledgement without end" : "no acknowledgement");
+            }
             if (!Port.WaitInput(ReplyBegun ? AckQuietMs : Wait_Slice(left))) {
                 if (ReplyBegun)
                     break;
@@ -103,10 +129,17 @@ bool BootLink::WaitAck()
             std::copy_n(chunk, take, reply + kept);
             kept += take;
         }
+        const bool ok = Boot_Frame::Ack_Is_Ok(reply, kept);
+        if (Trace)
+            Trace->Line("ack " + LinkTrace::Shown(reply, kept) + " (" + std::to_string(kept) + " bytes, "
+                        + (ok ? "O.K.)" : "no O.K.)"));
         // Two answers that came within one quiet pause: the first belongs to an earlier request.
-        if (Unsettled && Boot_Frame::Holds_Further_Answer(reply, kept))
-            return Settle(false);
-        return Settle(Boot_Frame::Ack_Is_Ok(reply, kept));
+        if (Unsettled && Boot_Frame::Holds_Further_Answer(reply, kept)) {
+            if (Trace)
+                Trace->Line("not taken: two answers in one, the first one owed to an earlier request");
+            return Fail("two answers in one");
+        }
+        return ok ? Settle(true) : Fail("acknowledgement without O.K.");
     } catch (const ECommError& error) {
         Record(error);
         return Settle(false);
@@ -127,8 +160,11 @@ bool BootLink::ReceiveBlock()
         while (have < ReplyMinimum) {
             int64_t left = Ms_Left(deadline);
             if (Cancelled() || left <= 0) {
-                DiscardWaiting();
-                return Settle(false);
+                const int dropped = DiscardWaiting();
+                if (Trace && left <= 0)
+                    Trace->Linef("time-out: %d of %d reply bytes within %d ms%s", have + dropped, ReplyMinimum,
+                                 ReplyTimeoutMs, have + dropped > 0 ? ", reply thrown away" : "");
+                return Fail(left > 0 ? "cancelled" : have + dropped > 0 ? "reply incomplete" : "no reply");
             }
             if (Port.WaitInput(Wait_Slice(left))) {
                 have += Port.Read(reply + have, ReplyMinimum - have);
@@ -138,10 +174,16 @@ bool BootLink::ReceiveBlock()
         }
         // Whatever else has already arrived belongs to the reply, up to the buffer's size.
         have += Port.Read(reply + have, ReplyCapacity - have);
-        DiscardWaiting();
+        const int after = DiscardWaiting();
         Boot_Frame::Decoded decoded = Boot_Frame::Decode_Reply(reply, have, Block, Boot_Frame::BlockSize);
         BlockLength = decoded.Length;
-        return Settle(decoded.Good);
+        if (Trace) {
+            Trace->Linef("reply %d bytes, %d data bytes, checksum %s%s", have, decoded.Length,
+                         decoded.Good ? "good" : "fails: ", decoded.Good ? "" : LinkTrace::Shown(reply, have).c_str());
+            if (after > 0)
+                Trace->Linef("%d bytes after the reply thrown away", after);
+        }
+        return decoded.Good ? Settle(true) : Fail("checksum fails");
     } catch (const ECommError& error) {
         Record(error);
         return Settle(false);
@@ -160,13 +202,20 @@ bool BootLink::Settle(bool good)
         return true;
     const auto quietUntil = Clock::now() + std::chrono::milliseconds(QuietMs());
     for (int64_t left; (left = Ms_Left(quietUntil)) > 0;) {
-        if (Cancelled())
+        if (Cancelled()) {
+            LastFailure = "cancelled";
             return false;
+        }
         if (Port.WaitInput(Wait_Slice(left))) {
-            DiscardWaiting();
+            const int dropped = DiscardWaiting();
+            if (Trace)
+                Trace->Linef("not taken: a further answer followed the reply (%d bytes thrown away)", dropped);
+            LastFailure = "a further answer followed";
             return false;
         }
     }
+    if (Trace)
+        Trace->Linef("line quiet for %d ms after the reply: taken", QuietMs());
     Unsettled = false;
     return true;
 }
@@ -177,15 +226,19 @@ void BootLink::Drain()
 {
     const auto limit = Clock::now() + std::chrono::milliseconds(DrainLimitMs);
     auto quietUntil = Clock::now() + std::chrono::milliseconds(QuietMs());
+    int dropped = 0;
     while (!Cancelled()) {
         int64_t left = std::min(Ms_Left(quietUntil), Ms_Left(limit));
         if (left <= 0)
-            return;
+            break;
         if (Port.WaitInput(Wait_Slice(left))) {
-            DiscardWaiting();
+            dropped += DiscardWaiting();
             quietUntil = Clock::now() + std::chrono::milliseconds(QuietMs());
         }
     }
+    if (Trace)
+        Trace->Linef("drain before the request: %d bytes of earlier answers thrown away%s", dropped,
+                     Ms_Left(limit) <= 0 ? ", the line never went quiet" : "");
 }
 
 int BootLink::QuietMs() const
@@ -205,13 +258,16 @@ void BootLink::AwaitWireTime(int missingBytes, int64_t leftMs)
 
 // Drops what is waiting now (a line end after the checksum, say), but never chases a device
 // that keeps on sending.
-void BootLink::DiscardWaiting()
+int BootLink::DiscardWaiting()
 {
     char scrap[ReplyCapacity];
+    int dropped = 0;
     for (int waiting = Port.InQueueCount(); waiting > 0;) {
         int n = Port.Read(scrap, std::min<int>(waiting, sizeof scrap));
         if (n <= 0)
             break;
         waiting -= n;
+        dropped += n;
     }
+    return dropped;
 }

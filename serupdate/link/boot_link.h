@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+class LinkTrace;
 class TComm;
 
 // What went wrong with the port during the last exchange, beyond a missing or bad answer.
@@ -30,6 +31,8 @@ public:
 
     // Asked between short waits; true ends the wait at once with failure.
     void SetCancel(std::function<bool()> cancelled) { Cancelled = std::move(cancelled); }
+    // Every frame sent, every reply's verdict and every byte thrown away go to the trace; null: none.
+    void SetTrace(LinkTrace* trace) { Trace = trace; }
 
     void SendRequest(int selector, uint32_t address, int command, int count);
     void SendBlock(int selector, uint32_t address, int command, const uint8_t* data, int length);
@@ -44,17 +47,20 @@ public:
     PortTrouble Trouble() const { return LastTrouble; }
     // Whether any byte came during the last reply operation (a reply that failed, or a silent device).
     bool Answered() const { return ReplyBegun; }
+    // Why the last reply operation failed, in a few words (for the trace); empty after success.
+    const char* Failure() const { return LastFailure; }
 
 private:
     void Send(const std::string& frame);
     bool ReadyToReceive();
     void Record(const class ECommError& error);
     void AwaitWireTime(int missingBytes, int64_t leftMs);
-    void DiscardWaiting();
+    int DiscardWaiting();  // returns the number of bytes dropped
     // Reads and drops input until the line has been quiet for QuietMs(), within a bound.
     void Drain();
     // The last step of every reply operation: whether a reply that arrived may be taken.
     bool Settle(bool good);
+    bool Fail(const char* why);
     // Long enough for the device to begin any answer it still owes: one reply on the wire, the
     // device's own time, and a margin.
     int QuietMs() const;
@@ -64,4 +70,6 @@ private:
     PortTrouble LastTrouble = PortTrouble::None;
     bool Unsettled = false;  // an exchange failed since the device last owed nothing
     bool ReplyBegun = false;
+    const char* LastFailure = "";
+    LinkTrace* Trace = nullptr;
 };

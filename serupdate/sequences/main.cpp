@@ -3,7 +3,10 @@
 #include "sequences/tf_update.h"
 #include "sequences/updater_messages.h"
 
+#include "link/link_trace.h"
+
 #include <QApplication>
+#include <QDateTime>
 #include <cstdio>
 
 namespace {
@@ -33,10 +36,17 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Close_On_Termination_Signals();
     const bool unattended = Exit_When_Done();
+    // Made before the window and ended after it, so that the worker's last lines are written.
+    const std::unique_ptr<LinkTrace> trace = LinkTrace::From_Environment();
+    if (trace)
+        trace->Line(("serupdate " + QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + ", parameters: "
+                     + QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')))
+                        .toStdString());
     if (unattended)
         Set_Updater_Message_Handler([](UpdaterMessage, const QString& text) { Print_Line(text); });
 
     TFUpdate window(QCoreApplication::arguments().mid(1));
+    window.Set_Trace(trace.get());
     if (window.Mode() == StartMode::NothingToDo)
         return unattended ? NothingDone : 0;
 

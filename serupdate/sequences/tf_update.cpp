@@ -4,9 +4,12 @@
 #include "sequences/tf_progress.h"
 #include "sequences/updater_messages.h"
 
+#include "link/link_trace.h"
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -29,13 +32,17 @@ QLabel* Add_Label(QWidget* parent, const QString& text, const QRect& geometry, b
     return label;
 }
 
+// A line is repainted only when its text or colour changes.
 void Paint_Line(QLabel* label, StatusLine line, int code)
 {
     const StatusLook look = Status_Look(line, code);
-    label->setText(look.Text);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, look.Colour);
-    label->setPalette(palette);
+    if (label->text() != look.Text)
+        label->setText(look.Text);
+    if (label->palette().color(QPalette::WindowText) != look.Colour) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, look.Colour);
+        label->setPalette(palette);
+    }
 }
 }  // namespace
 
@@ -123,6 +130,8 @@ void TFUpdate::showEvent(QShowEvent* event)
 void TFUpdate::closeEvent(QCloseEvent* event)
 {
     Closing = true;  // ends a transfer wait, so that the program can end
+    if (Transfer_Wait)
+        Transfer_Wait->quit();
     FProgress->close();
     event->accept();
 }
@@ -131,6 +140,7 @@ void TFUpdate::T_Avvio_AutoTimer()
 {
     T_Avvio_Auto.stop();
     AutoSequences(Parameters, Updater, *this).Run_Write();
+    Trace_Status("sequence ends:");
     emit Sequence_Ended();
 }
 
@@ -138,6 +148,7 @@ void TFUpdate::T_Avvio_Down_AutoTimer()
 {
     T_Avvio_Down_Auto.stop();
     AutoSequences(Parameters, Updater, *this).Run_Read_Only();
+    Trace_Status("sequence ends:");
     emit Sequence_Ended();
 }
 
@@ -148,10 +159,12 @@ void TFUpdate::T_AutoTimer()
         T_Auto.stop();
         return;
     }
-    GPB->setValue(worker->Progress());
-    QCoreApplication::processEvents();
-    if (worker->State.load() == 0)
+    GPB->setValue(worker->Progress());  // repaints only when the value moved
+    if (worker->State.load() == 0) {
         T_Auto.stop();
+        if (Transfer_Wait)
+            Transfer_Wait->quit();
+    }
 }
 
 void TFUpdate::Timer1Timer()
@@ -161,9 +174,18 @@ void TFUpdate::Timer1Timer()
 
 void TFUpdate::ShowStatus(int initCode, int firmwareCode, int projectCode)
 {
+    const StatusCodes earlier = Current;
     Current = {initCode, firmwareCode, projectCode};
+    if (Current != earlier)
+        Trace_Status("status:");
     Paint_Status();
     QCoreApplication::processEvents();
+}
+
+void TFUpdate::Trace_Status(const char* what)
+{
+    if (LinkTrace* trace = Updater.Tracer())
+        trace->Line(what + (QLatin1Char(' ') + Status_Report(Current).join(QStringLiteral(" | "))).toStdString());
 }
 
 void TFUpdate::Paint_Status()
@@ -192,10 +214,14 @@ bool TFUpdate::Run_Identity_Check()
 
 bool TFUpdate::Follow_Transfer()
 {
+    // The window's events are served while waiting, and nothing runs between them: the progress
+    // timer's last tick or the window's close ends the wait.
     T_Auto.start();
-    while (T_Auto.isActive() && !Closing) {
-        QCoreApplication::processEvents();
-        Sleep_Milliseconds(10);
+    if (!Closing) {
+        QEventLoop wait;
+        Transfer_Wait = &wait;
+        wait.exec();
+        Transfer_Wait = nullptr;
     }
     return !Closing;
 }

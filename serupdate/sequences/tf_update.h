@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class QEventLoop;
 class QFrame;
 class QLabel;
 class QProgressBar;
@@ -25,6 +26,8 @@ public:
     StartMode Mode() const { return ModeChosen; }
     const StatusCodes& Status() const { return Current; }
     UpdaterDevice& Device() { return Updater; }
+    // Status changes, the identity check and the device work of the sequence go to the trace.
+    void Set_Trace(LinkTrace* trace) { Updater.Set_Trace(trace); }
 
     void ShowStatus(int initCode, int firmwareCode, int projectCode) override;
 
@@ -61,6 +64,7 @@ private:
     void Build_Status_Panel();
     void Show_Auto_Panel(QTimer& startTimer);
     void Paint_Status();
+    void Trace_Status(const char* what);
 
     void Set_Progress(int percent) override;
     void Run_Init(const QString& portName) override;
@@ -72,4 +76,5 @@ private:
     UpdaterDevice Updater;
     StatusCodes Current;
     bool Closing = false;
+    QEventLoop* Transfer_Wait = nullptr;  // while a transfer is followed
 };

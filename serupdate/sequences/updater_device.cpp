@@ -2,6 +2,8 @@
 
 #include "sequences/device_identity.h"
 
+#include "link/link_trace.h"
+
 #include <chrono>
 #include <thread>
 
@@ -18,7 +20,7 @@ UpdaterDevice::UpdaterDevice(Pause_Function pause)
 bool UpdaterDevice::Init(const QString& portName)
 {
     WorkerPtr.reset();
-    WorkerPtr = std::make_unique<Dozi_SER>(portName.toStdString());
+    WorkerPtr = std::make_unique<Dozi_SER>(portName.toStdString(), Trace);
     WorkerPtr->Start();
     PauseFor(1200);
     return WorkerPtr->PortOpened.load() == 1;
@@ -40,5 +42,8 @@ bool UpdaterDevice::Check_Identity(bool hardwareXL)
         PauseFor(10);
     Matches = worker.IdAnswer.load() != IdentityAnswer::Unusable
               && Identity_Matches(hardwareXL, worker.DeviceId.load());
+    if (Trace)
+        Trace->Linef("identity check: identifier %d, hardware type %d: %s", worker.DeviceId.load(), hardwareXL ? 1 : 0,
+                     Matches ? "matches" : "does not match");
     return Matches;
 }

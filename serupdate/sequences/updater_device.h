@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class LinkTrace;
+
 // A plain sleep of the user-interface thread; tests may shorten it.
 using Pause_Function = std::function<void(int milliseconds)>;
 void Sleep_Milliseconds(int milliseconds);
@@ -15,6 +17,10 @@ void Sleep_Milliseconds(int milliseconds);
 class UpdaterDevice {
 public:
     explicit UpdaterDevice(Pause_Function pause = Sleep_Milliseconds);
+
+    // Workers made from now on trace to it, and so does the identity check; null: no trace.
+    void Set_Trace(LinkTrace* trace) { Trace = trace; }
+    LinkTrace* Tracer() const { return Trace; }
 
     // Ends the earlier worker (its thread and its port), starts a new one on the port and gives it
     // 1200 ms to open the port. Returns whether the port is open.
@@ -33,4 +39,5 @@ private:
     Pause_Function PauseFor;
     std::unique_ptr<Dozi_SER> WorkerPtr;
     bool Matches = false;
+    LinkTrace* Trace = nullptr;
 };

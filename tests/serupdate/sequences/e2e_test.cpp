@@ -5,6 +5,7 @@
 #include "updater_test_support.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
@@ -42,14 +43,20 @@ bool Left_Exclusive(const std::string& port)
 // prints its status lines.
 class Updater {
 public:
-    explicit Updater(const QStringList& parameters, bool unattended = true)
+    using Settings = std::vector<std::pair<QString, QString>>;
+
+    explicit Updater(const QStringList& parameters, bool unattended = true, const Settings& settings = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.remove("SERUPDATE_TRACE");
+        environment.remove("SERUPDATE_TRACE_LIMIT");
         if (unattended)
             environment.insert("SERUPDATE_EXIT_WHEN_DONE", "1");
         else
             environment.remove("SERUPDATE_EXIT_WHEN_DONE");
+        for (const auto& [name, value] : settings)
+            environment.insert(name, value);
         Process.setProcessEnvironment(environment);
         Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         Process.start(qEnvironmentVariable("BIN_DIR") + "/serupdate", parameters);
@@ -403,6 +410,85 @@ TEST(UpdaterProgram, TerminationSignalsEndTheProgramAsClosingItsWindowDoes)
         const int requests = device.Counted().Requests;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_EQ(device.Counted().Requests, requests) << "nothing more is asked of the device";
+    }
+}
+
+// Lines of a trace file without their leading milliseconds; checks that every line has them and
+// that they never go back within a run.
+QStringList Trace_Events(const QString& path)
+{
+    QStringList events;
+    long long previous = 0;
+    for (const QString& line : QString::fromUtf8(Read_Test_File(path)).split('\n', Qt::SkipEmptyParts)) {
+        const QString stamp = line.left(8).trimmed();
+        bool number = false;
+        const long long ms = stamp.toLongLong(&number);
+        EXPECT_TRUE(number && line.size() > 9 && line[8] == ' ') << line.toStdString();
+        events << line.mid(9);
+        if (events.last().startsWith("serupdate "))
+            previous = 0;  // a run begins
+        EXPECT_GE(ms, previous) << line.toStdString();
+        previous = ms;
+    }
+    return events;
+}
+
+// One late and one corrupted reply during the read-back: the trace names both, the retries they
+// cause, and the final status.
+TEST(UpdaterProgram, TraceNamesEveryFaultItsRetriesAndTheFinalStatus)
+{
+    // Answers: identifier, eight acknowledgements, then the read-back; the reply for block 1 comes
+    // late (and is asked for again), the reply for block 3 is spoilt.
+    SimDevice device({"--delay", "10", "--fault", "late:1:600:10", "--fault", "corrupt:1:0:13"});
+    Workspace workspace;
+    Write_Test_File(workspace.Firmware("fw_rpm.sim"), Test_Bytes(1000, 40));
+    const QString tracePath = workspace.Root.filePath("trace.txt");
+    Updater updater(workspace.Parameters(device.Port(), "FW FR NO NO"), true, {{"SERUPDATE_TRACE", tracePath}});
+    ASSERT_TRUE(updater.Finish());
+    EXPECT_EQ(updater.Lines(), Lines("OK", "OK", "Not Used"));
+
+    const QStringList events = Trace_Events(tracePath);
+    const auto has = [&](const QString& text) { return !events.filter(text).isEmpty(); };
+    EXPECT_TRUE(has("serupdate ")) << "the run's first line names the start";
+    EXPECT_TRUE(has(QString("port %1 open").arg(QString::fromStdString(device.Port()))));
+    EXPECT_TRUE(has("identity check: identifier 0, hardware type 0: matches"));
+    EXPECT_TRUE(has("status: INIT : OK | FIRMWARE : Write in Progress... | PROJECT : Not Used"));
+    EXPECT_TRUE(has("status: INIT : OK | FIRMWARE : Read in Progress... | PROJECT : Not Used"));
+    EXPECT_EQ(events.filter(QRegularExpression("^send 00004[0-3][08]0020080")).size(), 8) << "eight blocks written";
+    EXPECT_EQ(events.filter("(8 bytes, O.K.)").size(), 8);
+
+    // The late reply: nothing within the wait, the request again, the late reply thrown away.
+    EXPECT_TRUE(has("time-out: 0 of 258 reply bytes within 500 ms"));
+    EXPECT_TRUE(has("retry: block 004080 asked for again: no reply"));
+    EXPECT_EQ(events.filter("send 00004080030080").size(), 2);
+    EXPECT_FALSE(events.filter(QRegularExpression("^drain before the request: [1-9]\\d* bytes")).isEmpty());
+    // The spoilt reply: its checksum fails, and the block is asked for again.
+    EXPECT_TRUE(has("checksum fails: "));
+    EXPECT_TRUE(has("retry: block 004180 asked for again: checksum fails"));
+    EXPECT_EQ(events.filter("send 00004180030080").size(), 2);
+    EXPECT_EQ(events.filter("retry:").size(), 2) << "no other retry";
+
+    EXPECT_EQ(events.last(), "sequence ends: INIT : OK | FIRMWARE : OK | PROJECT : Not Used");
+}
+
+// The trace file stops at its bound with a last line saying so; a later run keeps within it too.
+TEST(UpdaterProgram, TraceStopsAtItsBound)
+{
+    SimDevice device(Quick);
+    Workspace workspace;
+    Write_Test_File(workspace.Project(), Test_Bytes(300, 41));
+    const QString tracePath = workspace.Root.filePath("trace.txt");
+    const Updater::Settings settings{{"SERUPDATE_TRACE", tracePath}, {"SERUPDATE_TRACE_LIMIT", "1500"}};
+    for (int run = 0; run < 2; ++run) {
+        Updater updater(workspace.Parameters(device.Port(), "NO NO PW PR"), true, settings);
+        ASSERT_TRUE(updater.Finish());
+        EXPECT_EQ(updater.Lines(), Lines("OK", "Not Used", "OK")) << "a full trace never stops the update";
+        const QByteArray trace = Read_Test_File(tracePath);
+        EXPECT_LE(trace.size(), 1500);
+        EXPECT_GT(trace.size(), 1000) << "the trace uses its room";
+        const QStringList events = Trace_Events(tracePath);
+        ASSERT_FALSE(events.isEmpty());
+        EXPECT_EQ(events.last(), "trace ends: the file has reached its limit of 1500 bytes");
     }
 }
 

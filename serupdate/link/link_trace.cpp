@@ -1,0 +1,164 @@
+#include "link/link_trace.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t WriteAtSize = 64 * 1024;                  // a queue this long is written at once
+constexpr auto WriteEvery = std::chrono::milliseconds(200);  // else it is written this often
+constexpr int64_t LastLineRoom = 96;                        // kept free for the line that ends the trace
+
+int64_t Limit_From(const char* text)
+{
+    if (!text || !*text)
+        return LinkTrace::DefaultLimit;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    return errno == 0 && *end == '\0' && value > 0 ? value : LinkTrace::DefaultLimit;
+}
+
+}  // namespace
+
+std::unique_ptr<LinkTrace> LinkTrace::From_Environment()
+{
+    const char* path = std::getenv("SERUPDATE_TRACE");
+    if (!path || !*path)
+        return nullptr;
+    auto trace = std::make_unique<LinkTrace>(path, Limit_From(std::getenv("SERUPDATE_TRACE_LIMIT")));
+    if (!trace->Opened()) {
+        std::fprintf(stderr, "serupdate: no trace: %s\n", trace->Problem().c_str());
+        return nullptr;
+    }
+    return trace;
+}
+
+LinkTrace::LinkTrace(const std::string& path, int64_t limit)
+    : Limit(limit)
+{
+    Handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644);
+    if (Handle < 0) {
+        OpenProblem = path + ": " + std::strerror(errno);
+        return;
+    }
+    struct stat info{};
+    Size = ::fstat(Handle, &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : 0;
+    Full = Size + LastLineRoom > Limit;
+    Writer = std::thread([this] { Write_Queued(); });
+}
+
+LinkTrace::~LinkTrace()
+{
+    if (Writer.joinable()) {
+        {
+            std::lock_guard lock(Mutex);
+            Stopping = true;
+        }
+        Wake.notify_all();
+        Writer.join();
+    }
+    if (Handle >= 0)
+        ::close(Handle);
+}
+
+void LinkTrace::Line(const std::string& text)
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Began);
+    char stamp[24];
+    const int stampLength = std::snprintf(stamp, sizeof stamp, "%8lld ", static_cast<long long>(ms.count()));
+    const int64_t length = stampLength + static_cast<int64_t>(text.size()) + 1;
+    bool wakeWriter = false;
+    {
+        std::lock_guard lock(Mutex);
+        if (Full || Handle < 0)
+            return;
+        if (Size + length + LastLineRoom > Limit) {
+            Full = true;
+            Queue.append(stamp, stampLength)
+                .append("trace ends: the file has reached its limit of " + std::to_string(Limit) + " bytes\n");
+        } else {
+            Queue.append(stamp, stampLength).append(text).push_back('\n');
+            Size += length;
+        }
+        wakeWriter = Queue.size() >= WriteAtSize;
+    }
+    if (wakeWriter)
+        Wake.notify_one();
+}
+
+void LinkTrace::Linef(const char* format, ...)
+{
+    char text[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    Line(text);
+}
+
+void LinkTrace::Write_Queued()
+{
+    std::unique_lock lock(Mutex);
+    for (;;) {
+        Wake.wait_for(lock, WriteEvery, [this] { return Stopping || Queue.size() >= WriteAtSize; });
+        std::string text;
+        text.swap(Queue);
+        const bool last = Stopping;
+        lock.unlock();
+        Flush(text);
+        lock.lock();
+        if (last && Queue.empty())
+            return;
+    }
+}
+
+void LinkTrace::Flush(std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(Handle, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;  // a full disk ends the trace's output, never the update
+        done += static_cast<size_t>(n);
+    }
+}
+
+std::string LinkTrace::Shown(const char* bytes, int length, int keep)
+{
+    const auto show = [](std::string& out, unsigned char c) {
+        if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    };
+    std::string out;
+    if (length <= keep) {
+        for (int i = 0; i < length; ++i)
+            show(out, static_cast<unsigned char>(bytes[i]));
+        return out;
+    }
+    const int head = keep / 2;
+    const int tail = keep - head;
+    for (int i = 0; i < head; ++i)
+        show(out, static_cast<unsigned char>(bytes[i]));
+    out += "...(" + std::to_string(length - keep) + " more)...";
+    for (int i = length - tail; i < length; ++i)
+        show(out, static_cast<unsigned char>(bytes[i]));
+    return out;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// The link trace that field support asks for: one line per event (requests as sent, replies and
+// their verdicts, time-outs, bytes thrown away, retries, identity, phases and final status), each
+// led by the milliseconds since the trace began. Lines are appended to a file from any thread.
+//
+// Appending only queues the line; a writer thread of its own puts the queue on disk, so that the
+// transfer never waits for the disk. The file is bounded: the line that would take it past the
+// limit is replaced by a last line saying so, and nothing more is written.
+//
+// Off by default: From_Environment gives no trace unless SERUPDATE_TRACE names a file, and code
+// that traces holds a pointer that is null when the trace is off.
+class LinkTrace {
+public:
+    static constexpr int64_t DefaultLimit = 20 * 1024 * 1024;
+
+    // SERUPDATE_TRACE=<file> turns the trace on; SERUPDATE_TRACE_LIMIT=<bytes> lowers or raises the
+    // file's bound (read only together with SERUPDATE_TRACE). Null when off. A file that cannot be
+    // opened is said on the standard error output, and the program runs without a trace.
+    static std::unique_ptr<LinkTrace> From_Environment();
+
+    // Opens (creates or appends to) the file; Opened() says whether that worked.
+    LinkTrace(const std::string& path, int64_t limit = DefaultLimit);
+    ~LinkTrace();  // writes whatever is queued and closes the file
+    LinkTrace(const LinkTrace&) = delete;
+    LinkTrace& operator=(const LinkTrace&) = delete;
+
+    bool Opened() const { return Handle >= 0; }
+    const std::string& Problem() const { return OpenProblem; }
+
+    // Appends one line (without its line end); safe from any thread.
+    void Line(const std::string& text);
+    // printf-style form of Line.
+    void Linef(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // A frame or a reply for a line of the trace: printable ASCII as it is, others as \r, \n or
+    // \xNN; at most keep characters, cut in the middle with "..." and the number left out.
+    static std::string Shown(const char* bytes, int length, int keep = 48);
+
+private:
+    void Write_Queued();
+    void Flush(std::string& text);
+
+    const std::chrono::steady_clock::time_point Began = std::chrono::steady_clock::now();
+    const int64_t Limit;
+    int Handle = -1;
+    std::string OpenProblem;
+
+    std::mutex Mutex;  // guards the four below
+    std::condition_variable Wake;
+    std::string Queue;
+    int64_t Size = 0;  // the file's size once everything queued is written
+    bool Full = false;
+    bool Stopping = false;
+    std::thread Writer;
+};
