@@ -3,8 +3,12 @@
 // the processor time of this process and the ratio of the wall time to the bound set by the wire:
 //   per written block: 273-byte frame + acknowledgement on the wire, device delay, 10 ms quiet;
 //   per read block:    15-byte request + 258-byte reply on the wire, device delay.
+// Three runs: the transfer engine alone, the engine with the link trace on, and the whole
+// serupdate program with its window (offscreen) doing the same write and read-back, of which the
+// processor share during the transfer is printed beside the engine's own.
 
 #include "engine/dozi_ser.h"
+#include "link/link_trace.h"
 #include "sim_device.h"
 
 #include <chrono>
@@ -14,7 +18,13 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -65,6 +75,125 @@ std::string Own_Folder()
     return std::filesystem::canonical("/proc/self/exe").parent_path().string();
 }
 
+constexpr double WriteBound = Blocks * ((273 + AckLength) * ByteTime + DeviceDelay + AckQuiet);
+constexpr double ReadBound = Blocks * ((15 + 258) * ByteTime + DeviceDelay);
+
+struct Run_Result {
+    Figures Write;
+    Figures Read;
+    bool Clean;
+};
+
+// The engine alone writes the image and reads it back; with a trace, every event goes to it.
+Run_Result Engine_Run(SimDevice& device, const std::string& firmware, const std::vector<uint8_t>& image,
+                      LinkTrace* trace)
+{
+    const std::string readBack = device.TempFolder() + "/USB.b79";
+    Dozi_SER worker(device.Port(), trace);
+    worker.Start();
+    while (worker.PortOpened == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    worker.FileName = firmware;
+    int64_t size = 0;
+    Run_Result result;
+    result.Write = Run_Phase(worker, [&] { return worker.StartWrite(0, size); });
+    const bool writeClean = !worker.ErrorFlag && worker.BlockCount == Blocks;
+    worker.FileName = readBack;
+    result.Read = Run_Phase(worker, [&] { return worker.StartRead(0, size); });
+    const bool readClean = !worker.ErrorFlag && worker.BlockCount == Blocks;
+
+    std::ifstream in(readBack, std::ios::binary);
+    const bool same = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) == image;
+    result.Clean = writeClean && readClean && same;
+    return result;
+}
+
+void Print_Run(const char* title, const Run_Result& run)
+{
+    std::printf("%s\n", title);
+    Print("write", run.Write, WriteBound);
+    Print("read", run.Read, ReadBound);
+    Figures total{run.Write.Wall + run.Read.Wall, run.Write.Cpu + run.Read.Cpu};
+    std::printf("%-6s wall %7.2f s  %7.1f blocks/s  cpu %6.3f s (%5.2f %% of wall)  bound %7.2f s  wall/bound %.3f\n",
+                "total", total.Wall, 2 * Blocks / total.Wall, total.Cpu, 100.0 * total.Cpu / total.Wall,
+                WriteBound + ReadBound, total.Wall / (WriteBound + ReadBound));
+}
+
+// Processor time (user + system) that a process has used so far.
+double Process_Cpu_Seconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t end = stat.rfind(')');  // the program's name may hold blanks
+    if (end == std::string::npos)
+        return -1;
+    std::istringstream fields(stat.substr(end + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            user = std::stoull(field);
+        if (i == 15)
+            system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// serupdate itself, unattended, with its window offscreen, writes the image and reads it back.
+// Its processor time is taken from its first written block to its last read-back block.
+bool Program_Run(SimDevice& device, const std::string& firmwareFolder, Figures& during)
+{
+    const SimDevice::Stats before = device.Counted();
+    const std::string program = Own_Folder() + "/serupdate";
+    std::vector<std::string> arguments{program, device.Port(), "FW", "FR", "NO", "NO", firmwareFolder + "/",
+                                       firmwareFolder + "/bank_A.bin", "0"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> settings{"QT_QPA_PLATFORM=offscreen", "SERUPDATE_EXIT_WHEN_DONE=1"};
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("QT_QPA_PLATFORM=", 0) != 0 && std::string(*e).rfind("SERUPDATE_", 0) != 0)
+            settings.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& setting : settings)
+        envp.push_back(setting.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int failed = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        std::fprintf(stderr, "cannot start %s\n", program.c_str());
+        return false;
+    }
+    // The device's counters say when the transfer begins and when its last block has been served.
+    double cpuBegin = -1, cpuEnd = -1;
+    Clock::time_point wallBegin{}, wallEnd{};
+    while (cpuEnd < 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+        const SimDevice::Stats now = device.Counted();
+        if (cpuBegin < 0 && now.Writes > before.Writes) {
+            cpuBegin = Process_Cpu_Seconds(pid);
+            wallBegin = Clock::now();
+        }
+        if (cpuBegin >= 0 && now.Reads >= before.Reads + 1 + Blocks) {  // the identifier read, then the blocks
+            cpuEnd = Process_Cpu_Seconds(pid);
+            wallEnd = Clock::now();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (cpuBegin < 0 || cpuEnd < 0)
+        return false;
+    during = {Seconds(wallEnd - wallBegin).count(), cpuEnd - cpuBegin};
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 int main()
@@ -77,36 +206,40 @@ int main()
     for (size_t i = 0; i < image.size(); ++i)
         image[i] = static_cast<uint8_t>(i * 31 + (i >> 8));
     const std::string firmware = device.TempFolder() + "/fw_rpm.sim";
-    const std::string readBack = device.TempFolder() + "/USB.b79";
     std::ofstream(firmware, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
                                                     static_cast<std::streamsize>(image.size()));
-
-    Dozi_SER worker(device.Port());
-    worker.Start();
-    while (worker.PortOpened == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-
-    worker.FileName = firmware;
-    int64_t size = 0;
-    Figures write = Run_Phase(worker, [&] { return worker.StartWrite(0, size); });
-    const bool writeClean = !worker.ErrorFlag && worker.BlockCount == Blocks;
-    worker.FileName = readBack;
-    Figures read = Run_Phase(worker, [&] { return worker.StartRead(0, size); });
-    const bool readClean = !worker.ErrorFlag && worker.BlockCount == Blocks;
-
-    std::ifstream in(readBack, std::ios::binary);
-    const bool same = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) == image;
-
-    const double writeBound = Blocks * ((273 + AckLength) * ByteTime + DeviceDelay + AckQuiet);
-    const double readBound = Blocks * ((15 + 258) * ByteTime + DeviceDelay);
     std::printf("131072-byte image, area 0, %d blocks each way, 115200 bit/s, device delay 2 ms\n", Blocks);
-    Print("write", write, writeBound);
-    Print("read", read, readBound);
-    Figures total{write.Wall + read.Wall, write.Cpu + read.Cpu};
-    std::printf("%-6s wall %7.2f s  %7.1f blocks/s  cpu %6.3f s (%5.2f %% of wall)  bound %7.2f s  wall/bound %.3f\n",
-                "total", total.Wall, 2 * Blocks / total.Wall, total.Cpu, 100.0 * total.Cpu / total.Wall,
-                writeBound + readBound, total.Wall / (writeBound + readBound));
-    std::printf("goals: wall/bound <= 1.10, cpu <= 2 %% of wall; transfer %s\n",
-                writeClean && readClean && same ? "clean, read-back matches" : "NOT CLEAN");
-    return writeClean && readClean && same ? 0 : 1;
+    std::fflush(stdout);
+
+    const Run_Result plain = Engine_Run(device, firmware, image, nullptr);
+    Print_Run("transfer engine alone:", plain);
+    std::fflush(stdout);
+
+    const std::string tracePath = device.TempFolder() + "/trace.txt";
+    Run_Result traced;
+    {
+        LinkTrace trace(tracePath);
+        traced = Engine_Run(device, firmware, image, &trace);
+    }
+    Print_Run("transfer engine with the link trace on:", traced);
+    std::printf("trace file: %lld bytes\n", static_cast<long long>(std::filesystem::file_size(tracePath)));
+    std::fflush(stdout);
+
+    Figures program{};
+    const bool programClean = Program_Run(device, device.TempFolder(), program);
+    std::printf("serupdate program with its window (offscreen), from the first written to the last read-back block:\n");
+    std::printf("       wall %7.2f s  cpu %6.3f s (%5.2f %% of one core); the engine alone: %5.2f %%\n", program.Wall,
+                program.Cpu, 100.0 * program.Cpu / program.Wall,
+                100.0 * (plain.Write.Cpu + plain.Read.Cpu) / (plain.Write.Wall + plain.Read.Wall));
+
+    const double tracedRatio = (traced.Write.Wall + traced.Read.Wall) / (WriteBound + ReadBound);
+    const double plainRatio = (plain.Write.Wall + plain.Read.Wall) / (WriteBound + ReadBound);
+    std::printf("with the trace on: wall/bound %.3f, %.3f times the wall time without it\n", tracedRatio,
+                tracedRatio / plainRatio);
+    std::printf("goals: wall/bound <= 1.10 and with the trace on <= 1.05; engine cpu <= 2 %% of wall; "
+                "serupdate program <= 1 %% of one core\n");
+    const bool clean = plain.Clean && traced.Clean && programClean;
+    std::printf("transfers %s\n", clean ? "clean, read-backs match" : "NOT CLEAN");
+    return clean ? 0 : 1;
 }
+

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # bench.sh [BUILD_DIR]: builds the benchmarks without sanitizers and runs them: the configurator's
 # start (time to its main window shown under the offscreen platform, peak memory), then the
-# updater core's transfer (about a minute: a 128 KiB image written and read back at 115200 bit/s).
+# updater's transfer (about three minutes: a 128 KiB image written and read back at 115200 bit/s
+# by the engine alone, by the engine with the link trace on, and by the serupdate program with its
+# window offscreen).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build-bench}
-bash "$root/scripts/build.sh" "$dir" "" configurator_start_bench transfer_bench simdevice
+bash "$root/scripts/build.sh" "$dir" "" configurator_start_bench transfer_bench simdevice serupdate
 "$dir/bin/configurator_start_bench"
 "$dir/bin/transfer_bench"
