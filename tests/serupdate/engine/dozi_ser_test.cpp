@@ -1,4 +1,5 @@
 #include "engine/dozi_ser.h"
+#include "link/link_trace.h"
 
 #include "sim_device.h"
 
@@ -558,6 +559,34 @@ TEST(DoziSer, PortHeldElsewhereLeavesPortOpenedAtZero)
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(second.PortOpened, 0);
     EXPECT_FALSE(second.PortLost);
+}
+
+// The worker traces from its own thread while the caller's requests and abort trace from another.
+TEST(DoziSer, TraceFollowsTheRequestsOfBothThreads)
+{
+    SimDevice device({"--no-pace", "--delay", "1"});
+    const std::string tracePath = device.TempFolder() + "/trace.txt";
+    {
+        LinkTrace trace(tracePath);
+        Dozi_SER worker(device.Port(), &trace);
+        worker.Start();
+        ASSERT_TRUE(Wait_For([&] { return worker.PortOpened == 1; }, 10s));
+        worker.FileName = device.TempFolder() + "/image.bin";
+        std::ofstream(worker.FileName, std::ios::binary).write("0123456789", 10);
+        int64_t size = 0;
+        ASSERT_EQ(worker.StartWrite(1, size), 1);
+        ASSERT_TRUE(Wait_Idle(worker));
+        worker.FileName = device.TempFolder() + "/area.bin";
+        ASSERT_EQ(worker.StartRead(0, 0), 1);
+        ASSERT_TRUE(Wait_For([&] { return worker.BlockCount >= 2; }, 10s));
+        worker.Abort();
+    }
+    std::ifstream in(tracePath);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* event : {"request write: memory 00, 024000 to 024009", "send 000240000200803031323334...",
+                              "ack 02:O.K.\\r (8 bytes, O.K.)", "write ends: 1 blocks, no step failed",
+                              "request read: memory 00, 004000 to 023FFF", "abort: the read ends after"})
+        EXPECT_NE(text.find(event), std::string::npos) << event;
 }
 
 TEST(DoziSer, IdleWorkerSleeps)
