@@ -112,8 +112,9 @@ bool BootLink::WaitAck()
             int64_t left = Ms_Left(deadline);
             if (left <= 0) {
                 if (Trace)
-                    Trace->Line(ReplyBegun ? "time-out: the acknowledgement did not end within 11000 ms"
-                                           : "time-out: no acknowledgement within 11000 ms");
+                    Trace->Linef(ReplyBegun ? "time-out: the acknowledgement did not end within %d ms"
+                                            : "time-out: no acknowledgement within %d ms",
+                                 AckTimeoutMs);
                 return Fail(ReplyBegun ? "acknowledgement without end" : "no acknowledgement");
             }
             if (!Port.WaitInput(ReplyBegun ? AckQuietMs : Wait_Slice(left))) {
