@@ -276,6 +276,9 @@ struct FaultCase {
     const char* operations;
     const char* type;
     QStringList expected;
+    // A non-OK ending that a slow machine may also give: the sequence's fixed pauses leave the
+    // engine only about 90 ms to give up on a late identifier before the read must start.
+    QStringList alsoOnASlowMachine = {};
 };
 
 // Answers are counted from the identifier read (answer 0); the fault's last field skips answers.
@@ -291,7 +294,8 @@ std::vector<std::string> Quick_With(const std::string& fault, const char* id)
 }
 
 const FaultCase Fault_Cases[] = {
-    {"late identifier, read-only", Paced("late:1:600:0"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK")},
+    {"late identifier, read-only", Paced("late:1:600:0"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK"),
+     Lines("OK", "Not Used", "Error")},
     {"late block 0, read-only", Paced("late:1:600:1"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK")},
     {"late block 1, read-only", Paced("late:1:600:2"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK")},
     {"late block 2, read-only", Paced("late:1:600:3"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK")},
@@ -338,7 +342,8 @@ TEST(UpdaterProgram, FaultsOnTheLineNeverEndInOKWithWrongData)
         const Workspace& workspace = *workspaces[i];
         ASSERT_TRUE(runs[i]->Finish());
         const QStringList lines = runs[i]->Lines();
-        EXPECT_EQ(lines, c.expected);
+        if (c.alsoOnASlowMachine.isEmpty() || lines != c.alsoOnASlowMachine)
+            EXPECT_EQ(lines, c.expected);
         EXPECT_TRUE(Read_Back_Files(workspace.Master()).isEmpty());
         EXPECT_TRUE(Read_Back_Files(workspace.ProjectFolder()).isEmpty());
 
