@@ -106,6 +106,9 @@ Run_Result Engine_Run(SimDevice& device, const std::string& firmware, const std:
     std::ifstream in(readBack, std::ios::binary);
     const bool same = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) == image;
     result.Clean = writeClean && readClean && same;
+    if (!result.Clean)
+        std::printf("not clean: write %s, read %s, read-back %s\n", writeClean ? "clean" : "with retries or short",
+                    readClean ? "clean" : "with retries or short", same ? "matches" : "DIFFERS");
     return result;
 }
 

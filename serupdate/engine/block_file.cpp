@@ -1,5 +1,6 @@
 #include "engine/block_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,18 +38,35 @@ int64_t BlockFile::Size() const
     return ::fstat(Handle, &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
 }
 
+int BlockFile::ReadAhead()
+{
+    constexpr size_t Piece = 64 * 1024;
+    Ahead.resize(Piece);
+    AheadUsed = 0;
+    for (;;) {
+        ssize_t n = ::read(Handle, Ahead.data(), Piece);
+        if (n < 0 && errno == EINTR)
+            continue;
+        Ahead.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        return static_cast<int>(n);
+    }
+}
+
 int BlockFile::ReadUpTo(uint8_t* buffer, int length)
 {
     int total = 0;
     while (total < length) {
-        ssize_t n = ::read(Handle, buffer + total, static_cast<size_t>(length - total));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        total += static_cast<int>(n);
+        if (AheadUsed == Ahead.size()) {
+            const int n = ReadAhead();
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                break;
+        }
+        const size_t take = std::min(Ahead.size() - AheadUsed, static_cast<size_t>(length - total));
+        std::copy_n(Ahead.begin() + static_cast<std::ptrdiff_t>(AheadUsed), take, buffer + total);
+        AheadUsed += take;
+        total += static_cast<int>(take);
     }
     return total;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The file of a running transfer: read piece by piece for a write to the device, or appended to
 // block by block for a read from it. Closed when destroyed.
@@ -17,11 +18,17 @@ public:
 
     // Length in bytes, -1 when the system cannot tell.
     int64_t Size() const;
-    // Reads up to length bytes; the number read (0 at the end), -1 on a read failure.
+    // Reads up to length bytes; the number read (0 at the end), -1 on a read failure. The file is
+    // read ahead in large pieces, so that a block costs no call to the system.
     int ReadUpTo(uint8_t* buffer, int length);
     bool Append(const uint8_t* data, int length);
 
 private:
     explicit BlockFile(int handle) : Handle(handle) {}
+    // Reads the next piece into Ahead; its length, 0 at the end, -1 on a failure.
+    int ReadAhead();
+
     int Handle;
+    std::vector<uint8_t> Ahead;  // read from the file, not yet handed out
+    size_t AheadUsed = 0;
 };

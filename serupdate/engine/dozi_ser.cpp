@@ -79,6 +79,7 @@ Dozi_SER::~Dozi_SER()
         std::lock_guard lock(Mutex);
         Stopping = true;
         ++Generation;
+        CancelWake.Raise();
     }
     Wake.notify_all();
     if (Worker.joinable())
@@ -217,6 +218,7 @@ void Dozi_SER::Abort()
     if (Trace && State.load(std::memory_order_acquire) != StateIdle)
         Trace->Linef("abort: the %s ends after %d blocks", Request_Name(State.load()), BlockCount.load());
     ++Generation;
+    CancelWake.Raise();
     File.reset();
     Resend = false;
     State.store(StateIdle, std::memory_order_release);
@@ -239,7 +241,7 @@ void Dozi_SER::OpenPort()
 {
     Port = std::make_unique<TComm>();
     Link = std::make_unique<BootLink>(*Port);
-    Link->SetCancel([this] { return !StepStillWanted(); });
+    Link->SetCancel([this] { return !StepStillWanted(); }, CancelWake.Fd());
     Link->SetTrace(Trace);
     try {
         Port->SetDeviceName(PortName);
@@ -284,6 +286,8 @@ bool Dozi_SER::StepStillWanted() const
 
 void Dozi_SER::Serve(int state, std::unique_lock<std::mutex>& lock)
 {
+    // Cleared before the generation is read: an abort after this point wakes the step's waits.
+    CancelWake.Clear();
     StepGeneration = Generation.load();
     if (state == StateToIdle) {
         EndRequest();

@@ -33,6 +33,8 @@
 // dropped, and the request's file is closed (holding the whole blocks stored so far) before Abort
 // returns. RequestIdle lets the step in progress finish and keep its result.
 
+#include "link/wake_event.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -133,6 +135,7 @@ private:
     int IdentifyAttemptsLeft = 0;
     std::atomic<uint64_t> Generation{0};  // bumped by Abort: the step in flight is discarded
     std::atomic<bool> Stopping{false};
+    WakeEvent CancelWake;  // raised with every Generation bump: cuts the link's wait short
     std::mutex Mutex;
     std::condition_variable Wake;
     std::thread Worker;

@@ -1,11 +1,11 @@
 #include "link/boot_link.h"
 
 #include "link/link_trace.h"
+#include "link/wake_event.h"
 #include "serial/tcomm.h"
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -17,7 +17,6 @@ constexpr int AckKeep = 256;         // bytes of an acknowledgement that are kep
 constexpr int ReplyMinimum = 258;    // 128 bytes as 256 hex digits plus the checksum
 constexpr int ReplyCapacity = 320;
 constexpr int ReplyTimeoutMs = 500;  // longest wait for a data reply
-constexpr int CancelCheckMs = 10;    // longest wait between two looks at the cancel request
 constexpr int DeviceTimeMs = 50;     // the device's own time before an answer, generously
 constexpr int SettleMarginMs = 50;   // for an adapter or a machine that hands bytes on late
 constexpr int DrainLimitMs = 1000;   // a line that never goes quiet is not waited for longer
@@ -27,10 +26,9 @@ int64_t Ms_Left(Clock::time_point deadline)
     return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
 }
 
-// One wait for input, short enough that a cancel request is seen in time.
-int Wait_Slice(int64_t leftMs)
+int As_Timeout(int64_t leftMs)
 {
-    return static_cast<int>(std::clamp<int64_t>(leftMs, 0, CancelCheckMs));
+    return static_cast<int>(std::max<int64_t>(leftMs, 0));
 }
 
 }  // namespace
@@ -60,8 +58,7 @@ void BootLink::Send(const std::string& frame)
         if (Unsettled)
             Drain();
         const int waiting = Trace ? Port.InQueueCount() : 0;
-        Port.PurgeOutput();
-        Port.PurgeInput();
+        Port.Purge();
         if (waiting > 0)
             Trace->Linef("purge: %d bytes thrown away", waiting);
         // A frame that does not go out in time simply gets no answer.
@@ -117,18 +114,18 @@ bool BootLink::WaitAck()
                                  AckTimeoutMs);
                 return Fail(ReplyBegun ? "acknowledgement without end" : "no acknowledgement");
             }
-            if (!Port.WaitInput(ReplyBegun ? AckQuietMs : Wait_Slice(left))) {
-                if (ReplyBegun)
-                    break;
-                continue;
-            }
-            ReplyBegun = true;
             // Bytes beyond the kept ones are dropped, as the next request's purge would drop them.
             char chunk[AckKeep];
-            int n = Port.Read(chunk, AckKeep);
-            int take = std::min(n, AckKeep - kept);
-            std::copy_n(chunk, take, reply + kept);
-            kept += take;
+            const int n = Port.Read(chunk, AckKeep);
+            if (n > 0) {
+                ReplyBegun = true;
+                const int take = std::min(n, AckKeep - kept);
+                std::copy_n(chunk, take, reply + kept);
+                kept += take;
+            }
+            // Woken by a cancel request, the quiet pause has not really passed.
+            if (!Port.WaitInput(ReplyBegun ? AckQuietMs : As_Timeout(left), WakeFd) && ReplyBegun && !Cancelled())
+                break;
         }
         const bool ok = Boot_Frame::Ack_Is_Ok(reply, kept);
         if (Trace)
@@ -167,15 +164,19 @@ bool BootLink::ReceiveBlock()
                                  ReplyTimeoutMs, have + dropped > 0 ? ", reply thrown away" : "");
                 return Fail(left > 0 ? "cancelled" : have + dropped > 0 ? "reply incomplete" : "no reply");
             }
-            if (Port.WaitInput(Wait_Slice(left))) {
-                have += Port.Read(reply + have, ReplyMinimum - have);
-                ReplyBegun = ReplyBegun || have > 0;
+            // Whatever has arrived belongs to the reply, up to the buffer's size.
+            const int n = Port.Read(reply + have, ReplyCapacity - have);
+            have += n;
+            ReplyBegun = ReplyBegun || have > 0;
+            if (have >= ReplyMinimum)
+                break;
+            if (n > 0)
                 AwaitWireTime(ReplyMinimum - have, left);
-            }
+            else
+                Port.WaitInput(As_Timeout(left), WakeFd);
         }
-        // Whatever else has already arrived belongs to the reply, up to the buffer's size.
-        have += Port.Read(reply + have, ReplyCapacity - have);
-        const int after = DiscardWaiting();
+        // A read that left room in the buffer took all that had come; only a full one may leave more.
+        const int after = have == ReplyCapacity ? DiscardWaiting() : 0;
         Boot_Frame::Decoded decoded = Boot_Frame::Decode_Reply(reply, have, Block, Boot_Frame::BlockSize);
         BlockLength = decoded.Length;
         if (Trace) {
@@ -207,7 +208,7 @@ bool BootLink::Settle(bool good)
             LastFailure = "cancelled";
             return false;
         }
-        if (Port.WaitInput(Wait_Slice(left))) {
+        if (Port.WaitInput(As_Timeout(left), WakeFd)) {
             const int dropped = DiscardWaiting();
             if (Trace)
                 Trace->Linef("not taken: a further answer followed the reply (%d bytes thrown away)", dropped);
@@ -232,7 +233,7 @@ void BootLink::Drain()
         int64_t left = std::min(Ms_Left(quietUntil), Ms_Left(limit));
         if (left <= 0)
             break;
-        if (Port.WaitInput(Wait_Slice(left))) {
+        if (Port.WaitInput(As_Timeout(left), WakeFd)) {
             dropped += DiscardWaiting();
             quietUntil = Clock::now() + std::chrono::milliseconds(QuietMs());
         }
@@ -248,13 +249,13 @@ int BootLink::QuietMs() const
 }
 
 // Once a reply has begun, the rest cannot come sooner than the wire carries it: waiting that long
-// (at most one polling interval) saves waking for every few bytes.
+// saves waking for every few bytes.
 void BootLink::AwaitWireTime(int missingBytes, int64_t leftMs)
 {
     const int64_t micros = int64_t{missingBytes} * 10 * 1000000 / Bit_Rate(Port.BaudRate());
-    const int64_t capped = std::min<int64_t>({micros, int64_t{CancelCheckMs} * 1000, leftMs * 1000});
+    const int64_t capped = std::min<int64_t>(micros, leftMs * 1000);
     if (capped >= 500)
-        std::this_thread::sleep_for(std::chrono::microseconds(capped));
+        Sleep_Unless_Woken(WakeFd, static_cast<long>(capped));
 }
 
 // Drops what is waiting now (a line end after the checksum, say), but never chases a device

@@ -29,8 +29,14 @@ class BootLink {
 public:
     explicit BootLink(TComm& port) : Port(port) {}
 
-    // Asked between short waits; true ends the wait at once with failure.
-    void SetCancel(std::function<bool()> cancelled) { Cancelled = std::move(cancelled); }
+    // Asked before and after every wait; true ends the exchange at once with failure. A wait also
+    // watches wakeFd (if not -1), so that raising it cuts the wait short; without one, a cancel
+    // request is seen when the wait in progress ends.
+    void SetCancel(std::function<bool()> cancelled, int wakeFd = -1)
+    {
+        Cancelled = std::move(cancelled);
+        WakeFd = wakeFd;
+    }
     // Every frame sent, every reply's verdict and every byte thrown away go to the trace; null: none.
     void SetTrace(LinkTrace* trace) { Trace = trace; }
 
@@ -55,6 +61,7 @@ private:
     bool ReadyToReceive();
     void Record(const class ECommError& error);
     void AwaitWireTime(int missingBytes, int64_t leftMs);
+
     int DiscardWaiting();  // returns the number of bytes dropped
     // Reads and drops input until the line has been quiet for QuietMs(), within a bound.
     void Drain();
@@ -67,6 +74,7 @@ private:
 
     TComm& Port;
     std::function<bool()> Cancelled = [] { return false; };
+    int WakeFd = -1;
     PortTrouble LastTrouble = PortTrouble::None;
     bool Unsettled = false;  // an exchange failed since the device last owed nothing
     bool ReplyBegun = false;

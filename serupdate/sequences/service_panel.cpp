@@ -173,8 +173,10 @@ void ServicePanel::Show_Worker_State()
     const Dozi_SER* worker = Device.Worker();
     if (!worker)
         return;
-    Label3->setText(QStringLiteral("%1  %2  %3")
-                        .arg(worker->State.load())
-                        .arg(worker->BlockCount.load())
-                        .arg(worker->ErrorFlag.load() ? 1 : 0));
+    const QString state = QStringLiteral("%1  %2  %3")
+                              .arg(worker->State.load())
+                              .arg(worker->BlockCount.load())
+                              .arg(worker->ErrorFlag.load() ? 1 : 0);
+    if (Label3->text() != state)  // a label is laid out and repainted at every new text
+        Label3->setText(state);
 }

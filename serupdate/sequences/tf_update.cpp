@@ -84,6 +84,8 @@ void TFUpdate::Build_Status_Panel()
     GPB->setGeometry(16, 118, 370, 22);
     GPB->setRange(0, 100);
     GPB->setValue(0);
+    // A bar alone, as technicians know it; no percentage text to lay out at every step.
+    GPB->setTextVisible(false);
     Paint_Status();
 }
 

@@ -192,6 +192,14 @@ void TCustomComm::PurgeOutput()
     ::tcflush(Handle, TCOFLUSH);
 }
 
+void TCustomComm::Purge()
+{
+    if (!IsOpen())
+        return;
+    std::lock_guard lock(IoLock);
+    ::tcflush(Handle, TCIOFLUSH);
+}
+
 void TCustomComm::SetDtr(bool asserted)
 {
     if (!IsOpen())
@@ -201,20 +209,20 @@ void TCustomComm::SetDtr(bool asserted)
         throw ECommError(Comm_Text::EscapeFunction, errno);
 }
 
-bool TCustomComm::WaitInput(int timeoutMs)
+bool TCustomComm::WaitInput(int timeoutMs, int wakeFd)
 {
     if (!IsOpen())
         return false;
-    pollfd p{Handle, POLLIN, 0};
-    int ready = ::poll(&p, 1, timeoutMs);
+    pollfd p[2] = {{Handle, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    int ready = ::poll(p, wakeFd >= 0 ? 2 : 1, timeoutMs);
     if (ready < 0) {
         if (errno == EINTR)
             return false;
         throw ECommError(Comm_Text::ReadError, errno);
     }
-    if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
+    if (p[0].revents & (POLLERR | POLLHUP | POLLNVAL))
         throw ECommError(Comm_Text::ReadError, EIO);
-    return ready > 0;
+    return (p[0].revents & POLLIN) != 0;
 }
 
 void TCustomComm::RefuseWhileOpen() const

@@ -30,10 +30,13 @@ public:
     int InQueueCount();
     void PurgeInput();
     void PurgeOutput();
+    // Both purges in one call to the device, as before every request.
+    void Purge();
     void SetDtr(bool asserted);
-    // Waits up to timeoutMs for received bytes; false when none came or the port is not open.
-    // A device that hung up raises "Read error" with EIO.
-    bool WaitInput(int timeoutMs);
+    // Waits up to timeoutMs for received bytes; false when none came or the port is not open, and
+    // at once when wakeFd (if not -1) is or becomes readable. A device that hung up raises "Read error"
+    // with EIO.
+    bool WaitInput(int timeoutMs, int wakeFd = -1);
 
     const std::string& DeviceName() const { return Device; }
     void SetDeviceName(const std::string& name);

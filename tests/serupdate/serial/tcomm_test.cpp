@@ -78,6 +78,7 @@ TEST(TComm, ClosedPortHasNoQueueAndIgnoresPurges)
     EXPECT_EQ(port.InQueueCount(), -1);
     port.PurgeInput();
     port.PurgeOutput();
+    port.Purge();
     port.Close();
     EXPECT_FALSE(port.IsOpen());
     Expect_Comm_Error([&] { port.SetDtr(true); }, "Port not open, unable to complete operation (Error: -1) ", -1);
@@ -242,19 +243,21 @@ TEST(TComm, FrameGoesOutAndTheReplyIsQueuedForReading)
     EXPECT_EQ(reply, expected);
 }
 
-TEST(TComm, PurgeInputDropsWhatHasArrived)
+TEST(TComm, PurgeInputAndPurgeDropWhatHasArrived)
 {
     SimDevice device({"--no-pace", "--delay", "0"});
     TComm port;
     Open_Boot_Line(port, device.Port());
-    const std::string request = "00004000030080\r";
-    port.Write(request.data(), static_cast<int>(request.size()));
-    auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (port.InQueueCount() < 258 && Clock::now() < deadline)
-        port.WaitInput(10);
-    ASSERT_EQ(port.InQueueCount(), 258);
-    port.PurgeInput();
-    EXPECT_EQ(port.InQueueCount(), 0);
+    for (void (TComm::*purge)() : {&TComm::PurgeInput, &TComm::Purge}) {
+        const std::string request = "00004000030080\r";
+        port.Write(request.data(), static_cast<int>(request.size()));
+        auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (port.InQueueCount() < 258 && Clock::now() < deadline)
+            port.WaitInput(10);
+        ASSERT_EQ(port.InQueueCount(), 258);
+        (port.*purge)();
+        EXPECT_EQ(port.InQueueCount(), 0);
+    }
 }
 
 TEST(TComm, WriteThatCannotCompleteInTimeReturnsMinusOne)
