@@ -1,5 +1,6 @@
 #include "update_dialogs/update_dialog.h"
 
+#include "projects/dialog_panels.h"
 #include "shell/lb_button.h"
 #include "shell/message_box.h"
 #include "shell/program_values.h"
@@ -13,21 +14,16 @@
 #include <QThread>
 
 namespace {
-constexpr int Dialog_Width = 350;
-constexpr int Dialog_Height = 233;
-constexpr int Button_Top = 6;
-constexpr int Button_Width = 110;
-constexpr int Button_Height = 28;
+constexpr QSize Dialog_Size(350, 233);
 }  // namespace
 
 Update_Dialog::Update_Dialog(QWidget* parent) : QDialog(parent)
 {
     Make_Fixed_Dialog(this);
-    P_Title = new QWidget(this);
-    P_Title->setGeometry(0, 0, Dialog_Width, 69);
-    L_SW_Code = Make_Label(P_Title, 16, 8, LabelLook::Software_Code);
-    L_SW_Desc = Make_Label(P_Title, 16, 42, LabelLook::Bold_Grey);
-    Set_Label_Text(L_SW_Code, UComon().SW_Code_Text);
+    const TitlePanel title = Make_Title_Panel(this);
+    P_Title = title.P_Title;
+    L_SW_Code = title.L_SW_Code;
+    L_SW_Desc = title.L_SW_Desc;
 
     L_Options = Make_Label(this, 16, 75, LabelLook::Bold_Grey);
     const struct {
@@ -40,15 +36,14 @@ Update_Dialog::Update_Dialog(QWidget* parent) : QDialog(parent)
         (*place.box)->setChecked(true);
     }
 
-    P_Button = new QWidget(this);
-    P_Button->setGeometry(0, Dialog_Height - 40, Dialog_Width, 40);
-    const int nextLeft = Dialog_Width - 16 - Button_Width;
-    Btn_Next = Make_Dialog_Button(P_Button, nextLeft, Button_Top, Button_Width, Button_Height);
-    Btn_Cancel = Make_Dialog_Button(P_Button, nextLeft - 8 - Button_Width, Button_Top, Button_Width, Button_Height);
-    Btn_Update = Make_Dialog_Button(P_Button, 16, Button_Top, Dialog_Width - 32, Button_Height);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    setFixedSize(Dialog_Width, Dialog_Height);
+    // Next takes the OK place; Update spans the panel in the read-back's single step.
+    const ButtonPanel buttons = Make_Button_Panel(this);
+    P_Button = buttons.P_Button;
+    Btn_Next = buttons.Btn_OK;
+    Btn_Cancel = buttons.Btn_Cancel;
+    const int nextLeft = Dialog_Size.width() - 16 - Panel_Button_Width;
+    Place_Fixed_Panels(this, title, buttons, nextLeft, nextLeft - 8 - Panel_Button_Width, Dialog_Size);
+    Btn_Update = Make_Dialog_Button(P_Button, 16, 6, Dialog_Size.width() - 32, 28);
 }
 
 void Update_Dialog::showEvent(QShowEvent* event)
