@@ -20,6 +20,9 @@ constexpr int ReplyTimeoutMs = 500;  // longest wait for a data reply
 constexpr int DeviceTimeMs = 50;     // the device's own time before an answer, generously
 constexpr int SettleMarginMs = 50;   // for an adapter or a machine that hands bytes on late
 constexpr int DrainLimitMs = 1000;   // a line that never goes quiet is not waited for longer
+// The longest the link lets the device take for any answer (the acknowledgement wait): an answer
+// owed for longer is taken as lost.
+constexpr int OwedQuietMs = AckTimeoutMs;
 
 int64_t Ms_Left(Clock::time_point deadline)
 {
@@ -44,6 +47,9 @@ void BootLink::Record(const ECommError& error)
 bool BootLink::Fail(const char* why)
 {
     LastFailure = why;
+    // A request that got no byte at all may still be answered, late, while a later one waits.
+    if (!ReplyBegun)
+        Owed[Expected] = true;
     return Settle(false);
 }
 
@@ -96,6 +102,7 @@ bool BootLink::ReadyToReceive()
 
 bool BootLink::WaitAck()
 {
+    Expected = Acknowledgement;
     ReplyBegun = false;
     if (!ReadyToReceive())
         return false;
@@ -132,7 +139,7 @@ bool BootLink::WaitAck()
             Trace->Line("ack " + LinkTrace::Shown(reply, kept) + " (" + std::to_string(kept) + " bytes, "
                         + (ok ? "O.K.)" : "no O.K.)"));
         // Two answers that came within one quiet pause: the first belongs to an earlier request.
-        if (Unsettled && Boot_Frame::Holds_Further_Answer(reply, kept)) {
+        if ((Unsettled || Owed[Expected]) && Boot_Frame::Holds_Further_Answer(reply, kept)) {
             if (Trace)
                 Trace->Line("not taken: two answers in one, the first one owed to an earlier request");
             return Fail("two answers in one");
@@ -148,6 +155,7 @@ bool BootLink::ReceiveBlock()
 {
     std::fill(std::begin(Block), std::end(Block), uint8_t{0});
     BlockLength = 0;
+    Expected = DataReply;
     ReplyBegun = false;
     if (!ReadyToReceive())
         return false;
@@ -159,6 +167,7 @@ bool BootLink::ReceiveBlock()
             int64_t left = Ms_Left(deadline);
             if (Cancelled() || left <= 0) {
                 const int dropped = DiscardWaiting();
+                ReplyBegun = ReplyBegun || dropped > 0;
                 if (Trace && left <= 0)
                     Trace->Linef("time-out: %d of %d reply bytes within %d ms%s", have + dropped, ReplyMinimum,
                                  ReplyTimeoutMs, have + dropped > 0 ? ", reply thrown away" : "");
@@ -200,9 +209,12 @@ bool BootLink::Settle(bool good)
         Unsettled = true;
         return false;
     }
-    if (!Unsettled)
+    if (!Unsettled && !Owed[Expected])
         return true;
-    const auto quietUntil = Clock::now() + std::chrono::milliseconds(QuietMs());
+    // While an answer of this kind may be owed, the one just come may be that late answer and the one
+    // to this request still to follow: the line must then stay quiet for as long as any answer may take.
+    const int quietMs = Owed[Expected] ? OwedQuietMs : QuietMs();
+    const auto quietUntil = Clock::now() + std::chrono::milliseconds(quietMs);
     for (int64_t left; (left = Ms_Left(quietUntil)) > 0;) {
         if (Cancelled()) {
             LastFailure = "cancelled";
@@ -217,8 +229,9 @@ bool BootLink::Settle(bool good)
         }
     }
     if (Trace)
-        Trace->Linef("line quiet for %d ms after the reply: taken", QuietMs());
+        Trace->Linef("line quiet for %d ms after the reply: taken", quietMs);
     Unsettled = false;
+    Owed[Expected] = false;
     return true;
 }
 

@@ -24,7 +24,9 @@ enum class PortTrouble {
 // An answer is never taken for a later request than its own. After an exchange that failed (or was
 // cancelled) the device may still owe answers; until that is settled, the next request waits for the
 // line to be quiet before it goes out, and its reply counts only when the line stays quiet after it
-// for as long as a further answer would need to begin. Exchanges after successful ones keep their speed.
+// for as long as a further answer would need to begin: about 128 ms, or the whole acknowledgement
+// wait (11 s) when a request of the same kind got no answer at all, since the device may answer
+// requests in turn, each of them late. Exchanges after successful ones keep their speed.
 class BootLink {
 public:
     explicit BootLink(TComm& port) : Port(port) {}
@@ -77,6 +79,11 @@ private:
     int WakeFd = -1;
     PortTrouble LastTrouble = PortTrouble::None;
     bool Unsettled = false;  // an exchange failed since the device last owed nothing
+    // The kind of answer the reply operation in progress waits for. An acknowledgement and a data
+    // reply cannot be taken for each other, so an owed answer only matters to its own kind.
+    enum AnswerKind { Acknowledgement, DataReply };
+    AnswerKind Expected = Acknowledgement;
+    bool Owed[2] = {false, false};  // a request of this kind got no byte of its answer (it may come late)
     bool ReplyBegun = false;
     const char* LastFailure = "";
     LinkTrace* Trace = nullptr;

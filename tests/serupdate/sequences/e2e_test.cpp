@@ -342,8 +342,9 @@ TEST(UpdaterProgram, FaultsOnTheLineNeverEndInOKWithWrongData)
         const Workspace& workspace = *workspaces[i];
         ASSERT_TRUE(runs[i]->Finish());
         const QStringList lines = runs[i]->Lines();
-        if (c.alsoOnASlowMachine.isEmpty() || lines != c.alsoOnASlowMachine)
+        if (c.alsoOnASlowMachine.isEmpty() || lines != c.alsoOnASlowMachine) {
             EXPECT_EQ(lines, c.expected);
+        }
         EXPECT_TRUE(Read_Back_Files(workspace.Master()).isEmpty());
         EXPECT_TRUE(Read_Back_Files(workspace.ProjectFolder()).isEmpty());
 
@@ -365,19 +366,48 @@ TEST(UpdaterProgram, FaultsOnTheLineNeverEndInOKWithWrongData)
     }
 }
 
-// A write whose read-back gets a late reply, after a block was stored wrongly. The last four blocks
-// of the image are alike, so a read-back shifted by one block from the late reply on would compare
-// equal: it must see what the device really holds.
-TEST(UpdaterProgram, CorruptedWriteIsFoundAlsoWhenAReadBackReplyComesLate)
+// A write whose read-back gets late replies, after a block was stored wrongly next to a block alike
+// to it: a read-back shifted by one block from a late reply on would compare equal, so it must see
+// what the device really holds.
+struct ShiftCase {
+    const char* name;
+    std::vector<std::string> device;
+    QByteArray firmware;
+};
+
+QByteArray With_Block_Repeated(QByteArray image, int block)
 {
-    // Answers: identifier, eight acknowledgements, then the read-back; the last write is spoilt.
-    SimDevice device({"--delay", "10", "--fault", "corrupt-write:1:0:7", "--fault", "late:1:600:13"});
-    Workspace workspace;
-    Write_Test_File(workspace.Firmware("fw_rpm.sim"), Test_Bytes(512, 30) + QByteArray(512, '\0'));
-    Updater updater(workspace.Parameters(device.Port(), "FW FR NO NO"));
-    ASSERT_TRUE(updater.Finish());
-    EXPECT_EQ(updater.Lines(), Lines("OK", "Error After Read", "Not Used"));
-    EXPECT_TRUE(Read_Back_Files(workspace.Master()).isEmpty());
+    image.replace(block * 128, 128, image.mid((block - 1) * 128, 128));
+    return image;
+}
+
+TEST(UpdaterProgram, CorruptedWriteIsFoundAlsoWhenReadBackRepliesComeLate)
+{
+    const ShiftCase cases[] = {
+        // Answers: identifier, eight acknowledgements, then the read-back; the last write is spoilt and
+        // the last four blocks are alike.
+        {"one late reply", {"--delay", "10", "--fault", "corrupt-write:1:0:7", "--fault", "late:1:600:13"},
+         Test_Bytes(512, 30) + QByteArray(512, '\0')},
+        // Identifier, 48 acknowledgements, then three late replies in turn from block 7 of the
+        // read-back on, each 1.5 s after the one before; block 8, like block 7, is spoilt.
+        {"three late replies in turn", {"--fault", "corrupt-write:1:0:8", "--fault", "late:3:1528:56"},
+         With_Block_Repeated(Test_Bytes(6027, 31), 8)},
+    };
+    std::vector<std::unique_ptr<SimDevice>> devices;
+    std::vector<std::unique_ptr<Workspace>> workspaces;
+    std::vector<std::unique_ptr<Updater>> runs;
+    for (const ShiftCase& c : cases) {
+        devices.push_back(std::make_unique<SimDevice>(c.device));
+        workspaces.push_back(std::make_unique<Workspace>());
+        Write_Test_File(workspaces.back()->Firmware("fw_rpm.sim"), c.firmware);
+        runs.push_back(std::make_unique<Updater>(workspaces.back()->Parameters(devices.back()->Port(), "FW FR NO NO")));
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_TRUE(runs[i]->Finish());
+        EXPECT_EQ(runs[i]->Lines(), Lines("OK", "Error After Read", "Not Used"));
+        EXPECT_TRUE(Read_Back_Files(workspaces[i]->Master()).isEmpty());
+    }
 }
 
 struct SignalCase {
