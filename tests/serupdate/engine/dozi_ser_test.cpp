@@ -237,6 +237,7 @@ TEST_F(DoziSerTest, StartWhileBusyIsRefusedAndTheTransferGoesOn)
 
 TEST_F(DoziSerTest, IdentifierComesFromTheIdentificationBlock)
 {
+    device.Ok("delay 200");  // the answer takes long enough for the pending value to be seen
     for (int id : {37, 88, 0, 0x12345678}) {
         device.Ok("id " + std::to_string(id));
         ASSERT_EQ(worker->StartIdentify(), 1);
