@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int Bound_Ms = 120000;  // some forty times a run without faults
-
 struct Totals {
     int Runs = 0;
     std::map<std::string, int> Faults;
@@ -129,7 +127,7 @@ void Soak_Run(const Run_Plan& plan, const std::string& binDir, const fs::path& f
     Line_Events events(plan, device, totals);
     const Updater_Result result
         = Run_Updater(binDir + "/serupdate", Updater_Arguments(plan, device.Port(), folder),
-                      (folder / "serupdate-errors.txt").string(), Bound_Ms, [&](int ms) { events.At(ms); });
+                      (folder / "serupdate-errors.txt").string(), plan.BoundMs(), [&](int ms) { events.At(ms); });
 
     Device_Truth truth;
     truth.Program = device.Read("program", Program_Area, static_cast<uint32_t>(plan.Chosen().size()));
@@ -163,7 +161,8 @@ void Soak_Run(const Run_Plan& plan, const std::string& binDir, const fs::path& f
     }
     if (result.Hung) {
         ++totals.Hangs;
-        Report_Problem("HANG (killed after the bound)", plan, result, folder);
+        Report_Problem(("HANG (killed after " + std::to_string(plan.BoundMs() / 1000) + " s)").c_str(), plan, result,
+                       folder);
         keep = true;
     } else if (result.Signal != 0) {
         ++totals.Crashes;

@@ -77,20 +77,20 @@ Armed_Fault Draw_Fault(Random& random, const std::string& kind, const Run_Plan& 
     if (kind == "corrupt-write") {
         const int writes = (plan.Has("FW") ? Blocks(plan.Chosen().size()) : 0)
             + (plan.Has("PW") ? Blocks(Project_Image_Length) : 0);
-        return {kind, Fault_Command(kind, count, 0, Between(random, 0, writes - 1))};
+        return {kind, Fault_Command(kind, count, 0, Between(random, 0, writes - 1)), count};
     }
     if (kind == "split")
-        return {kind, Fault_Command(kind, count, Between(random, 10, 150), skip)};
+        return {kind, Fault_Command(kind, count, Between(random, 10, 150), skip), count};
     if (kind == "late")  // within the updater's waits
-        return {kind, Fault_Command(kind, count, Between(random, 50, 450), skip)};
+        return {kind, Fault_Command(kind, count, Between(random, 50, 450), skip), count};
     if (kind == "very-late")  // beyond the wait for a data reply, now and then beyond that for an acknowledgement
         return {kind, Fault_Command("late", count, Chance(random, 80) ? Between(random, 600, 2500)
-                                                                      : Between(random, 11200, 12500), skip)};
+                                                                      : Between(random, 11200, 12500), skip), count};
     if (kind == "garbage")
-        return {kind, Fault_Command(kind, count, Between(random, 4, 60), skip)};
+        return {kind, Fault_Command(kind, count, Between(random, 4, 60), skip), count};
     if (kind == "short")
-        return {kind, Fault_Command(kind, count, Between(random, 1, 8), skip)};
-    return {kind, Fault_Command(kind, count, 0, skip)};  // lose, corrupt, trailer, endless
+        return {kind, Fault_Command(kind, count, Between(random, 1, 8), skip), count};
+    return {kind, Fault_Command(kind, count, 0, skip), count};  // lose, corrupt, trailer, endless
 }
 
 void Draw_Faults(Random& random, Run_Plan& plan)
@@ -142,6 +142,14 @@ int Run_Plan::ExpectedAnswers() const
     if (Has("PW"))
         answers += Blocks(Project_Image_Length) * (Has("PR") ? 2 : 1);
     return answers;
+}
+
+int Run_Plan::BoundMs() const
+{
+    int spoilt = 0;
+    for (const Armed_Fault& fault : Faults)
+        spoilt += fault.Count;
+    return 60000 + 20000 * spoilt + SilenceMs;
 }
 
 std::string Run_Plan::Describe() const

@@ -20,6 +20,7 @@ constexpr uint32_t Block_Length = 128;
 struct Armed_Fault {
     std::string Kind;     // as counted in the summary: lose, corrupt, ..., late, very-late, ...
     std::string Command;  // the simulated device's control command
+    int Count = 1;        // answers it spoils
 };
 
 enum class Line_Event { None, Silent, Vanish };
@@ -50,6 +51,9 @@ struct Run_Plan {
     // Answers the device gives in a run without faults: identifier, acknowledgements, data replies.
     int ExpectedAnswers() const;
     std::string Describe() const;
+    // Longest a run may take before it counts as hung: far beyond a run without faults, and
+    // room for each spoilt answer to cost a whole wait for an acknowledgement or a very late reply.
+    int BoundMs() const;
 };
 
 Run_Plan Draw_Plan(uint64_t seed, int run);

@@ -1,5 +1,6 @@
 #include "updater_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -20,22 +21,20 @@ namespace {
 std::vector<std::string> Updater_Environment()
 {
     std::vector<std::string> variables;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string variable = *entry;
-        if (variable.rfind("QT_QPA_PLATFORM=", 0) != 0 && variable.rfind("SERUPDATE_", 0) != 0)
-            variables.push_back(variable);
-    }
-    variables.push_back("QT_QPA_PLATFORM=offscreen");
-    variables.push_back("SERUPDATE_EXIT_WHEN_DONE=1");
+    for (char** entry = environ; *entry; ++entry)
+        variables.emplace_back(*entry);
+    std::erase_if(variables, [](const std::string& variable) {
+        return variable.starts_with("QT_QPA_PLATFORM=") || variable.starts_with("SERUPDATE_");
+    });
+    variables.insert(variables.end(), {"QT_QPA_PLATFORM=offscreen", "SERUPDATE_EXIT_WHEN_DONE=1"});
     return variables;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& texts)
+// The argv and envp form: the texts' own storage, ended by a null pointer.
+std::vector<char*> Null_Ended(std::vector<std::string>& texts)
 {
-    std::vector<char*> pointers;
-    for (std::string& text : texts)
-        pointers.push_back(text.data());
-    pointers.push_back(nullptr);
+    std::vector<char*> pointers(texts.size() + 1, nullptr);
+    std::transform(texts.begin(), texts.end(), pointers.begin(), [](std::string& text) { return text.data(); });
     return pointers;
 }
 
@@ -83,7 +82,7 @@ Updater_Result Run_Updater(const std::string& program, const std::vector<std::st
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment = Updater_Environment();
-    std::vector<char*> argvPointers = Pointers(argv), environmentPointers = Pointers(environment);
+    std::vector<char*> argvPointers = Null_Ended(argv), environmentPointers = Null_Ended(environment);
 
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = -1;
