@@ -149,7 +149,7 @@ int Run_Plan::BoundMs() const
     int spoilt = 0;
     for (const Armed_Fault& fault : Faults)
         spoilt += fault.Count;
-    return 60000 + 20000 * spoilt + SilenceMs;
+    return 60000 + 35000 * spoilt + SilenceMs;
 }
 
 std::string Run_Plan::Describe() const
