@@ -9,6 +9,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 QByteArray Format_ParGen(const ParGenTexts& texts)
 {
@@ -43,7 +44,15 @@ std::optional<StoredParGenTexts> Parse_ParGen(const QByteArray& content, QString
 
 bool Save_ParGen(const QString& path, const ParGenTexts& texts)
 {
-    return Write_File_Or_Report(path, Format_ParGen(texts));
+    // A text that XML cannot carry (a control character typed into a field, for one) would make
+    // the whole file unreadable, and every value in it lost; such a file is not written.
+    const QByteArray document = Format_ParGen(texts);
+    const std::optional<StoredParGenTexts> readBack = Parse_ParGen(document, nullptr);
+    if (!readBack || !std::equal(texts.begin(), texts.end(), readBack->begin())) {
+        Report_Unwritten(path, QStringLiteral("a value holds characters that the parameter file cannot keep"));
+        return false;
+    }
+    return Write_File_Or_Report(path, document);
 }
 
 LoadedParGen Load_ParGen(const QString& path)

@@ -31,7 +31,8 @@ QByteArray Format_ParGen(const ParGenTexts& texts);
 std::optional<StoredParGenTexts> Parse_ParGen(const QByteArray& document, QString* error);
 
 // Replaces the file at `path` atomically; a failure is shown in an error box and gives false,
-// leaving the previous file as it was.
+// leaving the previous file as it was. Texts that would not read back as given (characters XML
+// cannot carry) are such a failure.
 bool Save_ParGen(const QString& path, const ParGenTexts& texts);
 
 // Reads the file at `path`. A file that exists but cannot be read or parsed, or is larger than

@@ -257,6 +257,34 @@ TEST_F(ParGenFileTest, FailedSaveKeepsTheOldFileAndNamesTheFileAndReason)
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("File too large"))) << messages[0].text.toStdString();
 }
 
+TEST_F(ParGenFileTest, TextsThatXmlCannotCarryAreRefusedAndTheOldFileKept)
+{
+    // Found by fuzzing: such a text was written, and the file then failed to load as a whole.
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"NUL characters", QString(3, QChar(0))},
+        {"control character typed after digits", QStringLiteral("19\x01" "2")},
+        {"escape character", QStringLiteral("\x1b")},
+        {"lone surrogate", QString(QChar(0xD800))},
+        {"non-character", QString(QChar(0xFFFE))},
+    };
+    const QByteArray old = Format_ParGen(Default_Texts);
+    for (const auto& c : cases) {
+        Write_ParGen(old);
+        messages.clear();
+        ParGenTexts texts = Default_Texts;
+        texts[Ethernet_IP2] = c.text;
+        EXPECT_FALSE(Save_ParGen(ParGen_Path(), texts)) << c.name;
+        EXPECT_EQ(Read(ParGen_Path()), old) << c.name;
+        ASSERT_EQ(messages.size(), 1u) << c.name;
+        EXPECT_EQ(messages[0].kind, MessageKind::Error) << c.name;
+        EXPECT_TRUE(messages[0].text.contains(ParGen_Path())) << messages[0].text.toStdString();
+        EXPECT_TRUE(messages[0].text.contains(QStringLiteral("cannot keep"))) << messages[0].text.toStdString();
+    }
+}
+
 TEST_F(ParGenFileTest, SaveIntoAMissingFolderFailsWithTheFilesName)
 {
     const QString path = Path(QStringLiteral("gone/ParGen.xml"));

@@ -343,6 +343,21 @@ TEST_F(ParGenDialog, FileThatCannotBeWrittenKeepsTheDialogOpen)
     EXPECT_TRUE(dialog->isVisible());
 }
 
+TEST_F(ParGenDialog, ControlCharacterInAnUncheckedOctetIsRefusedAndTheDialogStaysOpen)
+{
+    // The serial models' address fields are not checked, so a control character typed there
+    // reached the file and made it unreadable.
+    Write_ParGen("<Hardware_Type>1</Hardware_Type><Ethernet_IP1>10</Ethernet_IP1>");
+    const QByteArray old = Stored_File();
+    Open();
+    dialog->E_IP1->setText(QStringLiteral("1\x02"));
+    dialog->Btn_OK->click();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, MessageKind::Error);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(Stored_File(), old);
+}
+
 TEST_F(ParGenDialog, WindowAboveTheScreenIsMovedDownOnActivation)
 {
     Open();
