@@ -13,7 +13,7 @@ QStringDecoder Decoder_For(const QByteArray& head, qsizetype* mark_length)
     constexpr auto keep_marks = QStringConverter::Flag::ConvertInitialBom;
     if (head.startsWith("\xEF\xBB\xBF")) {
         *mark_length = 3;
-        return QStringDecoder(QStringConverter::Utf8, keep_marks);
+        return QStringDecoder(QStringConverter::Utf8, keep_marks | QStringConverter::Flag::Stateless);
     }
     if (head.startsWith("\xFF\xFE")) {
         *mark_length = 2;
@@ -25,6 +25,25 @@ QStringDecoder Decoder_For(const QByteArray& head, qsizetype* mark_length)
     }
     *mark_length = 0;
     return QStringDecoder("windows-1252", keep_marks);
+}
+
+// Where `pending` may be cut so that its two parts decode as the whole would: before a byte that
+// begins a sequence or stands alone, given `next`, the byte after `pending`. UTF-8 pieces are
+// decoded each on its own, because Qt's decoder, carrying an unfinished sequence over into the
+// next piece, drops the byte that follows it.
+qsizetype Utf8_Cut(const QByteArray& pending, char next)
+{
+    const auto continues = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    qsizetype cut = pending.size();
+    char following = next;
+    while (cut > 0 && continues(following)) {
+        // Three continuing bytes in a row before it: no sequence is that long, so it begins one.
+        if (pending.size() - cut == 3)
+            return pending.size();
+        --cut;
+        following = pending[cut];
+    }
+    return cut;
 }
 
 // Cuts decoded text into lines; a CR LF pair may arrive split over two pieces.
@@ -83,11 +102,14 @@ bool Read_Text_Lines(QIODevice& device, const std::function<void(QStringView lin
     QByteArray bytes = device.read(qMax<qint64>(chunk_size, 3));
     qsizetype mark_length = 0;
     QStringDecoder decoder = Decoder_For(bytes, &mark_length);
+    const bool utf8 = mark_length == 3;
     Line_Splitter lines(on_line);
-    lines.Add(QString(decoder.decode(QByteArrayView(bytes).sliced(mark_length))));
+    QByteArray pending = bytes.sliced(mark_length);
     while (!bytes.isEmpty()) {
         bytes = device.read(chunk_size);
-        lines.Add(QString(decoder.decode(bytes)));
+        const qsizetype cut = utf8 && !bytes.isEmpty() ? Utf8_Cut(pending, bytes[0]) : pending.size();
+        lines.Add(QString(decoder.decode(QByteArrayView(pending).first(cut))));
+        pending = pending.sliced(cut) + bytes;
     }
     if (!device.atEnd())
         return false;

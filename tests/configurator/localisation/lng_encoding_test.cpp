@@ -138,6 +138,33 @@ TEST(Text_Lines, Pieces_Of_Any_Size_Give_The_Same_Lines)
     }
 }
 
+// Found by fuzzing: an invalid UTF-8 sequence cut by a piece boundary lost the character after it.
+TEST(Text_Lines, Invalid_Utf8_Split_Over_Pieces_Reads_As_In_One_Piece)
+{
+    const std::vector<std::pair<const char*, QByteArray>> files = {
+        {"start of a four-byte sequence before a letter", "STR011 = Konfigura\xF4ion\r\n"},
+        {"lone continuing bytes, then starts without their continuation",
+         "STR001 = Sc\x9C\x8D\x96\x8B\x8B\xDF\xCE\xDFSchritt 1\r\n"},
+        {"three-byte sequence missing its last byte", "a\xE2\x82x\nb"},
+        {"overlong form", "a\xC0\xAF\xE0\x80\xAFz"},
+        {"unfinished sequence at the end", "last\xC3"},
+        {"four-byte sequence beyond the last code point", "\xF4\x90\x80\x80!"},
+    };
+    for (const auto& [name, content] : files) {
+        const QByteArray bytes = "\xEF\xBB\xBF" + content;
+        bool complete = false;
+        const QStringList whole = Lines_Of(bytes, 64 * 1024, &complete);
+        for (qint64 chunk_size : {1, 2, 3, 4, 5, 7}) {
+            SCOPED_TRACE(std::string(name) + " in pieces of " + std::to_string(chunk_size));
+            EXPECT_EQ(Lines_Of(bytes, chunk_size, &complete), whole);
+            EXPECT_TRUE(complete);
+        }
+    }
+    bool complete = false;
+    EXPECT_EQ(Lines_Of("\xEF\xBB\xBF" "Konfigura\xF4ion", 2, &complete),
+              QStringList{QStringLiteral("Konfigura") + QChar(0xFFFD) + QStringLiteral("ion")});
+}
+
 TEST(Text_Lines, Empty_File_And_Lone_Mark_Give_No_Lines)
 {
     for (const QByteArray& bytes : {QByteArray(), QByteArray("\xEF\xBB\xBF"), QByteArray("\xFF\xFE")}) {
