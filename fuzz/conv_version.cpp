@@ -2,6 +2,7 @@
 // Each result must be what the rule gives (the four characters around the point of the text after
 // the first blank, as a decimal integer, or -1); two well-formed versions compare as their digits
 // do; and a newer version is reported exactly when the answer's number exceeds the own one.
+#include "localisation/blank_trim.h"
 #include "options/version_check.h"
 
 #include <cstdint>
@@ -13,13 +14,7 @@ namespace {
 
 QString Without_Blank_Ends(const QString& text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
+    return Trim_Blanks(text).toString();
 }
 
 // An optional sign and one or more ASCII digits.

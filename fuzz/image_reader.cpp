@@ -6,26 +6,12 @@
 #include "device_config/image_layout.h"
 #include "device_config/image_reader.h"
 #include "device_config/par_gen_file.h"
-#include "localisation/language.h"
-#include "shell/message_box.h"
-#include "shell/program_values.h"
+#include "fuzz_files.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
-
-const QTemporaryDir& Folder()
-{
-    static const QTemporaryDir folder = [] {
-        Load_Default_Texts(UComon());
-        Set_Message_Handler([](MessageKind, const QString&) { return MessageAnswer::Ok; });
-        return QTemporaryDir();
-    }();
-    return folder;
-}
 
 std::uint8_t At(const QByteArray& image, int offset)
 {
@@ -68,14 +54,6 @@ ParGenTexts Expected_Texts(const QByteArray& image, int hardwareType)
     return texts;
 }
 
-StoredParGenTexts All_Present(const ParGenTexts& texts)
-{
-    StoredParGenTexts stored;
-    for (int i = 0; i < ParGenElement::Count; ++i)
-        stored[i] = texts[i];
-    return stored;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -103,16 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
 
     // Through the files, as a read-back does it.
-    const QString imagePath = Folder().filePath(QStringLiteral("image.bin"));
-    const QString parGenPath = Folder().filePath(ParGen_File_Name);
-    QFile file(imagePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(image) != image.size())
-        std::abort();
-    file.close();
+    const QString imagePath = Fuzz_Path(QStringLiteral("image.bin"));
+    const QString parGenPath = Fuzz_Path(ParGen_File_Name);
+    Fuzz_Write(imagePath, image);
     if (!Bin_To_ParGen(imagePath, hardwareType, parGenPath))
         std::abort();
     const LoadedParGen loaded = Load_ParGen(parGenPath);
-    if (loaded.state != ParGenState::Loaded || loaded.texts != All_Present(To_Texts(*set)))
+    if (loaded.state != ParGenState::Loaded || loaded.texts != Fuzz_All_Present(To_Texts(*set)))
         std::abort();
     return 0;
 }

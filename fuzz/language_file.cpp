@@ -7,21 +7,15 @@
 #include "localisation/lng_entry.h"
 #include "localisation/text_lines.h"
 #include "shell/program_values.h"
+#include "fuzz_files.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
-
-const QTemporaryDir& Folder()
-{
-    static const QTemporaryDir folder;
-    return folder;
-}
 
 QStringList Lines(const QByteArray& content, qint64 chunk_size)
 {
@@ -39,13 +33,10 @@ QStringList Lines(const QByteArray& content, qint64 chunk_size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray content(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    {
-        QFile file(Folder().filePath(QStringLiteral("Fuzz.lng")));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-            std::abort();
-    }
+    const QString path = Fuzz_Path(QStringLiteral("Fuzz.lng"));
+    Fuzz_Write(path, content);
     ProgramValues& values = UComon();
-    values.Language_Dir = Folder().path();
+    values.Language_Dir = QFileInfo(path).path();
     values.Language_Name = QStringLiteral("Fuzz");
     Load_Language(values);
     if (values.Language_Name != u"Fuzz" || values.Texts_Count != Built_In_Text_Count

@@ -4,32 +4,13 @@
 // the program (configuration name, address, language, flags).
 #include "shell/program_values.h"
 #include "shell/settings_file.h"
+#include "fuzz_files.h"
 
-#include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
-
-const QTemporaryDir& Folder()
-{
-    static const QTemporaryDir folder;
-    return folder;
-}
-
-QByteArray Read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void Put(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-        std::abort();
-}
 
 bool Same(const StoredSettings& a, const StoredSettings& b)
 {
@@ -41,19 +22,19 @@ bool Same(const StoredSettings& a, const StoredSettings& b)
 void Check_Save(const StoredSettings& settings)
 {
     ProgramValues values;
-    values.Workspace_Dir = Folder().path();
+    values.Workspace_Dir = QFileInfo(Fuzz_Path(Settings_File_Name)).path();
     values.Project_Name = settings.Project_Name;
     values.Last_IP = settings.Last_IP;
     values.Language_Name = settings.Language_Name;
     values.Internet_Enabled = settings.Internet_Enabled;
     values.Update_Check_Enabled = settings.Update_Check_Enabled;
-    const QString path = Folder().filePath(Settings_File_Name);
-    const QByteArray before = Read(path);
+    const QString path = Fuzz_Path(Settings_File_Name);
+    const QByteArray before = Fuzz_Read(path);
     QString error;
     if (Save_Setting(values, &error)) {
         if (!Same(Read_Settings(path), settings))
             std::abort();
-    } else if (error.isEmpty() || Read(path) != before) {
+    } else if (error.isEmpty() || Fuzz_Read(path) != before) {
         std::abort();
     }
 }
@@ -63,8 +44,8 @@ void Check_Save(const StoredSettings& settings)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray content(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const QString path = Folder().filePath(Settings_File_Name);
-    Put(path, content);
+    const QString path = Fuzz_Path(Settings_File_Name);
+    Fuzz_Write(path, content);
     const StoredSettings read = Read_Settings(path);
     if (!Same(read, Parse_Settings(content)))
         std::abort();

@@ -40,6 +40,10 @@ mkdir -p "$corpus" "$findings"
 cp -n "$root/fuzz/corpus/$target"/* "$corpus"/
 
 export QT_QPA_PLATFORM=offscreen
+# The file targets save a file for nearly every input, each synced to its disk: memory is faster.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
 export LSAN_OPTIONS=suppressions=$root/tests/support/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$findings"
