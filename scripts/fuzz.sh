@@ -15,7 +15,7 @@ if [ "${1:-}" = list ]; then
   targets
   exit 0
 fi
-if [ $# -ne 2 ] || ! targets | grep -qx -- "$1" || ! [[ $2 =~ ^[0-9]+$ ]]; then
+if [ $# -ne 2 ] || ! [[ $1 =~ ^[a-z_]+$ ]] || [ ! -f "$root/fuzz/$1.cpp" ] || ! [[ $2 =~ ^[0-9]+$ ]]; then
   echo "usage: $0 TARGET SECONDS | $0 list" >&2
   exit 2
 fi
