@@ -37,7 +37,8 @@ qsizetype Utf8_Cut(const QByteArray& pending, char next)
     qsizetype cut = pending.size();
     char following = next;
     while (cut > 0 && continues(following)) {
-        // Three continuing bytes in a row before it: no sequence is that long, so it begins one.
+        // `next` and the three bytes before it all continue: no sequence is that long, so `next`
+        // belongs to none begun before it and the whole of `pending` may go.
         if (pending.size() - cut == 3)
             return pending.size();
         --cut;
