@@ -42,13 +42,24 @@ std::optional<StoredParGenTexts> Parse_ParGen(const QByteArray& content, QString
     return texts;
 }
 
+QString ParGen_Text_As_Read(const QString& text)
+{
+    const bool blank = std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+    });
+    return blank ? QString() : text;
+}
+
 bool Save_ParGen(const QString& path, const ParGenTexts& texts)
 {
     // A text that XML cannot carry (a control character typed into a field, for one) would make
     // the whole file unreadable, and every value in it lost; such a file is not written.
     const QByteArray document = Format_ParGen(texts);
     const std::optional<StoredParGenTexts> readBack = Parse_ParGen(document, nullptr);
-    if (!readBack || !std::equal(texts.begin(), texts.end(), readBack->begin())) {
+    const auto readsBack = [](const QString& given, const std::optional<QString>& read) {
+        return read == ParGen_Text_As_Read(given);
+    };
+    if (!readBack || !std::equal(texts.begin(), texts.end(), readBack->begin(), readsBack)) {
         Report_Unwritten(path, QStringLiteral("a value holds characters that the parameter file cannot keep"));
         return false;
     }

@@ -30,9 +30,13 @@ QByteArray Format_ParGen(const ParGenTexts& texts);
 // parameter file's, gives nothing and the reason in `error`.
 std::optional<StoredParGenTexts> Parse_ParGen(const QByteArray& document, QString* error);
 
+// What the file gives back for a text written into it: the text itself, except that a text of
+// XML white space only (blanks, tabs, line ends) reads back empty.
+QString ParGen_Text_As_Read(const QString& text);
+
 // Replaces the file at `path` atomically; a failure is shown in an error box and gives false,
-// leaving the previous file as it was. Texts that would not read back as given (characters XML
-// cannot carry) are such a failure.
+// leaving the previous file as it was. Texts that would not read back as `ParGen_Text_As_Read`
+// says (characters XML cannot carry) are such a failure.
 bool Save_ParGen(const QString& path, const ParGenTexts& texts);
 
 // Reads the file at `path`. A file that exists but cannot be read or parsed, or is larger than

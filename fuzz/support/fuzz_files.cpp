@@ -54,6 +54,6 @@ StoredParGenTexts Fuzz_All_Present(const ParGenTexts& texts)
 {
     StoredParGenTexts stored;
     for (int i = 0; i < ParGenElement::Count; ++i)
-        stored[i] = texts[i];
+        stored[i] = ParGen_Text_As_Read(texts[i]);
     return stored;
 }

@@ -18,5 +18,5 @@ QByteArray Fuzz_Read(const QString& path);
 // Replaces the file at `path` with `content`; ends the process when it cannot.
 void Fuzz_Write(const QString& path, const QByteArray& content);
 
-// Every element present with the given text.
+// Every element present with the given text, as the file gives it back.
 StoredParGenTexts Fuzz_All_Present(const ParGenTexts& texts);

@@ -285,6 +285,21 @@ TEST_F(ParGenFileTest, TextsThatXmlCannotCarryAreRefusedAndTheOldFileKept)
     }
 }
 
+TEST_F(ParGenFileTest, BlankTextsAreSavedAndReadBackEmpty)
+{
+    // The file keeps no white-space-only text; a field cleared with blanks is no reason to refuse.
+    ParGenTexts texts = Default_Texts;
+    texts[Ethernet_IP2] = QStringLiteral("   ");
+    texts[Ethernet_IP3] = QStringLiteral("\t \r\n");
+    ASSERT_TRUE(Save_ParGen(ParGen_Path(), texts));
+    EXPECT_TRUE(messages.empty());
+    const LoadedParGen loaded = Load_ParGen(ParGen_Path());
+    ASSERT_EQ(loaded.state, ParGenState::Loaded);
+    EXPECT_EQ(loaded.texts[Ethernet_IP2], QString());
+    EXPECT_EQ(loaded.texts[Ethernet_IP3], QString());
+    EXPECT_EQ(loaded.texts[Ethernet_IP1], Default_Texts[Ethernet_IP1]);
+}
+
 TEST_F(ParGenFileTest, SaveIntoAMissingFolderFailsWithTheFilesName)
 {
     const QString path = Path(QStringLiteral("gone/ParGen.xml"));
