@@ -1,5 +1,6 @@
 #include "fuzz_files.h"
 
+#include "device_config/par_gen_file.h"
 #include "localisation/language.h"
 #include "shell/message_box.h"
 #include "shell/program_values.h"
