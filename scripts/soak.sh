@@ -3,8 +3,8 @@
 # sanitizers and runs RUNS updates (300 unless given) by the real serupdate against the simulated
 # device at wire speed, with faults drawn at random from SEED (printed; random unless given). Each
 # run's status lines are held against the device memory. RUN repeats that one run of a seed.
-# Not part of the test command: 300 runs take about an hour; soaks with other seeds may run side by
-# side (each starts its own simulated devices).
+# Not part of the test command: 300 runs take about an hour. Once it has built, soaks with other
+# seeds may run side by side (each starts its own simulated devices).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${SOAK_BUILD_DIR:-$root/build-soak}
