@@ -176,28 +176,27 @@ int TCustomComm::InQueueCount()
 }
 
 // A purge that fails leaves nothing to report: the port's next write or read raises the cause.
-void TCustomComm::PurgeInput()
+void TCustomComm::Flush(int queues)
 {
     if (!IsOpen())
         return;
     std::lock_guard lock(IoLock);
-    ::tcflush(Handle, TCIFLUSH);
+    ::tcflush(Handle, queues);
+}
+
+void TCustomComm::PurgeInput()
+{
+    Flush(TCIFLUSH);
 }
 
 void TCustomComm::PurgeOutput()
 {
-    if (!IsOpen())
-        return;
-    std::lock_guard lock(IoLock);
-    ::tcflush(Handle, TCOFLUSH);
+    Flush(TCOFLUSH);
 }
 
 void TCustomComm::Purge()
 {
-    if (!IsOpen())
-        return;
-    std::lock_guard lock(IoLock);
-    ::tcflush(Handle, TCIOFLUSH);
+    Flush(TCIOFLUSH);
 }
 
 void TCustomComm::SetDtr(bool asserted)

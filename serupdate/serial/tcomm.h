@@ -76,6 +76,7 @@ private:
     void RefuseWhileOpen() const;
     void Fail(const char* text, int code);
     void Release();
+    void Flush(int queues);  // TCIFLUSH, TCOFLUSH or TCIOFLUSH
 
     std::string Device = "Com2";
     TLineSettings Line;
