@@ -149,6 +149,47 @@ TEST_F(DoziSerTest, FullFirmwareImageFillsTheProgramAreaAndReadsBackWhole)
     EXPECT_FALSE(worker->ErrorFlag);
 }
 
+// The transfer ends with the block that holds the file's last byte, wherever that byte falls in
+// its block: a write sends it padded with zeros, a read stores it whole.
+TEST_F(DoziSerTest, TransferEndsWithTheBlockThatHoldsTheLastByte)
+{
+    constexpr uint32_t Area = 0x24000;  // the project area, 16384 bytes
+    constexpr size_t Area_Size = 16384;
+    for (size_t length : {size_t{1}, size_t{127}, size_t{128}, size_t{129}, size_t{255}, size_t{256}, size_t{257},
+                          size_t{128 * 3 + 1}, Area_Size - 128 + 1, Area_Size - 1, Area_Size}) {
+        SCOPED_TRACE("file of " + std::to_string(length) + " bytes");
+        const size_t blocks = (length + 127) / 128;
+        const std::vector<uint8_t> image = Pattern(length, static_cast<int>(length));
+        device.Write("program", Area, std::vector<uint8_t>(Area_Size, 0xFF));
+        worker->FileName = WriteFile("image.bin", image);
+        int64_t size = 0;
+        ASSERT_EQ(worker->StartWrite(1, size), 1);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_FALSE(worker->ErrorFlag);
+        EXPECT_EQ(worker->BlockCount, static_cast<int>(blocks));
+        const std::vector<uint8_t> memory = device.Read("program", Area, Area_Size);
+        ASSERT_EQ(memory.size(), Area_Size);
+        const std::vector<uint8_t> written(memory.begin(), memory.begin() + static_cast<long>(length));
+        EXPECT_EQ(written, image);
+        const std::vector<uint8_t> padding(memory.begin() + static_cast<long>(length),
+                                           memory.begin() + static_cast<long>(blocks * 128));
+        EXPECT_EQ(padding, std::vector<uint8_t>(blocks * 128 - length, 0));
+        const std::vector<uint8_t> beyond(memory.begin() + static_cast<long>(blocks * 128), memory.end());
+        EXPECT_EQ(beyond, std::vector<uint8_t>(Area_Size - blocks * 128, 0xFF));
+
+        // Reading the same length back from an area full of other bytes.
+        const std::vector<uint8_t> area = Pattern(Area_Size, static_cast<int>(length) + 1);
+        device.Write("program", Area, area);
+        worker->FileName = TempPath("readback.bin");
+        ASSERT_EQ(worker->StartRead(1, static_cast<int64_t>(length)), 1);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_FALSE(worker->ErrorFlag);
+        EXPECT_EQ(worker->BlockCount, static_cast<int>(blocks));
+        EXPECT_EQ(ReadFile(worker->FileName),
+                  std::vector<uint8_t>(area.begin(), area.begin() + static_cast<long>(blocks * 128)));
+    }
+}
+
 TEST_F(DoziSerTest, FileLargerThanItsAreaIsRefusedAndNothingIsSent)
 {
     const std::string log = device.StartLog();
