@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -31,6 +35,33 @@ std::vector<uint8_t> Concat(std::vector<uint8_t> first, const std::vector<uint8_
 {
     first.insert(first.end(), second.begin(), second.end());
     return first;
+}
+
+// The head of a request as the device logs it: selector, address, command, byte count.
+std::string Head(int selector, uint32_t address, int command, int count)
+{
+    char head[16];
+    std::snprintf(head, sizeof head, "%02X%06X%02X%04X", static_cast<unsigned>(selector), address,
+                  static_cast<unsigned>(command), static_cast<unsigned>(count));
+    return head;
+}
+
+uint32_t Address_Of(const std::string& head)
+{
+    return static_cast<uint32_t>(std::stoul(head.substr(2, 6), nullptr, 16));
+}
+
+// The requests that carry or ask for a whole block (writes and 128-byte reads), or only those of
+// one command ("02" write, "03" read).
+std::vector<std::string> Block_Transfers(const std::vector<std::string>& requests, const std::string& command = "")
+{
+    std::vector<std::string> transfers;
+    for (const std::string& head : requests) {
+        const std::string kind = head.substr(8, 2);
+        if ((kind == "02" || (kind == "03" && head.substr(10, 4) == "0080")) && (command.empty() || kind == command))
+            transfers.push_back(head);
+    }
+    return transfers;
 }
 
 // Processor time used by this process so far.
@@ -89,6 +120,26 @@ protected:
 
     // Heads of the requests the device saw: selector, address, command, count.
     std::vector<std::string> Requests(const std::string& log) { return SimDevice::LogLines(log); }
+
+    // Runs an identifier read to its end and returns the block transfers the device saw before
+    // it. The device serves requests in turn, so once that read has its answer, whatever the worker
+    // sent earlier is in the log.
+    std::vector<std::string> BlockTransfersBeforeAnIdentifierRead(const std::string& log)
+    {
+        EXPECT_EQ(worker->StartIdentify(), 1);
+        EXPECT_TRUE(WaitIdle());
+        std::vector<std::string> requests = Requests(log);
+        const auto identify = std::find(requests.begin(), requests.end(), Head(0, 0x3F000, 3, 128));
+        if (identify == requests.end())
+            ADD_FAILURE() << "the identifier read did not reach the device";
+        return Block_Transfers({requests.begin(), identify});
+    }
+
+    // Waits until the device has seen a write request.
+    bool WaitForAWrite(const std::string& log)
+    {
+        return Wait_For([&] { return !Block_Transfers(Requests(log), "02").empty(); }, 10s);
+    }
 
     SimDevice device;
     std::unique_ptr<Dozi_SER> worker;
@@ -202,8 +253,7 @@ TEST_F(DoziSerTest, FileLargerThanItsAreaIsRefusedAndNothingIsSent)
     EXPECT_EQ(worker->StartExtWrite(1, size), -2);
     EXPECT_EQ(size, -7);
     EXPECT_EQ(worker->State, 0);
-    std::this_thread::sleep_for(50ms);
-    EXPECT_TRUE(Requests(log).empty());
+    EXPECT_TRUE(BlockTransfersBeforeAnIdentifierRead(log).empty());
 
     // Exactly the area's size is fine.
     worker->FileName = WriteFile("project.bin", Pattern(16384, 2));
@@ -243,8 +293,7 @@ TEST_F(DoziSerTest, EmptyFileEndsAtOnceWithoutSending)
     ASSERT_TRUE(WaitIdle(5s));
     EXPECT_EQ(worker->BlockCount, 0);
     EXPECT_EQ(worker->Progress(), 0);
-    std::this_thread::sleep_for(50ms);
-    EXPECT_TRUE(Requests(log).empty());
+    EXPECT_TRUE(BlockTransfersBeforeAnIdentifierRead(log).empty());
 }
 
 TEST_F(DoziSerTest, StartWhileBusyIsRefusedAndTheTransferGoesOn)
@@ -424,10 +473,11 @@ TEST_F(DoziSerTest, VanishedDeviceEndsTheRequestWithThePortLost)
 TEST_F(DoziSerTest, VanishedDeviceDuringAWriteEndsItToo)
 {
     device.Ok("silent on");  // the write waits for its acknowledgement when the device goes
+    const std::string log = device.StartLog();
     worker->FileName = WriteFile("bank_A.bin", Pattern(300, 1));
     int64_t size = 0;
     ASSERT_EQ(worker->StartWrite(1, size), 1);
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(WaitForAWrite(log));
     device.Ok("vanish");
     ASSERT_TRUE(WaitIdle(5s));
     EXPECT_TRUE(worker->PortLost);
@@ -444,27 +494,29 @@ TEST_F(DoziSerTest, AbortLeavesThePartialFileOfWholeBlocks)
     ASSERT_TRUE(Wait_For([&] { return worker->BlockCount >= 3; }, 10s));
     worker->Abort();
     EXPECT_EQ(worker->State, 0);
-    std::this_thread::sleep_for(100ms);  // a step that was in flight is discarded, not stored
-    std::vector<uint8_t> partial = ReadFile(worker->FileName);
-    EXPECT_EQ(partial.size() % 128, 0u);
-    EXPECT_GE(partial.size(), 3u * 128);
-    EXPECT_LE(partial.size(), static_cast<size_t>(worker->BlockCount) * 128);
-    EXPECT_EQ(partial, std::vector<uint8_t>(firmware.begin(), firmware.begin() + static_cast<long>(partial.size())));
+    const int blocks = worker->BlockCount;
 
-    // The worker takes the next request at once.
+    // The worker takes the next request at once. Once it has ended, the step that was in flight
+    // at the abort is over too: it must have been discarded, not stored.
     device.Ok("id 88");
     ASSERT_EQ(worker->StartIdentify(), 1);
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(worker->DeviceId, 88);
+    std::vector<uint8_t> partial = ReadFile(worker->FileName);
+    EXPECT_EQ(partial.size() % 128, 0u);
+    EXPECT_GE(partial.size(), 3u * 128);
+    EXPECT_LE(partial.size(), static_cast<size_t>(blocks) * 128);
+    EXPECT_EQ(partial, std::vector<uint8_t>(firmware.begin(), firmware.begin() + static_cast<long>(partial.size())));
 }
 
 TEST_F(DoziSerTest, AbortEndsAWriteWaitingForItsAcknowledgement)
 {
     device.Ok("silent on");
+    const std::string log = device.StartLog();
     worker->FileName = WriteFile("bank_A.bin", Pattern(300, 1));
     int64_t size = 0;
     ASSERT_EQ(worker->StartWrite(1, size), 1);
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(WaitForAWrite(log));  // the block is out: the worker waits for its acknowledgement
     worker->Abort();
     EXPECT_EQ(worker->State, 0);
     device.Ok("silent off");
@@ -479,15 +531,21 @@ TEST_F(DoziSerTest, AbortEndsAWriteWaitingForItsAcknowledgement)
 TEST_F(DoziSerTest, RequestIdleEndsATransferAtTheNextPass)
 {
     device.Ok("delay 5");
+    const std::string log = device.StartLog();
     worker->FileName = TempPath("idle.bin");
     ASSERT_EQ(worker->StartRead(0, 0), 1);
     ASSERT_TRUE(Wait_For([&] { return worker->BlockCount >= 2; }, 10s));
     worker->RequestIdle();
     ASSERT_TRUE(WaitIdle(5s));
-    int blocks = worker->BlockCount;
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(worker->BlockCount, blocks);
+    const int blocks = worker->BlockCount;
     EXPECT_EQ(std::filesystem::file_size(worker->FileName), static_cast<uintmax_t>(blocks) * 128);
+    // The step in flight kept its result (its block is the last stored), and no block past the
+    // stored ones was asked for.
+    const std::vector<std::string> reads = BlockTransfersBeforeAnIdentifierRead(log);
+    ASSERT_FALSE(reads.empty());
+    for (const std::string& read : reads)
+        EXPECT_LT(Address_Of(read), 0x4000u + static_cast<uint32_t>(blocks) * 128) << read;
+    EXPECT_EQ(reads.back(), Head(0, 0x4000 + static_cast<uint32_t>(blocks - 1) * 128, 3, 128));
 
     worker->RequestIdle();  // from idle, too
     ASSERT_TRUE(WaitIdle(5s));
@@ -562,12 +620,12 @@ TEST(DoziSer, PortThatCannotOpenFailsEveryStepWithoutBusyLooping)
     ASSERT_TRUE(::mkdtemp(folder));
     Dozi_SER worker(std::string(folder) + "/ttyNONE");
     worker.Start();
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(worker.PortOpened, 0);
-    EXPECT_FALSE(worker.PortLost);
 
+    // The worker tries the port before it serves its first request.
     ASSERT_EQ(worker.StartIdentify(), 1);
     ASSERT_TRUE(Wait_Idle(worker));
+    EXPECT_EQ(worker.PortOpened, 0);
+    EXPECT_FALSE(worker.PortLost);
     EXPECT_TRUE(worker.ErrorFlag);
     EXPECT_EQ(worker.DeviceId, -1);
 
@@ -598,9 +656,18 @@ TEST(DoziSer, PortHeldElsewhereLeavesPortOpenedAtZero)
     ASSERT_TRUE(Wait_For([&] { return first.PortOpened == 1; }, 10s));
     Dozi_SER second(device.Port());  // a second "Init" on the same port
     second.Start();
-    std::this_thread::sleep_for(200ms);
+    // The worker tries the port before it serves its first request.
+    ASSERT_EQ(second.StartIdentify(), 1);
+    ASSERT_TRUE(Wait_Idle(second));
     EXPECT_EQ(second.PortOpened, 0);
     EXPECT_FALSE(second.PortLost);
+    EXPECT_EQ(second.DeviceId, -1);
+
+    // The first keeps the port and the device.
+    ASSERT_EQ(first.StartIdentify(), 1);
+    ASSERT_TRUE(Wait_Idle(first));
+    EXPECT_EQ(first.DeviceId, 0);
+    EXPECT_FALSE(first.ErrorFlag);
 }
 
 // The worker traces from its own thread while the caller's requests and abort trace from another.
@@ -636,7 +703,7 @@ TEST(DoziSer, IdleWorkerSleeps)
     SimDevice device({"--no-pace"});
     Dozi_SER worker(device.Port());
     worker.Start();
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(Wait_For([&] { return worker.PortOpened == 1; }, 10s));
     auto cpuBefore = Cpu_Time();
     std::this_thread::sleep_for(1s);
     EXPECT_LT(Cpu_Time() - cpuBefore, 200ms);
@@ -645,13 +712,15 @@ TEST(DoziSer, IdleWorkerSleeps)
 TEST(DoziSer, DestroyingTheWorkerEndsARunningRequest)
 {
     SimDevice device({"--no-pace", "--silent"});
+    const std::string log = device.StartLog();
     auto worker = std::make_unique<Dozi_SER>(device.Port());
     worker->Start();
     worker->FileName = device.TempFolder() + "/bank_A.bin";
     std::ofstream(worker->FileName) << std::string(300, 'x');
     int64_t size = 0;
     ASSERT_EQ(worker->StartWrite(1, size), 1);
-    std::this_thread::sleep_for(100ms);
+    // The device has been asked: the worker waits for an answer that never comes.
+    ASSERT_TRUE(Wait_For([&] { return !SimDevice::LogLines(log).empty(); }, 10s));
     auto start = Clock::now();
     worker.reset();
     EXPECT_LT(Clock::now() - start, 3s);
