@@ -12,8 +12,15 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
+
+Atomic_File_Calls& Calls()
+{
+    static Atomic_File_Calls calls = System_Atomic_File_Calls();
+    return calls;
+}
 
 // A temporary file is the final name, this infix and six random letters or digits.
 const QString Temporary_Infix = QStringLiteral(".saving-");
@@ -43,7 +50,7 @@ int Create_Temporary(const QString& path, QByteArray* temporaryPath)
         QByteArray name = QFile::encodeName(path + Temporary_Infix);
         for (int i = 0; i < Random_Length; ++i)
             name += Random_Letters[random->bounded(int(sizeof Random_Letters - 1))];
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = Calls().Open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::flock(fd, LOCK_EX);
             *temporaryPath = name;
@@ -58,7 +65,7 @@ int Create_Temporary(const QString& path, QByteArray* temporaryPath)
 bool Write_All(int fd, const QByteArray& data)
 {
     for (qsizetype written = 0; written < data.size();) {
-        const ssize_t count = ::write(fd, data.constData() + written, size_t(data.size() - written));
+        const ssize_t count = Calls().Write(fd, data.constData() + written, size_t(data.size() - written));
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0) {
@@ -74,14 +81,30 @@ bool Write_All(int fd, const QByteArray& data)
 void Sync_Folder(const QByteArray& path)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = Calls().Open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd >= 0) {
-        ::fsync(fd);
+        Calls().Sync(fd);
         ::close(fd);
     }
 }
 
 }  // namespace
+
+Atomic_File_Calls System_Atomic_File_Calls()
+{
+    return {
+        .Open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+        .Write = [](int fd, const void* data, size_t size) { return ::write(fd, data, size); },
+        .Set_Mode = [](int fd, mode_t mode) { return ::fchmod(fd, mode); },
+        .Sync = [](int fd) { return ::fsync(fd); },
+        .Rename = [](const char* from, const char* to) { return ::rename(from, to); },
+    };
+}
+
+void Set_Atomic_File_Calls(Atomic_File_Calls calls)
+{
+    Calls() = std::move(calls);
+}
 
 bool Write_File_Atomically(const QString& path, const QByteArray& data, QString* error)
 {
@@ -103,11 +126,11 @@ bool Write_File_Atomically(const QString& path, const QByteArray& data, QString*
     if (fd < 0)
         return fail(errno);
     const bool written = Write_All(fd, data)
-                         && (!replacesFile || ::fchmod(fd, existing.st_mode & 07777) == 0)
-                         && ::fsync(fd) == 0;
+                         && (!replacesFile || Calls().Set_Mode(fd, existing.st_mode & 07777) == 0)
+                         && Calls().Sync(fd) == 0;
     const int writeError = errno;
     // Closing releases the lock only once the file has its final name or is gone.
-    if (!written || ::rename(temporaryPath.constData(), finalPath.constData()) != 0) {
+    if (!written || Calls().Rename(temporaryPath.constData(), finalPath.constData()) != 0) {
         const int reason = written ? errno : writeError;
         ::unlink(temporaryPath.constData());
         ::close(fd);

@@ -14,11 +14,16 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <map>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -134,6 +139,132 @@ TEST_F(SavedFiles, FailedReplacementKeepsTheOldFileAndLeavesNoTemporaryFile)
 
     EXPECT_FALSE(Write_File_Atomically(Path("missing/Veldrin.xml"), "new", &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// Puts the writer's system calls through the system's own while noting each, named by the file
+// or folder it concerns: "temporary" for the writer's temporary file, else its name in `folder`.
+// One call can be made to fail instead, with an error number.
+class Recorded_Calls {
+public:
+    explicit Recorded_Calls(const QString& folder) : Folder(QFile::encodeName(folder))
+    {
+        const Atomic_File_Calls system = System_Atomic_File_Calls();
+        Atomic_File_Calls calls;
+        calls.Open = [this, system](const char* path, int flags, mode_t mode) {
+            const std::string step = (flags & O_CREAT ? "create " : "open ") + Name(path);
+            if (Fails(step))
+                return -1;
+            const int fd = system.Open(path, flags, mode);
+            if (fd >= 0)
+                Open_Files[fd] = Name(path);
+            return fd;
+        };
+        calls.Write = [this, system](int fd, const void* data, size_t size) -> ssize_t {
+            const std::string step = "write " + Open_Files[fd];
+            if (Steps.empty() || Steps.back() != step)  // a write in several pieces counts once
+                if (Fails(step))
+                    return -1;
+            return system.Write(fd, data, size);
+        };
+        calls.Set_Mode = [this, system](int fd, mode_t mode) {
+            return Fails("set mode " + Open_Files[fd]) ? -1 : system.Set_Mode(fd, mode);
+        };
+        calls.Sync = [this, system](int fd) { return Fails("sync " + Open_Files[fd]) ? -1 : system.Sync(fd); };
+        calls.Rename = [this, system](const char* from, const char* to) {
+            return Fails("rename " + Name(from) + " to " + Name(to)) ? -1 : system.Rename(from, to);
+        };
+        Set_Atomic_File_Calls(std::move(calls));
+    }
+    ~Recorded_Calls() { Set_Atomic_File_Calls(System_Atomic_File_Calls()); }
+    Recorded_Calls(const Recorded_Calls&) = delete;
+    Recorded_Calls& operator=(const Recorded_Calls&) = delete;
+
+    std::vector<std::string> Steps;
+    std::string Failing_Step;  // made to fail with Failing_Error
+    int Failing_Error = 0;
+
+private:
+    bool Fails(const std::string& step)
+    {
+        Steps.push_back(step);
+        if (step != Failing_Step)
+            return false;
+        errno = Failing_Error;
+        return true;
+    }
+    std::string Name(const char* path) const
+    {
+        const QByteArray whole(path);
+        if (whole == Folder)
+            return ".";
+        const QByteArray name = whole.startsWith(Folder + "/") ? whole.mid(Folder.size() + 1) : whole;
+        return name.contains(".saving-") ? "temporary" : name.toStdString();
+    }
+
+    const QByteArray Folder;
+    std::map<int, std::string> Open_Files;
+};
+
+// The new data are on the disk before the rename can make them the file; the folder is synced
+// after it, so that the rename itself outlives a power cut.
+TEST_F(SavedFiles, DataAreSyncedBeforeTheRenameAndTheFolderAfterIt)
+{
+    const std::vector<std::string> Writing = {"create temporary", "write temporary"};
+    const std::vector<std::string> Committing = {"sync temporary", "rename temporary to Veldrin.xml", "open .",
+                                                 "sync ."};
+    struct Case {
+        const char* name;
+        bool old_file;
+        std::vector<std::string> between;  // steps between writing and committing
+    } const cases[] = {
+        {"new file", false, {}},
+        {"replaced file", true, {"set mode temporary"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        if (c.old_file)
+            Write(folder.filePath("Veldrin.xml"), "old");
+        Recorded_Calls calls(folder.path());
+        ASSERT_TRUE(Write_File_Atomically(folder.filePath("Veldrin.xml"), "new", nullptr));
+        std::vector<std::string> expected = Writing;
+        expected.insert(expected.end(), c.between.begin(), c.between.end());
+        expected.insert(expected.end(), Committing.begin(), Committing.end());
+        EXPECT_EQ(calls.Steps, expected);
+        EXPECT_EQ(Read(folder.filePath("Veldrin.xml")), "new");
+    }
+}
+
+// A step that fails before the rename leaves the old file as it was and no temporary file; no
+// later step is taken, above all no rename of data that did not reach the disk.
+TEST_F(SavedFiles, FailedStepKeepsTheOldFileAndTakesNoFurtherStep)
+{
+    struct Case {
+        const char* step;
+        int error;
+    } const cases[] = {
+        {"create temporary", ENOSPC},
+        {"write temporary", ENOSPC},
+        {"set mode temporary", EPERM},
+        {"sync temporary", EIO},
+        {"rename temporary to Veldrin.xml", EXDEV},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        QTemporaryDir folder;
+        Write(folder.filePath("Veldrin.xml"), "old");
+        Recorded_Calls calls(folder.path());
+        calls.Failing_Step = c.step;
+        calls.Failing_Error = c.error;
+        QString error;
+        EXPECT_FALSE(Write_File_Atomically(folder.filePath("Veldrin.xml"), "new", &error));
+        EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(c.error)));
+        ASSERT_FALSE(calls.Steps.empty());
+        EXPECT_EQ(calls.Steps.back(), c.step);
+        EXPECT_EQ(Read(folder.filePath("Veldrin.xml")), "old");
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{"Veldrin.xml"});
+    }
 }
 
 // Leftovers of killed saves next to each file the configurator manages, among files that only
