@@ -1,12 +1,14 @@
-// Kills a program that saves with the configurator's own writers at random moments: every file
-// must always hold one complete version, and the next start of the real configurator must leave
-// no temporary file behind. CRASH_SAVE_ROUNDS sets the number of kills (a longer run by hand).
+// Kills a program that saves with the configurator's own writers, first right after each step of
+// the writer for each file, then at random moments: every file must always hold one complete
+// version, and the next start of the real configurator must leave no temporary file behind.
+// CRASH_SAVE_ROUNDS sets the number of random kills (a longer run by hand).
 #include "save_versions.h"
 #include "shell/message_box.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -14,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -57,6 +61,39 @@ void Expect_One_Complete_Version_Each(const QString& workspace, int round)
     }
 }
 
+// The writer's temporary file when the writer was stopped right after `step` while replacing
+// Managed_Files[file]: before the rename it holds nothing, part of, or the whole of a version;
+// after the rename it has gone.
+void Expect_State_After_Step(const QString& step, const QString& temporary, int file)
+{
+    const SavedVersion versions[] = {Saved_Version(0), Saved_Version(1)};
+    const QByteArray SavedVersion::*parts[] = {&SavedVersion::ParGen, &SavedVersion::Short_Image,
+                                               &SavedVersion::Long_Image, &SavedVersion::Settings};
+    const QByteArray first = versions[0].*parts[file];
+    const QByteArray second = versions[1].*parts[file];
+    if (step == "rename" || step == "sync-folder") {
+        EXPECT_FALSE(QFileInfo::exists(temporary));
+        return;
+    }
+    const QByteArray written = Read(temporary);
+    if (step == "create") {
+        EXPECT_TRUE(written.isEmpty()) << written.size() << " bytes";
+    } else if (step == "write") {
+        const auto part_of = [&](const QByteArray& whole) {
+            return !written.isEmpty() && written.size() < whole.size() && whole.startsWith(written);
+        };
+        EXPECT_TRUE(part_of(first) || part_of(second)) << written.size() << " bytes";
+    } else {
+        EXPECT_TRUE(written == first || written == second) << written.size() << " bytes";
+    }
+}
+
+// The temporary files that killed saves left in the workspace.
+int Temporary_Files(const QString& workspace)
+{
+    return int(Files_Under(workspace).size() - Managed_Files.size());
+}
+
 TEST(CrashSafeSave, EveryFileIsAlwaysOneCompleteVersionAndTheNextStartCleansUp)
 {
     Set_Message_Handler([](MessageKind, const QString& text) {
@@ -68,7 +105,35 @@ TEST(CrashSafeSave, EveryFileIsAlwaysOneCompleteVersionAndTheNextStartCleansUp)
     ASSERT_TRUE(Save_Version(workspace.path(), 0));
 
     const QString bin = qEnvironmentVariable("BIN_DIR");
-    int killsThatLeftATemporaryFile = 0;
+
+    // Stopped right after each step of the writer, for each file of both versions in turn.
+    const QStringList steps = {"create", "write", "sync-file", "rename", "sync-folder"};
+    std::set<std::pair<QString, int>> stopped;  // step, file
+    for (const QString& step : steps) {
+        for (int occurrence = 1; occurrence <= 2 * Managed_Files.size(); ++occurrence) {
+            SCOPED_TRACE(step.toStdString() + " " + std::to_string(occurrence));
+            const int temporariesBefore = Temporary_Files(workspace.path());
+            QProcess saver;
+            saver.start(bin + "/save_loop", {workspace.path(), step, QString::number(occurrence)});
+            ASSERT_TRUE(saver.waitForFinished(20000)) << saver.errorString().toStdString();
+            ASSERT_EQ(saver.exitStatus(), QProcess::CrashExit) << saver.readAllStandardError().toStdString();
+            Expect_One_Complete_Version_Each(workspace.path(), 0);
+            const QStringList said = QString::fromLocal8Bit(saver.readAllStandardOutput()).split('\n');
+            ASSERT_GE(said.size(), 2);
+            ASSERT_TRUE(said[1].startsWith("stopped after " + step + " ")) << said[1].toStdString();
+            const QString temporary = said[1].section(' ', 3);
+            const QString file = QDir(workspace.path()).relativeFilePath(temporary.left(temporary.size() - 14));
+            const int index = int(Managed_Files.indexOf(file));
+            ASSERT_GE(index, 0) << file.toStdString();
+            stopped.insert({step, index});
+            Expect_State_After_Step(step, temporary, index);
+            const bool before_rename = step == "create" || step == "write" || step == "sync-file";
+            EXPECT_EQ(Temporary_Files(workspace.path()), temporariesBefore + (before_rename ? 1 : 0));
+        }
+    }
+    EXPECT_EQ(stopped.size(), size_t(steps.size() * Managed_Files.size()));
+    EXPECT_GT(Temporary_Files(workspace.path()), 0);
+
     for (int round = 0; round < Rounds(); ++round) {
         QProcess saver;
         saver.start(bin + "/save_loop", {workspace.path()});
@@ -77,10 +142,7 @@ TEST(CrashSafeSave, EveryFileIsAlwaysOneCompleteVersionAndTheNextStartCleansUp)
         ::kill(pid_t(saver.processId()), SIGKILL);
         ASSERT_TRUE(saver.waitForFinished(20000));
         Expect_One_Complete_Version_Each(workspace.path(), round);
-        if (Files_Under(workspace.path()) != Managed_Files)
-            ++killsThatLeftATemporaryFile;
     }
-    std::printf("%d kills, %d left a temporary file\n", Rounds(), killsThatLeftATemporaryFile);
 
     // The next start, by the real program from the same folder, ended by a signal once it runs.
     ASSERT_TRUE(QFile::copy(bin + "/configurator", workspace.filePath("configurator")));
