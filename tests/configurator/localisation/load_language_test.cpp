@@ -6,6 +6,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 class Load_Language_Test : public Lng_File_Test {
@@ -15,6 +20,25 @@ protected:
         Write_Bytes(dir.filePath(name + QStringLiteral(".lng")), lines);
     }
 };
+
+// Runs `work` in a thread of its own that has given up the capabilities to read and search past
+// file permissions, so that permissions bind it even when the tests run as root.
+template <class Work>
+void Run_Bound_By_Permissions(Work work)
+{
+    std::thread thread([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3]{};
+        ASSERT_EQ(::syscall(SYS_capget, &header, caps), 0);
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+            caps[cap / 32].effective &= ~(1u << (cap % 32));
+            caps[cap / 32].permitted &= ~(1u << (cap % 32));
+        }
+        ASSERT_EQ(::syscall(SYS_capset, &header, caps), 0);
+        work();
+    });
+    thread.join();
+}
 
 } // namespace
 
@@ -83,13 +107,17 @@ TEST_F(Load_Language_Test, Folder_Named_Like_The_File_Counts_As_Missing)
 TEST_F(Load_Language_Test, Unreadable_File_Leaves_The_Built_In_Texts)
 {
     Write_Language("Deutsch", "STR040 = Sprache\n");
+    Write_Language("English", "STR040 = English file\n");
     const QString path = dir.filePath("Deutsch.lng");
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
-    QFile probe(path);
-    if (probe.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "this user reads files whatever their permissions";
     values.Language_Name = "Deutsch";
-    Load_Language(values);
+    bool probe_opened = true;
+    Run_Bound_By_Permissions([&] {
+        QFile probe(path);
+        probe_opened = probe.open(QIODevice::ReadOnly);
+        Load_Language(values);
+    });
+    ASSERT_FALSE(probe_opened) << "the file was readable after all";
     EXPECT_EQ(values.Language_Name, "Deutsch");
     Expect_Table({});
 }
