@@ -3,6 +3,7 @@
 #include "engine/block_file.h"
 #include "link/boot_link.h"
 #include "link/link_trace.h"
+#include "link/tcomm_link_port.h"
 #include "serial/tcomm.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ constexpr int StateIdentify = 10;
 constexpr int StateTestRequest = 11;
 
 constexpr int Block = Boot_Frame::BlockSize;
-constexpr uint32_t IdentificationAddress = 0x3F000;
+constexpr uint32_t IdentificationAddress = Boot_Frame::IdentificationAddress;
 constexpr int TestRequestLength = 57;
 constexpr int ReadRetryPauseMs = 10;
 constexpr int EraseSettleMs = 30;
@@ -240,8 +241,9 @@ int Dozi_SER::Progress() const
 void Dozi_SER::OpenPort()
 {
     Port = std::make_unique<TComm>();
-    Link = std::make_unique<BootLink>(*Port);
-    Link->SetCancel([this] { return !StepStillWanted(); }, CancelWake.Fd());
+    LinkPortView = std::make_unique<TCommLinkPort>(*Port, CancelWake.Fd());
+    Link = std::make_unique<BootLink>(*LinkPortView);
+    Link->SetCancel([this] { return !StepStillWanted(); });
     Link->SetTrace(Trace);
     try {
         Port->SetDeviceName(PortName);
@@ -266,6 +268,10 @@ void Dozi_SER::OpenPort()
 void Dozi_SER::Run()
 {
     OpenPort();
+    // The device may still be answering someone else's requests: the link finds its step before
+    // the first request, so that the identifier read is answered at once.
+    if (PortOpened)
+        Link->Resync();
     std::unique_lock lock(Mutex);
     while (!Stopping) {
         int state = State.load(std::memory_order_acquire);
@@ -412,17 +418,24 @@ void Dozi_SER::IdentifyStep(std::unique_lock<std::mutex>& lock)
         return;
     }
     ErrorFlag = true;
-    if (Link->Answered())
+    if (Link->Answered()) {
         IdAnswer = IdentityAnswer::Unusable;
+    } else if (Link->Trouble() == PortTrouble::None && Link->Sent()) {
+        // Nothing came: a device that answers now is alive, and its identifier was lost on the way.
+        lock.unlock();
+        const bool answering = Link->Resync();
+        if (!ResultStands(lock))
+            return;
+        if (answering)
+            IdAnswer = IdentityAnswer::Unusable;
+    }
     if (IdAnswer == IdentityAnswer::Unusable && --IdentifyAttemptsLeft > 0) {
         Trace_Retry("asked for again", IdentificationAddress);
         Pause(lock, ReadRetryPauseMs);
         return;
     }
-    // A device that sends nothing leaves the block zero, hence identifier 0; a port that never
-    // opened leaves the identifier unknown (-1), and so do replies that never passed their checksum.
-    if (IdAnswer == IdentityAnswer::None && Link->Trouble() != PortTrouble::NotOpen)
-        DeviceId = 0;
+    // The identifier stays unknown (-1): a device that sent nothing may only be slow, and taking it
+    // for identifier 0 would choose a firmware for a board it may not be.
     if (Trace)
         Trace->Linef("identifier %d: %s", DeviceId.load(),
                      IdAnswer == IdentityAnswer::Unusable ? "no reply passed its checksum" : Link->Failure());

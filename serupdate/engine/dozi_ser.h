@@ -14,9 +14,10 @@
 //       LastAddress is acknowledged. A failed block is sent again with the same data.
 //    7  return to idle (RequestIdle); the worker closes the request's file and sets 0 at its next pass.
 //   10  reading the device identifier (StartIdentify). DeviceId takes the identifier only from a reply
-//       whose checksum passes; a reply that fails is asked for again, a few times at most. A device
-//       that sends nothing at all gives identifier 0 after one attempt (its block stays zero); when
-//       replies came but none passed, DeviceId stays -1 and IdAnswer says so.
+//       whose checksum passes; a reply that fails, or is lost while the device still answers, is
+//       asked for again, a few times at most. Otherwise DeviceId stays -1
+//       (unknown), also for a device that sends nothing: it may only be slow, and identifier 0
+//       would choose a firmware. IdAnswer tells replies that failed from no reply at all.
 //   11  the service panel's test request (StartTestRequest); back to 0 after the single attempt.
 // Start operations return 1 (started), -1 (busy, nothing changed) or -2 (the file cannot be opened
 // or created, a file to write does not fit its area, or the area number is unknown; State stays 0).
@@ -45,6 +46,7 @@
 
 class BlockFile;
 class BootLink;
+class LinkPort;
 class LinkTrace;
 class TComm;
 
@@ -127,7 +129,8 @@ private:
 
     LinkTrace* const Trace;
     std::unique_ptr<TComm> Port;        // worker thread only
-    std::unique_ptr<BootLink> Link;     // worker thread only
+    std::unique_ptr<LinkPort> LinkPortView;  // worker thread only, like the two around it
+    std::unique_ptr<BootLink> Link;
     uint64_t StepGeneration = 0;        // worker thread only: Generation when the step began
     std::unique_ptr<BlockFile> File;    // guarded by Mutex, like the two below
     int64_t LastOffset = 0;             // LastAddress - StartAddress, -1 for an empty file

@@ -1,37 +1,39 @@
 #include "link/boot_link.h"
 
+#include "link/link_port.h"
 #include "link/link_trace.h"
-#include "link/wake_event.h"
-#include "serial/tcomm.h"
+#include "serial/comm_error.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr int AckQuietMs = 10;       // a reply is complete once no byte has come for this long
-constexpr int AckTimeoutMs = 11000;  // longest wait for an acknowledgement
-constexpr int AckKeep = 256;         // bytes of an acknowledgement that are kept
-constexpr int ReplyMinimum = 258;    // 128 bytes as 256 hex digits plus the checksum
+constexpr int64_t AckQuietUs = 10000;  // a reply is complete once no byte has come for this long
+constexpr int AckChars = 8;            // an acknowledgement on the wire, about
+constexpr int AckDigits = 3;           // hex digits an acknowledgement can hold: its first three bytes
+constexpr int AckKeep = 256;           // bytes of an acknowledgement that are kept
+constexpr int ReplyMinimum = 258;      // 128 bytes as 256 hex digits plus the checksum
 constexpr int ReplyCapacity = 320;
-constexpr int ReplyTimeoutMs = 500;  // longest wait for a data reply
-constexpr int DeviceTimeMs = 50;     // the device's own time before an answer, generously
-constexpr int SettleMarginMs = 50;   // for an adapter or a machine that hands bytes on late
-constexpr int DrainLimitMs = 1000;   // a line that never goes quiet is not waited for longer
-// The longest the link lets the device take for any answer (the acknowledgement wait): an answer
-// owed for longer is taken as lost.
-constexpr int OwedQuietMs = AckTimeoutMs;
+constexpr int64_t ReplyWaitUs = 500000;  // a data reply is awaited at least this long
+constexpr int ResyncAttempts = 3;
+// Owed digits beyond which no request goes out: each owed reply costs a further read to confirm the
+// next block, so after a long silence the owed digits are awaited instead of outnumbered.
+constexpr int64_t OwedCap = 8 * ReplyMinimum;
+// How long one send waits for owed digits before it gives the caller back control.
+constexpr int64_t OwedWaitUs = 1000000;
 
-int64_t Ms_Left(Clock::time_point deadline)
+// How many replies must bring the same block while `owed` digits of earlier answers may still come:
+// one more than the whole replies that the owed digits could fill, and at least two.
+int Replies_Needed(int64_t owed)
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::max<int64_t>(2, 1 + owed / ReplyMinimum));
 }
 
-int As_Timeout(int64_t leftMs)
+int Hex_Digits(const char* bytes, int length)
 {
-    return static_cast<int>(std::max<int64_t>(leftMs, 0));
+    return static_cast<int>(std::count_if(bytes, bytes + length, [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    }));
 }
 
 }  // namespace
@@ -47,31 +49,80 @@ void BootLink::Record(const ECommError& error)
 bool BootLink::Fail(const char* why)
 {
     LastFailure = why;
-    // A request that got no byte at all may still be answered, late, while a later one waits.
-    if (!ReplyBegun)
-        Owed[Expected] = true;
-    return Settle(false);
+    return false;
 }
 
-void BootLink::Send(const std::string& frame)
+int64_t BootLink::WireUs(int chars) const
+{
+    return int64_t{chars} * Port.CharUs();
+}
+
+// Owed digits that come between exchanges are read and counted before the purge; with nothing
+// owed, the purge alone does.
+int BootLink::DropWaiting(bool purge)
+{
+    int dropped = 0;
+    if (Owing() || Trace) {
+        char scrap[ReplyCapacity];
+        int digits = 0;
+        for (int waiting = Port.InQueueCount(); waiting > 0;) {
+            const int n = Port.Read(scrap, std::min<int>(waiting, sizeof scrap));
+            if (n <= 0)
+                break;
+            waiting -= n;
+            dropped += n;
+            digits += Hex_Digits(scrap, n);
+        }
+        OwedDigits = std::max<int64_t>(0, OwedDigits - digits);
+        if (Trace && dropped > 0)
+            Trace->Linef("%d bytes of earlier answers thrown away (%d digits); owed now %lld digits", dropped, digits,
+                         static_cast<long long>(OwedDigits));
+    }
+    if (purge)
+        Port.Purge();
+    return dropped;
+}
+
+void BootLink::Send(const std::string& frame, int command, int answerDigits)
 {
     LastTrouble = PortTrouble::None;
+    SendSkipped = false;
     if (!Port.IsOpen()) {
         LastTrouble = PortTrouble::NotOpen;
         return;
     }
+    // An erase cannot be read back twice like a block: the link is brought in step before it.
+    if (command == Boot_Frame::CommandErase && Owing() && !Resync()) {
+        SendSkipped = LastTrouble == PortTrouble::None;
+        return;
+    }
     try {
-        if (Unsettled)
-            Drain();
-        const int waiting = Trace ? Port.InQueueCount() : 0;
-        Port.Purge();
-        if (waiting > 0)
-            Trace->Linef("purge: %d bytes thrown away", waiting);
+        if (OwedDigits > OwedCap && !WaitForOwed()) {
+            SendSkipped = LastTrouble == PortTrouble::None;
+            return;
+        }
+    } catch (const ECommError& error) {
+        Record(error);
+        return;
+    }
+    OwingAtSend = Owing();
+    OwedAtSend = OwedDigits;
+    LastFrame = frame;
+    LastCommand = command;
+    LastAnswerDigits = answerDigits;
+    Transmit();
+}
+
+void BootLink::Transmit()
+{
+    try {
+        DropWaiting(true);
         // A frame that does not go out in time simply gets no answer.
-        const int written = Port.Write(frame.data(), static_cast<int>(frame.size()));
+        const int written = Port.Write(LastFrame.data(), static_cast<int>(LastFrame.size()));
+        SentAt = Port.NowUs();
         if (Trace)
-            Trace->Line("send " + LinkTrace::Shown(frame.data(), static_cast<int>(frame.size())) + " ("
-                        + std::to_string(frame.size()) + " bytes" + (written < 0 ? ", not sent in time)" : ")"));
+            Trace->Line("send " + LinkTrace::Shown(LastFrame.data(), static_cast<int>(LastFrame.size())) + " ("
+                        + std::to_string(LastFrame.size()) + " bytes" + (written < 0 ? ", not sent in time)" : ")"));
     } catch (const ECommError& error) {
         Record(error);
     }
@@ -79,16 +130,23 @@ void BootLink::Send(const std::string& frame)
 
 void BootLink::SendRequest(int selector, uint32_t address, int command, int count)
 {
-    Send(Boot_Frame::Request(selector, address, command, count));
+    LastSelector = selector;
+    LastAddress = address;
+    Send(Boot_Frame::Request(selector, address, command, count), command,
+         command == Boot_Frame::CommandRead ? 2 * count + 2 : AckDigits);
 }
 
 void BootLink::SendBlock(int selector, uint32_t address, int command, const uint8_t* data, int length)
 {
-    Send(Boot_Frame::Block(selector, address, command, data, length));
+    LastSelector = selector;
+    LastAddress = address;
+    LastData.assign(data, data + length);
+    Send(Boot_Frame::Block(selector, address, command, data, length), command, AckDigits);
 }
 
 bool BootLink::ReadyToReceive()
 {
+    ReplyBegun = false;
     if (LastTrouble == PortTrouble::None && !Port.IsOpen())
         LastTrouble = PortTrouble::NotOpen;
     switch (LastTrouble) {
@@ -97,192 +155,324 @@ bool BootLink::ReadyToReceive()
     case PortTrouble::Error: LastFailure = "port error"; break;
     case PortTrouble::DeviceGone: LastFailure = "the device has gone"; break;
     }
+    if (LastTrouble == PortTrouble::None && SendSkipped)
+        return Fail("earlier requests may still be answered: nothing was sent");
     return LastTrouble == PortTrouble::None;
+}
+
+void BootLink::Account(int expectedDigits, int cameDigits, bool ackOwed)
+{
+    OwedDigits = std::max<int64_t>(0, OwedDigits + expectedDigits - cameDigits);
+    OwedAcks += ackOwed ? 1 : 0;
+}
+
+void BootLink::Settled()
+{
+    if (Trace && Owing())
+        Trace->Line("in step: nothing earlier can follow a reply that came twice alike");
+    OwedDigits = 0;
+    OwedAcks = 0;
 }
 
 bool BootLink::WaitAck()
 {
-    Expected = Acknowledgement;
-    ReplyBegun = false;
     if (!ReadyToReceive())
         return false;
+    const Reply ack = AwaitAck();
+    if (LastTrouble != PortTrouble::None)
+        return false;
+    if (!OwingAtSend && ack.Good)
+        return true;
+    // What failed may have been stray bytes before the acknowledgement, which may still come; and
+    // while something was owed, what came may be an earlier request's: the block must show the write.
+    Account(AckDigits, ack.Digits, true);
+    if (!OwingAtSend)
+        return false;
+    return LastCommand == Boot_Frame::CommandWrite && ConfirmWritten();
+}
+
+BootLink::Reply BootLink::AwaitAck()
+{
+    Reply result;
+    // An erase may take the device long; a write is answered within its wire time and the allowance.
+    const int64_t firstByteBy = SentAt + (LastCommand == Boot_Frame::CommandErase
+                                              ? LongestWaitUs
+                                              : WireUs(static_cast<int>(LastFrame.size()) + AckChars) + Allowance);
+    const int64_t endBy = SentAt + LongestWaitUs;
     char reply[AckKeep];
     int kept = 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(AckTimeoutMs);
     try {
         for (;;) {
-            if (Cancelled())
-                return Fail("cancelled");
-            int64_t left = Ms_Left(deadline);
-            if (left <= 0) {
-                if (Trace)
-                    Trace->Linef(ReplyBegun ? "time-out: the acknowledgement did not end within %d ms"
-                                            : "time-out: no acknowledgement within %d ms",
-                                 AckTimeoutMs);
-                return Fail(ReplyBegun ? "acknowledgement without end" : "no acknowledgement");
+            if (Cancelled()) {
+                Fail("cancelled");
+                return result;
             }
             // Bytes beyond the kept ones are dropped, as the next request's purge would drop them.
             char chunk[AckKeep];
             const int n = Port.Read(chunk, AckKeep);
             if (n > 0) {
+                if (!ReplyBegun)
+                    LearnPace();
                 ReplyBegun = true;
+                result.Digits += Hex_Digits(chunk, n);
                 const int take = std::min(n, AckKeep - kept);
                 std::copy_n(chunk, take, reply + kept);
                 kept += take;
             }
+            const int64_t now = Port.NowUs();
+            if (!ReplyBegun) {
+                if (now >= firstByteBy) {
+                    if (Trace)
+                        Trace->Linef("time-out: no acknowledgement within %lld ms",
+                                     static_cast<long long>((firstByteBy - SentAt) / 1000));
+                    Fail("no acknowledgement");
+                    return result;
+                }
+                Port.WaitInput(firstByteBy - now);
+                continue;
+            }
+            if (now >= endBy) {
+                if (Trace)
+                    Trace->Linef("time-out: the acknowledgement did not end within %lld ms",
+                                 static_cast<long long>(LongestWaitUs / 1000));
+                Fail("acknowledgement without end");
+                return result;
+            }
             // Woken by a cancel request, the quiet pause has not really passed.
-            if (!Port.WaitInput(ReplyBegun ? AckQuietMs : As_Timeout(left), WakeFd) && ReplyBegun && !Cancelled())
+            if (!Port.WaitInput(AckQuietUs) && !Cancelled())
                 break;
         }
-        const bool ok = Boot_Frame::Ack_Is_Ok(reply, kept);
-        if (Trace)
-            Trace->Line("ack " + LinkTrace::Shown(reply, kept) + " (" + std::to_string(kept) + " bytes, "
-                        + (ok ? "O.K.)" : "no O.K.)"));
-        // Two answers that came within one quiet pause: the first belongs to an earlier request.
-        if ((Unsettled || Owed[Expected]) && Boot_Frame::Holds_Further_Answer(reply, kept)) {
-            if (Trace)
-                Trace->Line("not taken: two answers in one, the first one owed to an earlier request");
-            return Fail("two answers in one");
-        }
-        return ok ? Settle(true) : Fail("acknowledgement without O.K.");
     } catch (const ECommError& error) {
         Record(error);
-        return Settle(false);
+        return result;
     }
+    const bool ok = Boot_Frame::Ack_Is_Ok(reply, kept);
+    if (Trace)
+        Trace->Line("ack " + LinkTrace::Shown(reply, kept) + " (" + std::to_string(kept) + " bytes, "
+                    + (ok ? "O.K.)" : "no O.K.)"));
+    if (Boot_Frame::Holds_Further_Answer(reply, kept)) {
+        if (Trace)
+            Trace->Line("not taken: two answers in one");
+        OwedAcks += 1;  // one of them belongs to an earlier request: this one's may still come
+        Fail("two answers in one");
+        return result;
+    }
+    result.Good = ok || Fail("acknowledgement without O.K.");
+    return result;
+}
+
+bool BootLink::ConfirmWritten()
+{
+    return Agree(LastData.data(), Replies_Needed(OwedDigits), false);
 }
 
 bool BootLink::ReceiveBlock()
 {
-    std::fill(std::begin(Block), std::end(Block), uint8_t{0});
-    BlockLength = 0;
-    Expected = DataReply;
-    ReplyBegun = false;
     if (!ReadyToReceive())
         return false;
+    const bool owing = OwingAtSend;
+    const Reply reply = AwaitReply(Boot_Frame::BlockSize, owing, Block);
+    Account(LastAnswerDigits, reply.Digits, false);
+    if (!reply.Good || !owing)
+        return reply.Good;
+    uint8_t first[Boot_Frame::BlockSize];
+    std::copy(std::begin(Block), std::end(Block), first);
+    return Agree(first, Replies_Needed(OwedAtSend) - 1, true);
+}
+
+// Reads the block at LastAddress `times` times more: every reply must bring `expected`. The reads
+// take turns between the block alone and the block with the byte before it (129 bytes), so that a
+// reply that comes one request late never has the length that the request in progress waits for.
+// Owed answers can fill fewer of them than asked for, and once a genuine reply has come nothing
+// owed can follow it.
+bool BootLink::Agree(const uint8_t* expected, int times, bool wideFirst)
+{
+    constexpr int Wide = Boot_Frame::BlockSize + 1;
+    const uint32_t wideStart = LastAddress > 0 ? LastAddress - 1 : LastAddress;
+    const uint32_t offset = LastAddress - wideStart;
+    if (Trace)
+        Trace->Linef("confirm: %d more replies must bring the same block", times);
+    for (int i = 0; i < times; ++i) {
+        const bool wide = (i % 2 == 0) == wideFirst;
+        const int bytes = wide ? Wide : Boot_Frame::BlockSize;
+        LastFrame = Boot_Frame::Request(LastSelector, wide ? wideStart : LastAddress, Boot_Frame::CommandRead, bytes);
+        LastAnswerDigits = 2 * bytes + 2;
+        Transmit();
+        if (LastTrouble != PortTrouble::None || !ReadyToReceive())
+            return false;
+        uint8_t got[Wide];
+        const Reply again = AwaitReply(bytes, true, got);
+        Account(LastAnswerDigits, again.Digits, false);
+        if (!again.Good)
+            return false;
+        const uint8_t* block = wide ? got + offset : got;
+        if (!std::equal(block, block + Boot_Frame::BlockSize, expected)) {
+            if (Trace)
+                Trace->Line("not taken: the replies differ");
+            return Fail("the replies differ");
+        }
+    }
+    std::copy(expected, expected + Boot_Frame::BlockSize, Block);
+    BlockLength = Boot_Frame::BlockSize;
+    Settled();
+    return true;
+}
+
+bool BootLink::Resync()
+{
+    for (int attempt = 0; attempt < ResyncAttempts && Owing() && !Cancelled(); ++attempt) {
+        SendRequest(Boot_Frame::SelectorProgram, Boot_Frame::IdentificationAddress, Boot_Frame::CommandRead,
+                    Boot_Frame::BlockSize);
+        if (ReceiveBlock() || LastTrouble != PortTrouble::None)
+            break;
+    }
+    return !Owing() && LastTrouble == PortTrouble::None;
+}
+
+// Reads (and counts) owed digits as they come, for a second at most, until no more than OwedCap are
+// owed. After a minute in which the line stayed silent since the last request or digit, the owed
+// answers count as lost: the link then still confirms its next reply, as if one were owed.
+bool BootLink::WaitForOwed()
+{
+    const int64_t start = Port.NowUs();
+    if (Trace)
+        Trace->Linef("waiting: earlier requests may still send %lld digits", static_cast<long long>(OwedDigits));
+    for (;;) {
+        if (Cancelled())
+            return false;
+        if (DropWaiting(false) > 0)
+            LastHeardAt = Port.NowUs();
+        if (OwedDigits <= OwedCap)
+            return true;
+        const int64_t now = Port.NowUs();
+        const int64_t quietSince = std::max(LastHeardAt, SentAt);
+        if (now - quietSince >= OwedSilenceUs) {
+            if (Trace)
+                Trace->Linef("after %lld s of silence the answers owed count as lost",
+                             static_cast<long long>((now - quietSince) / 1000000));
+            OwedDigits = ReplyMinimum;
+            OwedAcks = 1;
+            return true;
+        }
+        if (now - start >= OwedWaitUs)
+            return false;
+        Port.WaitInput(std::min(start + OwedWaitUs, quietSince + OwedSilenceUs) - now);
+    }
+}
+
+// Waits for the data reply to a read of `bytes` bytes and decodes it into `into`. Alone: the reply
+// must also be the only thing that comes, the line quiet after it, with exactly its digits.
+BootLink::Reply BootLink::AwaitReply(int bytes, bool alone, uint8_t* into)
+{
+    Reply result;
+    const int digits = 2 * bytes + 2;
+    std::fill(into, into + bytes, uint8_t{0});
+    if (into == Block)
+        BlockLength = 0;
+    const int64_t deadline =
+        SentAt + std::max(ReplyWaitUs, WireUs(static_cast<int>(LastFrame.size()) + digits) + Allowance);
     char reply[ReplyCapacity];
     int have = 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ReplyTimeoutMs);
     try {
-        while (have < ReplyMinimum) {
-            int64_t left = Ms_Left(deadline);
-            if (Cancelled() || left <= 0) {
-                const int dropped = DiscardWaiting();
-                ReplyBegun = ReplyBegun || dropped > 0;
-                if (Trace && left <= 0)
-                    Trace->Linef("time-out: %d of %d reply bytes within %d ms%s", have + dropped, ReplyMinimum,
-                                 ReplyTimeoutMs, have + dropped > 0 ? ", reply thrown away" : "");
-                return Fail(left > 0 ? "cancelled" : have + dropped > 0 ? "reply incomplete" : "no reply");
+        while (have < digits) {
+            if (Cancelled()) {
+                result.Digits = Hex_Digits(reply, have);
+                Fail("cancelled");
+                return result;
             }
             // Whatever has arrived belongs to the reply, up to the buffer's size.
             const int n = Port.Read(reply + have, ReplyCapacity - have);
             have += n;
+            if (n > 0 && !ReplyBegun)
+                LearnPace();
             ReplyBegun = ReplyBegun || have > 0;
-            if (have >= ReplyMinimum)
+            if (have >= digits)
                 break;
+            const int64_t now = Port.NowUs();
+            if (now >= deadline) {
+                result.Digits = Hex_Digits(reply, have);
+                if (Trace)
+                    Trace->Linef("time-out: %d of %d reply bytes within %lld ms%s", have, digits,
+                                 static_cast<long long>((deadline - SentAt) / 1000),
+                                 have > 0 ? ", reply thrown away" : "");
+                Fail(ReplyBegun ? "reply incomplete" : "no reply");
+                return result;
+            }
             if (n > 0)
-                AwaitWireTime(ReplyMinimum - have, left);
+                AwaitWireTime(digits - have, deadline);
             else
-                Port.WaitInput(As_Timeout(left), WakeFd);
+                Port.WaitInput(deadline - now);
         }
-        // A read that left room in the buffer took all that had come; only a full one may leave more.
-        const int after = have == ReplyCapacity ? DiscardWaiting() : 0;
-        Boot_Frame::Decoded decoded = Boot_Frame::Decode_Reply(reply, have, Block, Boot_Frame::BlockSize);
-        BlockLength = decoded.Length;
+        int after = 0;
+        int afterDigits = 0;
+        auto take_more = [&] {
+            char scrap[ReplyCapacity];
+            const bool room = have < ReplyCapacity;
+            const int n = Port.Read(room ? reply + have : scrap, room ? ReplyCapacity - have : ReplyCapacity);
+            if (room) {
+                have += std::max(n, 0);
+            } else if (n > 0) {
+                after += n;
+                afterDigits += Hex_Digits(scrap, n);
+            }
+            return n;
+        };
+        if (alone) {
+            // The line must go quiet after the reply; a device that keeps on sending is not chased.
+            while (Port.NowUs() < SentAt + LongestWaitUs && Port.WaitInput(AckQuietUs) && !Cancelled())
+                if (take_more() <= 0)
+                    break;
+        } else if (have == ReplyCapacity) {
+            // A read that left room in the buffer took all that had come; only a full one may leave more.
+            for (int waiting = Port.InQueueCount(); waiting > 0;) {
+                const int n = take_more();
+                if (n <= 0)
+                    break;
+                waiting -= n;
+            }
+        }
+        result.Digits = Hex_Digits(reply, have) + afterDigits;
+        const Boot_Frame::Decoded decoded = Boot_Frame::Decode_Reply(reply, have, into, bytes);
+        if (into == Block)
+            BlockLength = decoded.Length;
         if (Trace) {
             Trace->Linef("reply %d bytes, %d data bytes, checksum %s%s", have, decoded.Length,
                          decoded.Good ? "good" : "fails: ", decoded.Good ? "" : LinkTrace::Shown(reply, have).c_str());
             if (after > 0)
                 Trace->Linef("%d bytes after the reply thrown away", after);
         }
-        return decoded.Good ? Settle(true) : Fail("checksum fails");
+        if (!decoded.Good)
+            Fail("checksum fails");
+        // A reply with digits missing (stray bytes in front of it) is not the block, whatever its sum.
+        else if (decoded.Length != bytes)
+            Fail("not a whole block");
+        else if (alone && result.Digits != digits)
+            Fail("more came than one reply");
+        else
+            result.Good = true;
     } catch (const ECommError& error) {
         Record(error);
-        return Settle(false);
     }
+    return result;
 }
 
-// A failed exchange leaves the link unsettled. A good reply then counts only when no further
-// answer follows it: had the device still owed one, this reply might belong to an earlier request.
-bool BootLink::Settle(bool good)
+// The first byte of an answer shows how long the device took: the waits allow it twice that.
+void BootLink::LearnPace()
 {
-    if (!good) {
-        Unsettled = true;
-        return false;
-    }
-    if (!Unsettled && !Owed[Expected])
-        return true;
-    // While an answer of this kind may be owed, the one just come may be that late answer and the one
-    // to this request still to follow: the line must then stay quiet for as long as any answer may take.
-    const int quietMs = Owed[Expected] ? OwedQuietMs : QuietMs();
-    const auto quietUntil = Clock::now() + std::chrono::milliseconds(quietMs);
-    for (int64_t left; (left = Ms_Left(quietUntil)) > 0;) {
-        if (Cancelled()) {
-            LastFailure = "cancelled";
-            return false;
-        }
-        if (Port.WaitInput(As_Timeout(left), WakeFd)) {
-            const int dropped = DiscardWaiting();
-            if (Trace)
-                Trace->Linef("not taken: a further answer followed the reply (%d bytes thrown away)", dropped);
-            LastFailure = "a further answer followed";
-            return false;
-        }
-    }
+    const int64_t took = Port.NowUs() - SentAt - WireUs(static_cast<int>(LastFrame.size()));
+    if (2 * took <= Allowance || Allowance >= LongestWaitUs)
+        return;
+    Allowance = std::min(2 * took, LongestWaitUs);
     if (Trace)
-        Trace->Linef("line quiet for %d ms after the reply: taken", quietMs);
-    Unsettled = false;
-    Owed[Expected] = false;
-    return true;
-}
-
-// Before a request after a failed exchange: lets the answers that the device may still owe arrive
-// and drops them, so that the purge that follows finds the line at rest.
-void BootLink::Drain()
-{
-    const auto limit = Clock::now() + std::chrono::milliseconds(DrainLimitMs);
-    auto quietUntil = Clock::now() + std::chrono::milliseconds(QuietMs());
-    int dropped = 0;
-    while (!Cancelled()) {
-        int64_t left = std::min(Ms_Left(quietUntil), Ms_Left(limit));
-        if (left <= 0)
-            break;
-        if (Port.WaitInput(As_Timeout(left), WakeFd)) {
-            dropped += DiscardWaiting();
-            quietUntil = Clock::now() + std::chrono::milliseconds(QuietMs());
-        }
-    }
-    if (Trace)
-        Trace->Linef("drain before the request: %d bytes of earlier answers thrown away%s", dropped,
-                     Ms_Left(limit) <= 0 ? ", the line never went quiet" : "");
-}
-
-int BootLink::QuietMs() const
-{
-    return ReplyCapacity * 10 * 1000 / Bit_Rate(Port.BaudRate()) + DeviceTimeMs + SettleMarginMs;
+        Trace->Linef("the device took %lld ms to answer: it is given %lld ms from now on",
+                     static_cast<long long>(took / 1000), static_cast<long long>(Allowance / 1000));
 }
 
 // Once a reply has begun, the rest cannot come sooner than the wire carries it: waiting that long
 // saves waking for every few bytes.
-void BootLink::AwaitWireTime(int missingBytes, int64_t leftMs)
+void BootLink::AwaitWireTime(int missingBytes, int64_t deadline)
 {
-    const int64_t micros = int64_t{missingBytes} * 10 * 1000000 / Bit_Rate(Port.BaudRate());
-    const int64_t capped = std::min<int64_t>(micros, leftMs * 1000);
-    if (capped >= 500)
-        Sleep_Unless_Woken(WakeFd, static_cast<long>(capped));
-}
-
-// Drops what is waiting now (a line end after the checksum, say), but never chases a device
-// that keeps on sending.
-int BootLink::DiscardWaiting()
-{
-    char scrap[ReplyCapacity];
-    int dropped = 0;
-    for (int waiting = Port.InQueueCount(); waiting > 0;) {
-        int n = Port.Read(scrap, std::min<int>(waiting, sizeof scrap));
-        if (n <= 0)
-            break;
-        waiting -= n;
-        dropped += n;
-    }
-    return dropped;
+    const int64_t micros = std::min(WireUs(missingBytes), deadline - Port.NowUs());
+    if (micros >= 500)
+        Port.Sleep(micros);
 }

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+class LinkPort;
 class LinkTrace;
-class TComm;
+class ECommError;
 
 // What went wrong with the port during the last exchange, beyond a missing or bad answer.
 enum class PortTrouble {
@@ -21,34 +23,50 @@ enum class PortTrouble {
 // SendBlock + WaitAck (write), SendRequest + WaitAck (erase), SendRequest + ReceiveBlock (read).
 // Port failures never escape: they make the reply operation fail and are recorded in Trouble().
 //
-// An answer is never taken for a later request than its own. After an exchange that failed (or was
-// cancelled) the device may still owe answers; until that is settled, the next request waits for the
-// line to be quiet before it goes out, and its reply counts only when the line stays quiet after it
-// for as long as a further answer would need to begin: about 128 ms, or the whole acknowledgement
-// wait (11 s) when a request of the same kind got no answer at all, since the device may answer
-// requests in turn, each of them late. Exchanges after successful ones keep their speed.
+// An answer is never taken for a later request than its own. The device answers in turn, one
+// request at a time, but any answer may be lost, cut, split or late by any amount. The link keeps
+// an upper bound of the hex digits (and acknowledgements) that earlier requests may still send: the
+// answers each request can bring, less the digits that have come since. While nothing is owed, the
+// next answer can only be the next request's, and exchanges keep their speed. While something is
+// owed, an answer is taken only when further reads of the block bring the same block each time (for a
+// write: the block written, read back), as many times as it takes to outnumber the replies that the
+// owed digits could make up. The reads take turns between 128 bytes and 129 (the byte before the
+// block too), so that no reply can stand in for the next request's. Then at least one reply was
+// genuine, and once a genuine reply has come nothing owed can follow it: the block is the device's,
+// and nothing is owed any more.
+//
+// The waits adapt to the device: an acknowledgement or reply is awaited for its time on the wire
+// plus an allowance for the device's own time: at first 300 ms, then twice the longest time the
+// device has been seen to take before an answer (a data reply is awaited at least 0.5 s), up to
+// the 11 s acknowledgement wait.
 class BootLink {
 public:
-    explicit BootLink(TComm& port) : Port(port) {}
+    static constexpr int64_t FirstAllowanceUs = 300000;
+    static constexpr int64_t LongestWaitUs = 11000000;   // the acknowledgement wait
+    // After a long outage more replies may be owed than is worth outnumbering; the link then waits
+    // for them, and takes them as lost once the line has been silent this long.
+    static constexpr int64_t OwedSilenceUs = 60000000;
 
-    // Asked before and after every wait; true ends the exchange at once with failure. A wait also
-    // watches wakeFd (if not -1), so that raising it cuts the wait short; without one, a cancel
-    // request is seen when the wait in progress ends.
-    void SetCancel(std::function<bool()> cancelled, int wakeFd = -1)
-    {
-        Cancelled = std::move(cancelled);
-        WakeFd = wakeFd;
-    }
+    explicit BootLink(LinkPort& port) : Port(port) {}
+
+    // Asked before and after every wait; true ends the exchange at once with failure.
+    void SetCancel(std::function<bool()> cancelled) { Cancelled = std::move(cancelled); }
     // Every frame sent, every reply's verdict and every byte thrown away go to the trace; null: none.
     void SetTrace(LinkTrace* trace) { Trace = trace; }
 
     void SendRequest(int selector, uint32_t address, int command, int count);
     void SendBlock(int selector, uint32_t address, int command, const uint8_t* data, int length);
-    // True when the reply, taken after 10 ms without a new byte, holds "O.K." at bytes 3 to 6.
-    // Fails when nothing has come within about 11 s, or when the reply has not ended by then.
+    // True when the reply, taken after 10 ms without a new byte, holds "O.K." at bytes 3 to 6 and no
+    // second answer. An erase is given the whole 11 s; a write its wire time and the allowance.
+    // While answers are owed, the block written (erased) must also be read back twice.
     bool WaitAck();
-    // True when 258 or more bytes came within about 0.5 s and their checksum matches.
+    // True when a data reply of 258 or more bytes came in time, decoded to a whole block and its
+    // checksum matches; while answers are owed, only when a second reply to the same request
+    // brings the same block.
     bool ReceiveBlock();
+    // Brings the link in step now, when anything is owed: the identification block is read until
+    // its replies agree (a few tries). True when it is in step (so also: the device answers).
+    bool Resync();
 
     uint8_t Block[Boot_Frame::BlockSize] = {};
     int BlockLength = 0;
@@ -57,33 +75,54 @@ public:
     bool Answered() const { return ReplyBegun; }
     // Why the last reply operation failed, in a few words (for the trace); empty after success.
     const char* Failure() const { return LastFailure; }
+    // Whether the last send went out.
+    bool Sent() const { return !SendSkipped; }
+    // Whether earlier requests may still send something.
+    bool Owing() const { return OwedDigits > 0 || OwedAcks > 0; }
+    int64_t AllowanceUs() const { return Allowance; }
 
 private:
-    void Send(const std::string& frame);
+    struct Reply {
+        bool Good = false;
+        int Digits = 0;  // hex digits that came
+    };
+
+    void Send(const std::string& frame, int command, int answerDigits);
+    void Transmit();
     bool ReadyToReceive();
-    void Record(const class ECommError& error);
-    void AwaitWireTime(int missingBytes, int64_t leftMs);
-
-    int DiscardWaiting();  // returns the number of bytes dropped
-    // Reads and drops input until the line has been quiet for QuietMs(), within a bound.
-    void Drain();
-    // The last step of every reply operation: whether a reply that arrived may be taken.
-    bool Settle(bool good);
+    void Record(const ECommError& error);
     bool Fail(const char* why);
-    // Long enough for the device to begin any answer it still owes: one reply on the wire, the
-    // device's own time, and a margin.
-    int QuietMs() const;
+    Reply AwaitAck();
+    Reply AwaitReply(int bytes, bool alone, uint8_t* into);
+    bool Agree(const uint8_t* expected, int times, bool wideFirst);
+    bool ConfirmWritten();
+    bool WaitForOwed();
+    // The last exchange is over: its answer may still owe what did not come.
+    void Account(int expectedDigits, int cameDigits, bool ackOwed);
+    void Settled();
+    int DropWaiting(bool purge);
+    void AwaitWireTime(int missingBytes, int64_t deadline);
+    int64_t WireUs(int chars) const;
+    void LearnPace();
 
-    TComm& Port;
+    LinkPort& Port;
     std::function<bool()> Cancelled = [] { return false; };
-    int WakeFd = -1;
     PortTrouble LastTrouble = PortTrouble::None;
-    bool Unsettled = false;  // an exchange failed since the device last owed nothing
-    // The kind of answer the reply operation in progress waits for. An acknowledgement and a data
-    // reply cannot be taken for each other, so an owed answer only matters to its own kind.
-    enum AnswerKind { Acknowledgement, DataReply };
-    AnswerKind Expected = Acknowledgement;
-    bool Owed[2] = {false, false};  // a request of this kind got no byte of its answer (it may come late)
+    // Whatever used the port before may have one request outstanding: its answer may still come.
+    int64_t OwedDigits = 2 * Boot_Frame::BlockSize + 2;
+    int OwedAcks = 1;
+    bool OwingAtSend = false;    // something was owed when the request in progress went out
+    int64_t OwedAtSend = 0;      // the digits then owed
+    int64_t LastHeardAt = 0;     // when owed digits last came while the link waited for them
+    bool SendSkipped = false;
+    std::string LastFrame;
+    int LastCommand = 0;
+    int LastAnswerDigits = 0;
+    int LastSelector = 0;
+    uint32_t LastAddress = 0;
+    std::vector<uint8_t> LastData;  // the block of the write in progress
+    int64_t SentAt = 0;
+    int64_t Allowance = FirstAllowanceUs;
     bool ReplyBegun = false;
     const char* LastFailure = "";
     LinkTrace* Trace = nullptr;

@@ -13,6 +13,8 @@ inline constexpr int CommandRead = 0x03;
 inline constexpr int CommandErase = 0x04;
 inline constexpr int SelectorProgram = 0;
 inline constexpr int SelectorExternal = 1;
+// The identification block: its first four bytes, big-endian, are the device identifier.
+inline constexpr uint32_t IdentificationAddress = 0x3F000;
 
 // selector (2 digits), address (6), command (2), byte count (4), CR: 15 bytes.
 std::string Request(int selector, uint32_t address, int command, int count);

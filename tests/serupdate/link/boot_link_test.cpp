@@ -176,7 +176,8 @@ TEST_F(BootLinkTest, CancelEndsAWaitEarly)
 TEST(BootLink, ClosedPortFailsAtOnceWithoutSending)
 {
     TComm port;
-    BootLink link(port);
+    TCommLinkPort view(port);
+    BootLink link(view);
     link.SendRequest(SelectorProgram, 0x4000, CommandRead, 128);
     EXPECT_EQ(link.Trouble(), PortTrouble::NotOpen);
     auto took = Timed([&] { EXPECT_FALSE(link.ReceiveBlock()); });

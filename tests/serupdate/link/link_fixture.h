@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/boot_link.h"
+#include "link/tcomm_link_port.h"
 #include "serial/tcomm.h"
 #include "sim_device.h"
 
@@ -8,19 +9,23 @@
 #include <string>
 #include <vector>
 
-// A boot loader link on the real port layer, talking to a simulated device.
+// A boot loader link on the real port layer, talking to a simulated device. The link has found its
+// step before the test begins (two reads of the identification block), so that the faults a test
+// arms fall on its own exchanges.
 struct Link_On_Device {
-    explicit Link_On_Device(std::vector<std::string> options) : device(std::move(options)), link(port)
+    explicit Link_On_Device(std::vector<std::string> options) : device(std::move(options)), view(port), link(view)
     {
         port.SetDeviceName(device.Port());
         port.SetBaudRate(TBaudRate::br115200);
         port.SetFlowControl(TFlowControl::fcNone);
         port.Open();
         port.SetDtr(true);
+        link.Resync();
     }
 
     SimDevice device;
     TComm port;
+    TCommLinkPort view;
     BootLink link;
 };
 

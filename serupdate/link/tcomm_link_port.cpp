@@ -1,0 +1,55 @@
+#include "link/tcomm_link_port.h"
+
+#include "link/wake_event.h"
+#include "serial/tcomm.h"
+
+#include <chrono>
+
+bool TCommLinkPort::IsOpen() const
+{
+    return Port.IsOpen();
+}
+
+void TCommLinkPort::Purge()
+{
+    Port.Purge();
+}
+
+int TCommLinkPort::Write(const char* data, int count)
+{
+    return Port.Write(data, count);
+}
+
+int TCommLinkPort::Read(char* buffer, int count)
+{
+    return Port.Read(buffer, count);
+}
+
+int TCommLinkPort::InQueueCount()
+{
+    return Port.InQueueCount();
+}
+
+bool TCommLinkPort::WaitInput(int64_t timeoutUs)
+{
+    // The port waits in whole milliseconds: round up, so that a wait never ends before its time.
+    const int64_t ms = timeoutUs <= 0 ? 0 : (timeoutUs + 999) / 1000;
+    return Port.WaitInput(static_cast<int>(ms > 1 << 30 ? 1 << 30 : ms), WakeFd);
+}
+
+void TCommLinkPort::Sleep(int64_t microseconds)
+{
+    if (microseconds > 0)
+        Sleep_Unless_Woken(WakeFd, static_cast<long>(microseconds));
+}
+
+int64_t TCommLinkPort::NowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t TCommLinkPort::CharUs() const
+{
+    return int64_t{10} * 1000000 / Bit_Rate(Port.BaudRate());
+}

@@ -1,0 +1,127 @@
+#include "fault_space.h"
+
+namespace Fault_Space {
+
+namespace {
+
+constexpr int64_t Ms = 1000;
+
+Link_Fault Make(Link_Fault::Kind kind, int frame, int position = 0, int64_t delay = 0, std::string extra = {})
+{
+    Link_Fault fault;
+    fault.What = kind;
+    fault.Frame = frame;
+    fault.Position = position;
+    fault.Delay = delay;
+    fault.Extra = std::move(extra);
+    return fault;
+}
+
+std::vector<uint8_t> Pattern(size_t length, int seed)
+{
+    std::vector<uint8_t> bytes(length);
+    for (size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<uint8_t>((i / 128 + 1) * 37 + i * 11 + static_cast<size_t>(seed) * 101);
+    return bytes;
+}
+
+}  // namespace
+
+const std::vector<int64_t>& Delays()
+{
+    static const std::vector<int64_t> delays = {
+        5 * Ms, 15 * Ms, 250 * Ms, 400 * Ms, 450 * Ms, 600 * Ms, 1200 * Ms, 10900 * Ms, 11500 * Ms, 40000 * Ms,
+    };
+    return delays;
+}
+
+std::vector<Link_Fault> At(int frame, bool wide)
+{
+    using F = Link_Fault;
+    std::vector<Link_Fault> faults = {
+        Make(F::LoseRequest, frame),
+        Make(F::LoseAnswer, frame),
+        Make(F::Cut, frame, 3),
+        Make(F::Cut, frame, -1),
+        Make(F::Corrupt, frame, 4),
+        Make(F::Corrupt, frame, -1),
+        Make(F::Stray, frame, 0, 0, "\r\n"),
+        Make(F::CorruptWrite, frame),
+        Make(F::StopListening, frame),
+        Make(F::Vanish, frame),
+    };
+    const std::vector<int64_t> narrow = {15 * Ms, 450 * Ms, 11500 * Ms};
+    for (int64_t delay : wide ? Delays() : narrow) {
+        faults.push_back(Make(F::Late, frame, 0, delay));
+        faults.push_back(Make(F::Split, frame, 7, delay));
+        if (wide) {
+            faults.push_back(Make(F::Split, frame, 1, delay));
+            faults.push_back(Make(F::Split, frame, -2, delay));
+        }
+    }
+    if (wide) {
+        faults.push_back(Make(F::Cut, frame, 1));
+        faults.push_back(Make(F::Cut, frame, 7));
+        faults.push_back(Make(F::Cut, frame, 130));
+        faults.push_back(Make(F::Corrupt, frame, 0));
+        faults.push_back(Make(F::Corrupt, frame, 3));
+        faults.push_back(Make(F::Corrupt, frame, 6));
+        faults.push_back(Make(F::Corrupt, frame, -2));
+        faults.push_back(Make(F::Stray, frame, 0, 0, "######"));
+    }
+    return faults;
+}
+
+std::vector<Model_Case> Cases(Link_Job job)
+{
+    constexpr size_t Length = 4 * 128 + 60;  // five blocks, the last one short
+    std::vector<Model_Case> cases;
+    Model_Case equal;
+    equal.Job = job;
+    equal.File.assign(Length, 0x00);
+    equal.Before.assign(Length, 0xFF);
+    Model_Case blank = equal;
+    blank.File.assign(Length, 0xFF);
+    blank.Before.assign(Length, 0x00);
+    Model_Case differ = equal;
+    differ.File = Pattern(Length, 1);
+    differ.Before = Pattern(Length, 2);
+    differ.DeviceId = 88;
+    if (job == Link_Job::Read || job == Link_Job::Identify) {
+        cases = {equal, differ};
+        if (job == Link_Job::Identify)
+            cases[0].DeviceId = 0;
+    } else {
+        cases = {equal, blank, differ};
+    }
+    return cases;
+}
+
+std::vector<Link_Fault> Random(std::mt19937_64& random, int frames, int maxFaults)
+{
+    using F = Link_Fault;
+    auto pick = [&](int64_t below) { return static_cast<int64_t>(random() % static_cast<uint64_t>(below)); };
+    std::vector<Link_Fault> faults;
+    const int count = 1 + static_cast<int>(pick(maxFaults));
+    for (int i = 0; i < count; ++i) {
+        const int frame = static_cast<int>(pick(frames));
+        const int position = static_cast<int>(pick(300)) - 20;  // negative: from the end
+        const int64_t delay = pick(3) == 0 ? Delays()[static_cast<size_t>(pick(static_cast<int64_t>(Delays().size())))]
+                                           : pick(pick(4) == 0 ? 60000 * Ms : 1500 * Ms);
+        switch (pick(20)) {
+        case 0: case 1: faults.push_back(Make(F::LoseRequest, frame)); break;
+        case 2: case 3: case 4: faults.push_back(Make(F::LoseAnswer, frame)); break;
+        case 5: case 6: faults.push_back(Make(F::Cut, frame, position)); break;
+        case 7: case 8: case 9: faults.push_back(Make(F::Split, frame, position, delay)); break;
+        case 10: case 11: faults.push_back(Make(F::Corrupt, frame, position)); break;
+        case 12: faults.push_back(Make(F::Stray, frame, 0, 0, pick(2) ? "\r\n" : "#@!?")); break;
+        case 13: case 14: case 15: faults.push_back(Make(F::Late, frame, 0, delay)); break;
+        case 16: case 17: faults.push_back(Make(F::CorruptWrite, frame)); break;
+        case 18: faults.push_back(Make(F::StopListening, frame)); break;
+        default: faults.push_back(Make(F::Vanish, frame)); break;
+        }
+    }
+    return faults;
+}
+
+}  // namespace Fault_Space

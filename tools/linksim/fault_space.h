@@ -1,0 +1,29 @@
+#pragma once
+
+#include "link_model.h"
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+// The faults that the proofs try: every kind of the device model, with byte positions at the
+// edges and in the middle of an answer, and delays on both sides of each of the link's time limits
+// (the 10 ms quiet pause, the wait for an acknowledgement and for a marker, the half second for a
+// data reply, the 11 s longest wait) and far beyond them.
+namespace Fault_Space {
+
+// Delays in microseconds around the link's limits.
+const std::vector<int64_t>& Delays();
+
+// Every fault placed on frame `frame`. `wide` adds every position and delay; otherwise a smaller
+// set that still has each kind on both sides of each limit, for schedules of several faults.
+std::vector<Link_Fault> At(int frame, bool wide);
+
+// The cases of one job on the transfers the proofs use: neighbouring blocks equal (blank and
+// zero-filled blocks, common in firmware images) and neighbouring blocks different.
+std::vector<Model_Case> Cases(Link_Job job);
+
+// A random schedule of 1 to maxFaults faults on the first `frames` frames.
+std::vector<Link_Fault> Random(std::mt19937_64& random, int frames, int maxFaults);
+
+}  // namespace Fault_Space

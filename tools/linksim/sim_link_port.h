@@ -1,0 +1,83 @@
+#pragma once
+
+#include "boot_loader.h"
+#include "device_memory.h"
+#include "link/link_port.h"
+
+#include <cstdint>
+
+class LinkTrace;
+#include <deque>
+#include <string>
+#include <vector>
+
+// One fault of the device model, placed on the n-th frame the updater sends (markers and retries
+// count too), or on the answer to it.
+struct Link_Fault {
+    enum Kind {
+        LoseRequest,    // the device never gets the frame
+        LoseAnswer,     // its answer never arrives
+        Cut,            // only the first Position bytes of the answer arrive
+        Split,          // the answer stops after Position bytes for Delay, then the rest comes
+        Corrupt,        // byte Position of the answer is changed (a hex digit into another one)
+        Stray,          // Extra bytes follow the answer
+        Late,           // the answer starts Delay late; the answers after it wait behind it
+        CorruptWrite,   // the device stores the write with a byte changed, and acknowledges it
+        StopListening,  // from this frame on the device takes no request
+        Vanish,         // from this frame on the port reports that its device has gone
+    };
+    Kind What = LoseAnswer;
+    int Frame = 0;
+    int Position = 0;  // Cut, Split, Corrupt: a byte offset; negative counts from the end
+    int64_t Delay = 0; // Split, Late: microseconds
+    std::string Extra; // Stray: the bytes
+
+    std::string Describe() const;
+};
+
+// A port with the simulated device behind it, in simulated time. The device takes one request at a
+// time and answers in turn at 115200 bit/s: each answer starts once the request has fully arrived
+// and the device's own time has passed, and never before the previous answer has ended. Nothing
+// here waits for real: a wait moves the clock to the next byte or to its end.
+class SimLinkPort final : public LinkPort {
+public:
+    SimLinkPort(Device_Memory& memory, std::vector<Link_Fault> faults, int64_t deviceUs = 2000);
+
+    bool IsOpen() const override { return true; }
+    void Purge() override;
+    int Write(const char* data, int count) override;
+    int Read(char* buffer, int count) override;
+    int InQueueCount() override;
+    bool WaitInput(int64_t timeoutUs) override;
+    void Sleep(int64_t microseconds) override;
+    int64_t NowUs() override { return Now; }
+    int64_t CharUs() const override { return 87; }  // 10 bits at 115200 bit/s, rounded up
+
+    // Each frame's number and the simulated time of its answer go to the trace; null: none.
+    void SetTrace(LinkTrace* trace) { Trace = trace; }
+    int FramesSent() const { return Frames; }
+    // When the device last sent or would have sent a byte: the end of its last answer.
+    int64_t DeviceBusyUntil() const { return DeviceFreeAt; }
+    // Whether the device still takes requests and the port still has it.
+    bool DeviceAnswering() const { return !Deaf && !Gone; }
+
+private:
+    struct Arrival {
+        int64_t At;
+        char Byte;
+    };
+    void CheckPresent();
+    const Link_Fault* FaultFor(Link_Fault::Kind kind, int frame) const;
+    void Answer(int frame, int64_t receivedAt, std::string answer);
+
+    Boot_Loader Loader;
+    const std::vector<Link_Fault> Faults;
+    const int64_t DeviceUs;
+    int64_t Now = 0;
+    int64_t DeviceFreeAt = 0;
+    int Frames = 0;
+    bool Deaf = false;
+    bool Gone = false;
+    std::deque<Arrival> Incoming;  // in order of arrival
+    LinkTrace* Trace = nullptr;
+};
