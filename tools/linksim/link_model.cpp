@@ -117,9 +117,14 @@ std::string Describe(const std::vector<Link_Fault>& faults)
 
 Model_Result Run_Link_Model(const Model_Case& test, int64_t cleanUs, LinkTrace* trace)
 {
-    Device_Memory memory;
+    // One memory a thread, made once: a run only ever changes the area it writes, which the next
+    // run lays anew, and the identification block.
+    thread_local Device_Memory memory;
     memory.SetIdentifier(test.DeviceId);
     std::copy(test.Before.begin(), test.Before.end(), memory.Memory(0)->begin() + AreaStart);
+    std::fill(memory.Memory(0)->begin() + AreaStart + static_cast<long>(test.Before.size()),
+              memory.Memory(0)->begin() + AreaStart + static_cast<long>(std::max(test.Before.size(), test.File.size())),
+              uint8_t{0xFF});
     SimLinkPort port(memory, test.Faults, test.DeviceUs);
     BootLink link(port);
     link.SetTrace(trace);

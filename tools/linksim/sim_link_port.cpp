@@ -82,8 +82,8 @@ void SimLinkPort::CheckPresent()
 void SimLinkPort::Purge()
 {
     CheckPresent();
-    while (!Incoming.empty() && Incoming.front().At <= Now)
-        Incoming.pop_front();
+    while (Next < Incoming.size() && Incoming[Next].At <= Now)
+        ++Next;
 }
 
 int SimLinkPort::Write(const char* data, int count)
@@ -133,6 +133,10 @@ void SimLinkPort::Answer(int frame, int64_t receivedAt, std::string answer)
         splitAt = static_cast<size_t>(std::clamp(Offset(split->Position, answer.size()), 0, static_cast<int>(answer.size())));
         gap = split->Delay;
     }
+    if (Next == Incoming.size()) {
+        Incoming.clear();
+        Next = 0;
+    }
     int64_t at = start;
     for (size_t i = 0; i < answer.size(); ++i) {
         if (i == splitAt)
@@ -151,10 +155,8 @@ int SimLinkPort::Read(char* buffer, int count)
 {
     CheckPresent();
     int n = 0;
-    while (n < count && !Incoming.empty() && Incoming.front().At <= Now) {
-        buffer[n++] = Incoming.front().Byte;
-        Incoming.pop_front();
-    }
+    while (n < count && Next < Incoming.size() && Incoming[Next].At <= Now)
+        buffer[n++] = Incoming[Next++].Byte;
     return n;
 }
 
@@ -162,7 +164,7 @@ int SimLinkPort::InQueueCount()
 {
     CheckPresent();
     int n = 0;
-    for (auto it = Incoming.begin(); it != Incoming.end() && it->At <= Now; ++it)
+    for (size_t i = Next; i < Incoming.size() && Incoming[i].At <= Now; ++i)
         ++n;
     return n;
 }
@@ -171,8 +173,8 @@ bool SimLinkPort::WaitInput(int64_t timeoutUs)
 {
     CheckPresent();
     const int64_t until = Now + std::max<int64_t>(timeoutUs, 0);
-    if (!Incoming.empty() && Incoming.front().At <= until) {
-        Now = std::max(Now, Incoming.front().At);
+    if (Next < Incoming.size() && Incoming[Next].At <= until) {
+        Now = std::max(Now, Incoming[Next].At);
         return true;
     }
     Now = until;

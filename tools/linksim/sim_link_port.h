@@ -7,7 +7,6 @@
 #include <cstdint>
 
 class LinkTrace;
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -78,6 +77,7 @@ private:
     int Frames = 0;
     bool Deaf = false;
     bool Gone = false;
-    std::deque<Arrival> Incoming;  // in order of arrival
+    std::vector<Arrival> Incoming;  // in order of arrival, from Next on
+    size_t Next = 0;
     LinkTrace* Trace = nullptr;
 };
