@@ -6,6 +6,10 @@
 // Three runs: the transfer engine alone, the engine with the link trace on, and the whole
 // serupdate program with its window (offscreen) doing the same write and read-back, of which the
 // processor share during the transfer is printed beside the engine's own.
+// Then a noisy line: a 65536-byte image (512 blocks each way) written and read back by the engine,
+// clean, with one lost acknowledgement, with one lost data reply, and with 1 % and 0.1 % of all
+// answers lost at random; printed are what one lost answer costs and each run's ratio to the clean
+// one.
 
 #include "engine/dozi_ser.h"
 #include "link/link_trace.h"
@@ -82,11 +86,13 @@ struct Run_Result {
     Figures Write;
     Figures Read;
     bool Clean;
+    bool Matches;  // the read-back equals the image
+    double Total() const { return Write.Wall + Read.Wall; }
 };
 
 // The engine alone writes the image and reads it back; with a trace, every event goes to it.
 Run_Result Engine_Run(SimDevice& device, const std::string& firmware, const std::vector<uint8_t>& image,
-                      LinkTrace* trace)
+                      LinkTrace* trace, bool noisy = false)
 {
     const std::string readBack = device.TempFolder() + "/USB.b79";
     Dozi_SER worker(device.Port(), trace);
@@ -98,15 +104,17 @@ Run_Result Engine_Run(SimDevice& device, const std::string& firmware, const std:
     int64_t size = 0;
     Run_Result result;
     result.Write = Run_Phase(worker, [&] { return worker.StartWrite(0, size); });
-    const bool writeClean = !worker.ErrorFlag && worker.BlockCount == Blocks;
+    const int blocks = static_cast<int>(image.size() / 128);
+    const bool writeClean = !worker.ErrorFlag && worker.BlockCount == blocks;
     worker.FileName = readBack;
     result.Read = Run_Phase(worker, [&] { return worker.StartRead(0, size); });
-    const bool readClean = !worker.ErrorFlag && worker.BlockCount == Blocks;
+    const bool readClean = !worker.ErrorFlag && worker.BlockCount == blocks;
 
     std::ifstream in(readBack, std::ios::binary);
     const bool same = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) == image;
     result.Clean = writeClean && readClean && same;
-    if (!result.Clean)
+    result.Matches = same;
+    if (!result.Clean && !noisy)
         std::printf("not clean: write %s, read %s, read-back %s\n", writeClean ? "clean" : "with retries or short",
                     readClean ? "clean" : "with retries or short", same ? "matches" : "DIFFERS");
     return result;
@@ -182,7 +190,8 @@ bool Program_Run(SimDevice& device, const std::string& firmwareFolder, Figures& 
             cpuBegin = Process_Cpu_Seconds(pid);
             wallBegin = Clock::now();
         }
-        if (cpuBegin >= 0 && now.Reads >= before.Reads + 1 + Blocks) {  // the identifier read, then the blocks
+        // Two reads that find the step when the port opens, the identifier read, then the blocks.
+        if (cpuBegin >= 0 && now.Reads >= before.Reads + 3 + Blocks) {
             cpuEnd = Process_Cpu_Seconds(pid);
             wallEnd = Clock::now();
             break;
@@ -197,6 +206,46 @@ bool Program_Run(SimDevice& device, const std::string& firmwareFolder, Figures& 
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+std::string Write_Image(SimDevice& device, const std::string& name, const std::vector<uint8_t>& image)
+{
+    const std::string path = device.TempFolder() + "/" + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
+                                                static_cast<std::streamsize>(image.size()));
+    return path;
+}
+
+// The engine on a noisy line; false when a run's read-back differs from the image.
+bool Noisy_Line(SimDevice& device, const std::vector<uint8_t>& full)
+{
+    constexpr int NoisyBlocks = 512;
+    const std::vector<uint8_t> image(full.begin(), full.begin() + NoisyBlocks * 128);
+    const std::string firmware = Write_Image(device, "fw_noisy.sim", image);
+    std::printf("noisy line: 65536-byte image, %d blocks each way\n", NoisyBlocks);
+    auto run = [&](const char* name, const std::vector<std::string>& setup) {
+        for (const std::string& command : setup)
+            device.Ok(command);
+        const Run_Result result = Engine_Run(device, firmware, image, nullptr, true);
+        device.Ok("lose-rate 0");
+        device.Ok("fault clear");
+        std::printf("  %-34s wall %7.2f s%s\n", name, result.Total(), result.Matches ? "" : "  READ-BACK DIFFERS");
+        std::fflush(stdout);
+        return result;
+    };
+    // A worker's answers: two reads that find the step when its port opens, the acknowledgements,
+    // then the data replies; the lost one is placed in the middle of its phase.
+    const Run_Result clean = run("clean", {});
+    const Run_Result lostAck = run("one acknowledgement lost", {"fault lose 1 0 " + std::to_string(2 + NoisyBlocks / 2)});
+    const Run_Result lostReply =
+        run("one data reply lost", {"fault lose 1 0 " + std::to_string(2 + NoisyBlocks + NoisyBlocks / 2)});
+    const Run_Result percent = run("1 % of the answers lost", {"lose-rate 100 7"});
+    const Run_Result permille = run("0.1 % of the answers lost", {"lose-rate 10 7"});
+    std::printf("one lost acknowledgement costs %.3f s, one lost data reply %.3f s (goal: under 1 s each)\n",
+                lostAck.Total() - clean.Total(), lostReply.Total() - clean.Total());
+    std::printf("1 %% lost: %.3f times the clean run (goal <= 1.25); 0.1 %% lost: %.3f times (goal <= 1.05)\n",
+                percent.Total() / clean.Total(), permille.Total() / clean.Total());
+    return clean.Matches && lostAck.Matches && lostReply.Matches && percent.Matches && permille.Matches;
+}
+
 }  // namespace
 
 int main()
@@ -208,9 +257,7 @@ int main()
     std::vector<uint8_t> image(Blocks * 128);
     for (size_t i = 0; i < image.size(); ++i)
         image[i] = static_cast<uint8_t>(i * 31 + (i >> 8));
-    const std::string firmware = device.TempFolder() + "/fw_rpm.sim";
-    std::ofstream(firmware, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
-                                                    static_cast<std::streamsize>(image.size()));
+    const std::string firmware = Write_Image(device, "fw_rpm.sim", image);
     std::printf("131072-byte image, area 0, %d blocks each way, 115200 bit/s, device delay 2 ms\n", Blocks);
     std::fflush(stdout);
 
@@ -241,8 +288,12 @@ int main()
                 tracedRatio / plainRatio);
     std::printf("goals: wall/bound <= 1.10 and with the trace on <= 1.05; engine cpu <= 2 %% of wall; "
                 "serupdate program <= 1 %% of one core\n");
+    std::fflush(stdout);
+
+    const bool noisyMatches = Noisy_Line(device, image);
     const bool clean = plain.Clean && traced.Clean && programClean;
-    std::printf("transfers %s\n", clean ? "clean, read-backs match" : "NOT CLEAN");
-    return clean ? 0 : 1;
+    std::printf("transfers %s; noisy line read-backs %s\n", clean ? "clean, read-backs match" : "NOT CLEAN",
+                noisyMatches ? "match" : "DIFFER");
+    return clean && noisyMatches ? 0 : 1;
 }
 

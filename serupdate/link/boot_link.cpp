@@ -293,8 +293,12 @@ bool BootLink::Agree(const uint8_t* expected, int times, bool wideFirst)
     if (Trace)
         Trace->Linef("confirm: %d more replies must bring the same block", times);
     for (int i = 0; i < times; ++i) {
-        const bool wide = (i % 2 == 0) == wideFirst;
+        const bool wide = WideReads && (i % 2 == 0) == wideFirst;
         const int bytes = wide ? Wide : Boot_Frame::BlockSize;
+        // Without reads of 129 bytes, a reply one request late would have the right length: a
+        // late reply must then show itself on a line left quiet for the longest wait.
+        if (!WideReads && !AwaitQuietLine())
+            return Fail("cancelled");
         LastFrame = Boot_Frame::Request(LastSelector, wide ? wideStart : LastAddress, Boot_Frame::CommandRead, bytes);
         LastAnswerDigits = 2 * bytes + 2;
         Transmit();
@@ -315,6 +319,27 @@ bool BootLink::Agree(const uint8_t* expected, int times, bool wideFirst)
     std::copy(expected, expected + Boot_Frame::BlockSize, Block);
     BlockLength = Boot_Frame::BlockSize;
     Settled();
+    return true;
+}
+
+bool BootLink::AwaitQuietLine()
+{
+    try {
+        if (Trace)
+            Trace->Linef("waiting for %lld ms of quiet before a read that confirms",
+                         static_cast<long long>(LongestWaitUs / 1000));
+        int64_t quietSince = Port.NowUs();
+        while (Port.NowUs() - quietSince < LongestWaitUs) {
+            if (Cancelled())
+                return false;
+            if (Port.WaitInput(quietSince + LongestWaitUs - Port.NowUs())) {
+                DropWaiting(false);
+                quietSince = Port.NowUs();
+            }
+        }
+    } catch (const ECommError& error) {
+        Record(error);
+    }
     return true;
 }
 

@@ -49,6 +49,10 @@ public:
 
     explicit BootLink(LinkPort& port) : Port(port) {}
 
+    // Reads of 129 bytes (the block and the byte before it) confirm replies while answers are owed.
+    // Off, for a device that answers only reads of 128 bytes: the confirming reads are of the block
+    // alone, each after the line has stayed quiet for the longest wait (11 s).
+    void SetWideReads(bool on) { WideReads = on; }
     // Asked before and after every wait; true ends the exchange at once with failure.
     void SetCancel(std::function<bool()> cancelled) { Cancelled = std::move(cancelled); }
     // Every frame sent, every reply's verdict and every byte thrown away go to the trace; null: none.
@@ -97,6 +101,7 @@ private:
     bool Agree(const uint8_t* expected, int times, bool wideFirst);
     bool ConfirmWritten();
     bool WaitForOwed();
+    bool AwaitQuietLine();
     // The last exchange is over: its answer may still owe what did not come.
     void Account(int expectedDigits, int cameDigits, bool ackOwed);
     void Settled();
@@ -108,6 +113,7 @@ private:
     LinkPort& Port;
     std::function<bool()> Cancelled = [] { return false; };
     PortTrouble LastTrouble = PortTrouble::None;
+    bool WideReads = true;
     // Whatever used the port before may have one request outstanding: its answer may still come.
     int64_t OwedDigits = 2 * Boot_Frame::BlockSize + 2;
     int OwedAcks = 1;

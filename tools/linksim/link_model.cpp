@@ -174,11 +174,11 @@ Model_Result Run_Link_Model(const Model_Case& test, int64_t cleanUs, LinkTrace* 
     }
     if (!result.Violation.empty())
         return result;
-    // The identifier read is not retried without end: a device that stays silent for more than a
-    // second, or spoils more than two answers, leaves its identifier unknown, which stops the update;
-    // that is no false alarm.
+    // The identifier read is not retried without end: a device that stays silent for longer than
+    // the wait for a reply, or spoils more than two answers, leaves its identifier unknown, which
+    // stops the update; that is no false alarm.
     const bool longSilence = std::any_of(test.Faults.begin(), test.Faults.end(),
-                                         [](const Link_Fault& f) { return f.Delay > 1000000; });
+                                         [](const Link_Fault& f) { return f.Delay > 500000; });
     const bool patient = test.Job != Link_Job::Identify || (!longSilence && test.Faults.size() <= 2);
     const bool mustEndOk = answering && fileRight && patient;
     if (ok && !fileRight)

@@ -68,6 +68,8 @@ std::string Sim_Device::Command(const std::string& line)
         problem = Memory.Dump(selector, static_cast<uint32_t>(n), static_cast<uint32_t>(m), d);
     } else if (verb == "erase" && Parse_Memory(a, selector)) {
         Memory.Erase(selector);
+    } else if (verb == "lose-rate" && Parse_Number(a, n) && n >= 0 && n <= 10000 && (b.empty() || Parse_Number(b, k))) {
+        Faults.LoseAtRandom(static_cast<int>(n), static_cast<unsigned>(k));
     } else if (verb == "fault" && a == "clear") {
         Faults.Clear();
     } else if (verb == "fault" && (b.empty() || Parse_Number(b, n)) && (c.empty() || Parse_Number(c, k))

@@ -57,10 +57,16 @@ int Fault_Set::TakeArg(const std::string& name, int fallback)
     return arg;
 }
 
+void Fault_Set::LoseAtRandom(int perTenThousand, unsigned seed)
+{
+    LossRate = perTenThousand;
+    Random.seed(seed);
+}
+
 Fault_Set::Plan Fault_Set::Shape(std::string answer, bool isData)
 {
     Plan plan;
-    if (Silent || Take("lose"))
+    if (Silent || Take("lose") || (LossRate > 0 && static_cast<int>(Random() % 10000) < LossRate))
         return plan;
     if (Take("corrupt"))
         Spoil(answer, isData);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,14 @@
 //   short   ARG     the answer loses its last ARG bytes (default 2)
 //   garbage ARG     the answer is replaced by ARG bytes of non-hex text (default 20)
 //   endless         after the answer the device keeps on sending filler until the next request
+// Apart from these, a rate of lost answers can be set, for the figures of a noisy line.
 class Fault_Set {
 public:
     bool Arm(const std::string& name, int count, int arg, int skip = 0);
     void Clear() { Armed.clear(); }
     bool Silent = false;  // the device answers nothing at all
+    // Loses each answer with this chance (in parts per ten thousand), drawn from its own seed.
+    void LoseAtRandom(int perTenThousand, unsigned seed);
 
     // Takes one armed corrupt-write fault, if any.
     bool TakeCorruptWrite() { return Take("corrupt-write"); }
@@ -48,4 +52,6 @@ private:
     int TakeArg(const std::string& name, int fallback);
 
     std::map<std::string, Armed_Fault> Armed;
+    int LossRate = 0;
+    std::mt19937 Random;
 };

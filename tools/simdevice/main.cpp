@@ -24,6 +24,7 @@
 //   erase MEM                  blank a memory (0xFF)
 //   fault clear                disarm every fault
 //   vanish                     close the port for good, as when a USB adapter is pulled out
+//   lose-rate N [SEED]         lose each answer with a chance of N in 10000, drawn from SEED
 //   stats                      "ok requests R writes W reads D erases E refused F"
 //   ping                       "ok"
 // MEM is "program" (selector 00, 256 KiB) or "external" (selector 01, 128 KiB); numbers may be

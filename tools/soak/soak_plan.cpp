@@ -72,8 +72,9 @@ Armed_Fault Draw_Fault(Random& random, const std::string& kind, const Run_Plan& 
 {
     const int answers = plan.ExpectedAnswers();
     const int count = Chance(random, 75) ? 1 : Between(random, 2, 3);
-    // Answer 0 is the identifier; the fault lands somewhere in the transfer after it.
-    const int skip = Between(random, 1, std::max(1, answers - 1));
+    // Answers 0 and 1 are the updater's reads that find its step with the device, answer 2 the
+    // identifier; the fault lands somewhere in the transfer after them.
+    const int skip = Between(random, 3, std::max(3, answers - 1));
     if (kind == "corrupt-write") {
         const int writes = (plan.Has("FW") ? Blocks(plan.Chosen().size()) : 0)
             + (plan.Has("PW") ? Blocks(Project_Image_Length) : 0);
@@ -81,11 +82,13 @@ Armed_Fault Draw_Fault(Random& random, const std::string& kind, const Run_Plan& 
     }
     if (kind == "split")
         return {kind, Fault_Command(kind, count, Between(random, 10, 150), skip), count};
+    if (kind == "split-late")  // cut in two, the rest coming after the wait, as a late second answer
+        return {kind, Fault_Command("split", count, Between(random, 300, 2500), skip), count};
     if (kind == "late")  // within the updater's waits
         return {kind, Fault_Command(kind, count, Between(random, 50, 450), skip), count};
-    if (kind == "very-late")  // beyond the wait for a data reply, now and then beyond that for an acknowledgement
+    if (kind == "very-late")  // beyond the wait for a data reply, now and then beyond the longest wait
         return {kind, Fault_Command("late", count, Chance(random, 80) ? Between(random, 600, 2500)
-                                                                      : Between(random, 11200, 12500), skip), count};
+                                                                      : Between(random, 11200, 20000), skip), count};
     if (kind == "garbage")
         return {kind, Fault_Command(kind, count, Between(random, 4, 60), skip), count};
     if (kind == "short")
@@ -101,14 +104,18 @@ void Draw_Faults(Random& random, Run_Plan& plan)
             kinds.push_back(kind);
     std::shuffle(kinds.begin(), kinds.end(), random);
     const int wanted = Between(random, 1, 3);
-    bool late = false;  // the device holds one armed fault per name: late and very late exclude each other
+    // The device holds one armed fault per name: late and very late exclude each other, and so do
+    // the two kinds of split.
+    bool late = false, split = false;
     for (const std::string& kind : kinds) {
         if (static_cast<int>(plan.Faults.size()) == wanted)
             break;
         const bool isLate = kind == "late" || kind == "very-late";
-        if (isLate && late)
+        const bool isSplit = kind == "split" || kind == "split-late";
+        if ((isLate && late) || (isSplit && split))
             continue;
         late = late || isLate;
+        split = split || isSplit;
         plan.Faults.push_back(Draw_Fault(random, kind, plan));
     }
 }
@@ -117,9 +124,10 @@ void Draw_Faults(Random& random, Run_Plan& plan)
 
 const std::vector<std::string>& Fault_Kinds()
 {
-    static const std::vector<std::string> kinds = {"lose",    "corrupt", "corrupt-write", "split",   "late",
-                                                   "very-late", "short", "trailer",       "garbage", "endless",
-                                                   "silent",  "vanish"};
+    static const std::vector<std::string> kinds = {"lose",  "corrupt",   "corrupt-write", "split",
+                                                   "split-late", "late", "very-late",   "short",
+                                                   "trailer", "garbage", "endless",     "silent",
+                                                   "vanish"};
     return kinds;
 }
 
@@ -135,8 +143,8 @@ const Bytes& Run_Plan::Chosen() const
 int Run_Plan::ExpectedAnswers() const
 {
     if (ReadOnly())
-        return 1 + Blocks(Project_Area_Read);
-    int answers = 1;
+        return 3 + Blocks(Project_Area_Read);
+    int answers = 3;
     if (Has("FW"))
         answers += Blocks(Chosen().size()) * (Has("FR") ? 2 : 1);
     if (Has("PW"))

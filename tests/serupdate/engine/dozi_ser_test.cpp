@@ -98,6 +98,10 @@ protected:
         worker->Start();
         Wait_For([&] { return worker->PortOpened == 1; }, 10s);
         EXPECT_EQ(worker->PortOpened, 1);
+        // The worker finds its step with the device once the port is open; a first request is
+        // served after that, so the requests a test logs are all its own.
+        EXPECT_EQ(worker->StartIdentify(), 1);
+        EXPECT_TRUE(WaitIdle());
     }
 
     std::string TempPath(const std::string& name) const { return device.TempFolder() + "/" + name; }
@@ -307,6 +311,7 @@ TEST_F(DoziSerTest, StartWhileBusyIsRefusedAndTheTransferGoesOn)
 
     const std::string other = TempPath("other.bin");
     worker->FileName = other;
+    const int32_t identifier = worker->DeviceId;
     int64_t otherSize = -5;
     EXPECT_EQ(worker->StartRead(0, 0), -1);
     EXPECT_EQ(worker->StartExtRead(0, 0), -1);
@@ -317,7 +322,7 @@ TEST_F(DoziSerTest, StartWhileBusyIsRefusedAndTheTransferGoesOn)
     EXPECT_EQ(otherSize, -5);
     EXPECT_FALSE(std::filesystem::exists(other));
     EXPECT_EQ(worker->StartAddress, 0x24000u);
-    EXPECT_EQ(worker->DeviceId, -1);
+    EXPECT_EQ(worker->DeviceId, identifier);
 
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(worker->BlockCount, 32);
@@ -338,7 +343,9 @@ TEST_F(DoziSerTest, IdentifierComesFromTheIdentificationBlock)
     }
 }
 
-TEST_F(DoziSerTest, IdentifierReadWithoutAnswerEndsAfterHalfASecondWithZero)
+// A device that does not answer may only be slow: its identifier stays unknown, never 0, which
+// would choose a firmware for it.
+TEST_F(DoziSerTest, IdentifierReadWithoutAnswerLeavesTheIdentifierUnknown)
 {
     device.Ok("id 37");
     device.Ok("silent on");
@@ -347,9 +354,21 @@ TEST_F(DoziSerTest, IdentifierReadWithoutAnswerEndsAfterHalfASecondWithZero)
     ASSERT_TRUE(WaitIdle());
     auto took = Clock::now() - start;
     EXPECT_GE(took, 450ms);
-    EXPECT_LT(took, 5s);
-    EXPECT_EQ(worker->DeviceId, 0);
+    EXPECT_LT(took, 10s);
+    EXPECT_EQ(worker->DeviceId, -1);
     EXPECT_EQ(worker->IdAnswer, IdentityAnswer::None);
+    EXPECT_TRUE(worker->ErrorFlag);
+}
+
+// An identifier reply lost on the way, from a device that goes on answering, is asked for again.
+TEST_F(DoziSerTest, LostIdentifierReplyIsAskedForAgain)
+{
+    device.Ok("id 88");
+    device.Ok("fault lose 1");
+    ASSERT_EQ(worker->StartIdentify(), 1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(worker->DeviceId, 88);
+    EXPECT_EQ(worker->IdAnswer, IdentityAnswer::Valid);
     EXPECT_TRUE(worker->ErrorFlag);
 }
 
@@ -389,11 +408,12 @@ TEST_F(DoziSerTest, LostAndCorruptedAnswersAreRetriedUntilTheDataArriveIntact)
     EXPECT_TRUE(worker->ErrorFlag);
     EXPECT_EQ(worker->BlockCount, 8);
     EXPECT_EQ(device.Read("external", 0x10000, 1024), image);
-    std::vector<std::string> requests = Requests(log);
-    ASSERT_EQ(requests.size(), 10u);
-    EXPECT_EQ(requests[0], "01010000020080");  // the same block three times, the same data each time
-    EXPECT_EQ(requests[1], "01010000020080");
-    EXPECT_EQ(requests[2], "01010000020080");
+    // The first block twice, with the same data; after the second spoilt acknowledgement the device
+    // shows by two reads of the block (128 bytes, then 129 from the byte before) that it holds it.
+    EXPECT_EQ(Requests(log), (std::vector<std::string>{"01010000020080", "01010000020080", "01010000030080",
+                                                       "0100FFFF030081", "01010080020080", "01010100020080",
+                                                       "01010180020080", "01010200020080", "01010280020080",
+                                                       "01010300020080", "01010380020080"}));
 
     device.Ok("fault lose 1");
     device.Ok("fault corrupt 1");

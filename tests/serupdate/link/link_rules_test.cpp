@@ -226,3 +226,22 @@ TEST(LinkRules, TheWaitsLearnTheDevicesPace)
 }
 
 }  // namespace
+
+namespace {
+
+// For a device that answers only reads of 128 bytes: the confirming reads are of the block alone,
+// each after 11 s of quiet, in which a late reply shows itself instead of standing in for one.
+TEST(LinkRules, WithoutWideReadsConfirmingReadsWaitForAQuietLine)
+{
+    Rig rig({Fault(F::LoseAnswer, 0)});
+    rig.link->SetWideReads(false);
+    EXPECT_FALSE(rig.Read(0));
+    const int64_t start = rig.port->NowUs();
+    ASSERT_TRUE(rig.Read_Until_Good(0));
+    EXPECT_GE(rig.port->NowUs() - start, BootLink::LongestWaitUs);
+    EXPECT_FALSE(rig.link->Owing());
+    for (int block = 1; block <= 3; ++block)
+        EXPECT_TRUE(rig.Read_Until_Good(block)) << "block " << block;
+}
+
+}  // namespace

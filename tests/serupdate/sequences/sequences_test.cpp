@@ -113,7 +113,7 @@ TEST_F(SequenceTest, ProjectReadBackNeedsProjectWrite)
                                         {InitOk, Waiting, NotUsed},
                                         {InitOk, WriteInProgress, NotUsed},
                                         {InitOk, Ok, NotUsed}}));
-    EXPECT_EQ(Sim.Counted().Reads, 1) << "only the identifier was read";
+    EXPECT_EQ(Sim.Counted().Reads, 3) << "only the two reads that find the step and the identifier";
 }
 
 TEST_F(SequenceTest, PortLostDuringTheFirmwareWriteStopsTheSequence)
@@ -151,6 +151,8 @@ TEST_F(SequenceTest, ReadOnlyEndsWithOk)
 
 TEST_F(SequenceTest, ReadOnlyPortLostShowsError)
 {
+    // The device takes its time over each answer, so that it goes while the read is running.
+    Sim.Ok("delay 50");
     View.During_Transfer = [this](int) { Sim.Ok("vanish"); };
     EXPECT_EQ(Run(Parameters("NO NO NO PR"), true).back(), (StatusCodes{InitOk, NotUsed, Error}));
 }
@@ -201,7 +203,7 @@ TEST_F(SequenceTest, ClosedWindowAbandonsTheReadBack)
 class SlowIdentifierTest : public SequenceTest {
 protected:
     SlowIdentifierTest()
-        : SequenceTest({"--no-pace", "--delay", "0", "--id", "37", "--fault", "late:1:250"})
+        : SequenceTest({"--no-pace", "--delay", "0", "--id", "37", "--fault", "late:1:250:2"})
     {
     }
 };
