@@ -14,7 +14,6 @@ constexpr int AckDigits = 3;           // hex digits an acknowledgement can hold
 constexpr int AckKeep = 256;           // bytes of an acknowledgement that are kept
 constexpr int ReplyMinimum = 258;      // 128 bytes as 256 hex digits plus the checksum
 constexpr int ReplyCapacity = 320;
-constexpr int64_t ReplyWaitUs = 500000;  // a data reply is awaited at least this long
 constexpr int ResyncAttempts = 3;
 // Owed digits beyond which no request goes out: each owed reply costs a further read to confirm the
 // next block, so after a long silence the owed digits are awaited instead of outnumbered.
@@ -222,6 +221,8 @@ BootLink::Reply BootLink::AwaitAck()
             const int64_t now = Port.NowUs();
             if (!ReplyBegun) {
                 if (now >= firstByteBy) {
+                    if (LastCommand != Boot_Frame::CommandErase)
+                        Slower();
                     if (Trace)
                         Trace->Linef("time-out: no acknowledgement within %lld ms",
                                      static_cast<long long>((firstByteBy - SentAt) / 1000));
@@ -394,8 +395,7 @@ BootLink::Reply BootLink::AwaitReply(int bytes, bool alone, uint8_t* into)
     std::fill(into, into + bytes, uint8_t{0});
     if (into == Block)
         BlockLength = 0;
-    const int64_t deadline =
-        SentAt + std::max(ReplyWaitUs, WireUs(static_cast<int>(LastFrame.size()) + digits) + Allowance);
+    const int64_t deadline = SentAt + WireUs(static_cast<int>(LastFrame.size()) + digits) + Allowance;
     char reply[ReplyCapacity];
     int have = 0;
     try {
@@ -420,6 +420,8 @@ BootLink::Reply BootLink::AwaitReply(int bytes, bool alone, uint8_t* into)
                     Trace->Linef("time-out: %d of %d reply bytes within %lld ms%s", have, digits,
                                  static_cast<long long>((deadline - SentAt) / 1000),
                                  have > 0 ? ", reply thrown away" : "");
+                if (!ReplyBegun)
+                    Slower();
                 Fail(ReplyBegun ? "reply incomplete" : "no reply");
                 return result;
             }
@@ -481,16 +483,27 @@ BootLink::Reply BootLink::AwaitReply(int bytes, bool alone, uint8_t* into)
     return result;
 }
 
-// The first byte of an answer shows how long the device took: the waits allow it twice that.
+// The first byte of an answer shows how long the device took. In step, the answer is the
+// request's own: the waits allow twice that, and come back down by a quarter at a time.
 void BootLink::LearnPace()
 {
-    const int64_t took = Port.NowUs() - SentAt - WireUs(static_cast<int>(LastFrame.size()));
-    if (2 * took <= Allowance || Allowance >= LongestWaitUs)
+    if (OwingAtSend)
         return;
-    Allowance = std::min(2 * took, LongestWaitUs);
-    if (Trace)
+    const int64_t took = Port.NowUs() - SentAt - WireUs(static_cast<int>(LastFrame.size()));
+    const int64_t before = Allowance;
+    Allowance = std::min(LongestWaitUs, std::max({FirstAllowanceUs, 2 * took, Allowance * 3 / 4}));
+    if (Trace && Allowance > before)
         Trace->Linef("the device took %lld ms to answer: it is given %lld ms from now on",
                      static_cast<long long>(took / 1000), static_cast<long long>(Allowance / 1000));
+}
+
+// Nothing came within the wait: the device may only be slow, so it is given 300 ms more. (More
+// than that would make a run of lost answers costly; a slow device is measured once in step.)
+void BootLink::Slower()
+{
+    Allowance = std::min(Allowance + FirstAllowanceUs, LongestWaitUs);
+    if (Trace)
+        Trace->Linef("the device is given %lld ms from now on", static_cast<long long>(Allowance / 1000));
 }
 
 // Once a reply has begun, the rest cannot come sooner than the wire carries it: waiting that long

@@ -36,9 +36,9 @@ enum class PortTrouble {
 // and nothing is owed any more.
 //
 // The waits adapt to the device: an acknowledgement or reply is awaited for its time on the wire
-// plus an allowance for the device's own time: at first 300 ms, then twice the longest time the
-// device has been seen to take before an answer (a data reply is awaited at least 0.5 s), up to
-// the 11 s acknowledgement wait.
+// plus an allowance for the device's own time: at first 300 ms, 300 ms more after each wait in
+// which nothing came (up to the 11 s acknowledgement wait), and in step twice what the device took
+// before its answer, coming back down by a quarter an exchange, never below 300 ms.
 class BootLink {
 public:
     static constexpr int64_t FirstAllowanceUs = 300000;
@@ -64,7 +64,8 @@ public:
     // second answer. An erase is given the whole 11 s; a write its wire time and the allowance.
     // While answers are owed, the block written (erased) must also be read back twice.
     bool WaitAck();
-    // True when a data reply of 258 or more bytes came in time, decoded to a whole block and its
+    // True when a data reply of 258 or more bytes came within its wire time and the allowance,
+    // decoded to a whole block and its
     // checksum matches; while answers are owed, only when a second reply to the same request
     // brings the same block.
     bool ReceiveBlock();
@@ -109,6 +110,7 @@ private:
     void AwaitWireTime(int missingBytes, int64_t deadline);
     int64_t WireUs(int chars) const;
     void LearnPace();
+    void Slower();
 
     LinkPort& Port;
     std::function<bool()> Cancelled = [] { return false; };

@@ -49,7 +49,9 @@ int64_t TCommLinkPort::NowUs()
         .count();
 }
 
+// Rounded up: a wait for the rest of a reply must not end a few bytes short of it.
 int64_t TCommLinkPort::CharUs() const
 {
-    return int64_t{10} * 1000000 / Bit_Rate(Port.BaudRate());
+    const int64_t rate = Bit_Rate(Port.BaudRate());
+    return (int64_t{10} * 1000000 + rate - 1) / rate;
 }

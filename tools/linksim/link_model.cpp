@@ -101,7 +101,9 @@ bool Device_Keeps_Answering(const std::vector<Link_Fault>& faults)
 
 int64_t Fault_Allowance(const std::vector<Link_Fault>& faults)
 {
-    int64_t allowance = 0;
+    // Each wait that goes by without an answer gives the device 300 ms more for the next ones.
+    const int64_t n = static_cast<int64_t>(faults.size());
+    int64_t allowance = 300000 * n * n;
     for (const Link_Fault& fault : faults)
         allowance += 1000000 + 2 * fault.Delay;
     return allowance;

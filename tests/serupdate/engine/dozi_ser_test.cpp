@@ -353,7 +353,7 @@ TEST_F(DoziSerTest, IdentifierReadWithoutAnswerLeavesTheIdentifierUnknown)
     ASSERT_EQ(worker->StartIdentify(), 1);
     ASSERT_TRUE(WaitIdle());
     auto took = Clock::now() - start;
-    EXPECT_GE(took, 450ms);
+    EXPECT_GE(took, 300ms);
     EXPECT_LT(took, 10s);
     EXPECT_EQ(worker->DeviceId, -1);
     EXPECT_EQ(worker->IdAnswer, IdentityAnswer::None);
@@ -432,7 +432,7 @@ protected:
     PacedDoziSerTest() : DoziSerTest({"--delay", "10"}) {}
 };
 
-// A reply that comes after the half-second wait on a paced line: the block is asked for again, and
+// A reply that comes after its wait on a paced line: the block is asked for again, and
 // neither the late reply nor the answer behind it shifts the blocks in the file.
 TEST_F(PacedDoziSerTest, LateReplyOnABlockLeavesTheFileIntact)
 {
@@ -610,7 +610,7 @@ TEST_F(DoziSerTest, TestRequestAsksForFiftySevenBytesAndEndsAfterTheReplyWait)
     auto start = Clock::now();
     ASSERT_EQ(worker->StartTestRequest(), 1);
     ASSERT_TRUE(WaitIdle());
-    EXPECT_GE(Clock::now() - start, 450ms);
+    EXPECT_GE(Clock::now() - start, 300ms);
     EXPECT_EQ(Requests(log), std::vector<std::string>{"01000000030039"});
 }
 

@@ -109,11 +109,12 @@ TEST_F(BootLinkTest, CorruptReplyKeepsWhatItDecoded)
     EXPECT_NE(Block_Of(link), stored);
 }
 
-TEST_F(BootLinkTest, MissingReplyFailsAfterAboutHalfASecond)
+// A reply is awaited for its time on the wire and the device's allowance, 0.3 s at first.
+TEST_F(BootLinkTest, MissingReplyFailsAfterItsWireTimeAndTheAllowance)
 {
     device.Ok("silent on");
     auto took = Timed([&] { EXPECT_FALSE(ReadBlock(0x4000)); });
-    EXPECT_GE(took, 450ms);
+    EXPECT_GE(took, 300ms);
     EXPECT_LT(took, 3000ms);
     EXPECT_EQ(Block_Of(link), std::vector<uint8_t>(128, 0));
     EXPECT_EQ(link.BlockLength, 0);
@@ -122,7 +123,7 @@ TEST_F(BootLinkTest, MissingReplyFailsAfterAboutHalfASecond)
     device.Ok("silent off");
     device.Ok("fault short 1 100");
     took = Timed([&] { EXPECT_FALSE(ReadBlock(0x4000)); });
-    EXPECT_GE(took, 450ms);
+    EXPECT_GE(took, 300ms);
     EXPECT_LT(took, 3000ms);
 }
 
@@ -181,10 +182,10 @@ TEST(BootLink, ClosedPortFailsAtOnceWithoutSending)
     link.SendRequest(SelectorProgram, 0x4000, CommandRead, 128);
     EXPECT_EQ(link.Trouble(), PortTrouble::NotOpen);
     auto took = Timed([&] { EXPECT_FALSE(link.ReceiveBlock()); });
-    EXPECT_LT(took, 400ms);  // far below the 0.5 s and 11 s waits
+    EXPECT_LT(took, 400ms);  // far below the 0.3 s and 11 s waits
     EXPECT_EQ(link.BlockLength, 0);
     took = Timed([&] { EXPECT_FALSE(link.WaitAck()); });
-    EXPECT_LT(took, 400ms);  // far below the 0.5 s and 11 s waits
+    EXPECT_LT(took, 400ms);  // far below the 0.3 s and 11 s waits
 }
 
 // On a paced line a late reply, and the answers queued behind it, arrive as separate replies: the

@@ -212,17 +212,33 @@ TEST(LinkRules, TheLinkStartsOutOwing)
     EXPECT_FALSE(link.Owing());
 }
 
-// The waits learn the device's pace: it is given twice the time it was seen to take, so that a slow
-// device is not taken for a silent one on every block.
+// The waits learn the device's pace: a wait in which nothing came gives it 300 ms more, and once
+// in step it is given twice the time it took, so that a slow device is not taken for a silent one
+// on every block.
 TEST(LinkRules, TheWaitsLearnTheDevicesPace)
 {
-    Rig rig({}, 450 * Ms);
-    EXPECT_GE(rig.link->AllowanceUs(), 880 * Ms) << "learnt from the reads that found the step";
+    Device_Memory memory;
+    SimLinkPort port(memory, {}, 450 * Ms);
+    BootLink link(port);
+    bool inStep = false;
+    for (int attempt = 0; attempt < 5 && !inStep; ++attempt)
+        inStep = link.Resync();
+    ASSERT_TRUE(inStep);
     const std::vector<uint8_t> data = Block_Content(3);
-    for (int block = 0; block < 3; ++block)
-        EXPECT_TRUE(rig.Write(block, data));
-    EXPECT_EQ(rig.Frames(), 3) << "every write answered within its wait";
-    EXPECT_LE(rig.link->AllowanceUs(), 950 * Ms);
+    for (int block = 0; block < 2; ++block) {
+        bool written = false;
+        for (int attempt = 0; attempt < 10 && !written; ++attempt) {
+            link.SendBlock(SelectorProgram, Area + static_cast<uint32_t>(block) * 128, CommandWrite, data.data(), 128);
+            written = link.WaitAck();
+        }
+        ASSERT_TRUE(written);
+    }
+    EXPECT_GE(link.AllowanceUs(), 880 * Ms);
+    const int frames = port.FramesSent();
+    link.SendBlock(SelectorProgram, Area + 2 * 128, CommandWrite, data.data(), 128);
+    EXPECT_TRUE(link.WaitAck());
+    EXPECT_EQ(port.FramesSent() - frames, 1) << "the slow device is now answered within its wait";
+    EXPECT_LE(link.AllowanceUs(), 950 * Ms);
 }
 
 }  // namespace

@@ -498,7 +498,7 @@ TEST(UpdaterProgram, TraceNamesEveryFaultItsRetriesAndTheFinalStatus)
     // The late reply: nothing within the wait, and the request again. Which answer the spoilt one
     // is depends on how the late one was settled (its digits may all come before the next reply,
     // or the next reply is confirmed by a further read), so it is looked for by its verdict.
-    EXPECT_TRUE(has("time-out: 0 of 258 reply bytes within 500 ms"));
+    EXPECT_FALSE(events.filter(QRegularExpression("^time-out: 0 of 258 reply bytes within 3[0-9][0-9] ms$")).isEmpty());
     EXPECT_TRUE(has("retry: block 004080 asked for again: no reply"));
     EXPECT_GE(events.filter("send 00004080030080").size(), 2);
     // The spoilt reply: its checksum fails, and its block is asked for again.
