@@ -15,6 +15,7 @@
 #include "link/link_trace.h"
 #include "sim_device.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -233,17 +234,24 @@ bool Noisy_Line(SimDevice& device, const std::vector<uint8_t>& full)
     };
     // A worker's answers: two reads that find the step when its port opens, the acknowledgements,
     // then the data replies; the lost one is placed in the middle of its phase.
-    const Run_Result clean = run("clean", {});
+    // The clean run twice: the quicker of the two is the reference, as the machine only ever adds time.
+    const Run_Result first = run("clean", {});
+    const Run_Result second = run("clean again", {});
+    const Run_Result& clean = first.Total() <= second.Total() ? first : second;
     const Run_Result lostAck = run("one acknowledgement lost", {"fault lose 1 0 " + std::to_string(2 + NoisyBlocks / 2)});
     const Run_Result lostReply =
         run("one data reply lost", {"fault lose 1 0 " + std::to_string(2 + NoisyBlocks + NoisyBlocks / 2)});
     const Run_Result percent = run("1 % of the answers lost", {"lose-rate 100 7"});
     const Run_Result permille = run("0.1 % of the answers lost", {"lose-rate 10 7"});
-    std::printf("one lost acknowledgement costs %.3f s, one lost data reply %.3f s (goal: under 1 s each)\n",
-                lostAck.Total() - clean.Total(), lostReply.Total() - clean.Total());
+    // Each lost answer's cost is taken from its own phase, so that the other phase's jitter stays out.
+    std::printf("one lost acknowledgement costs %.3f s (write phase), one lost data reply %.3f s (read phase); "
+                "goal: under 1 s each\n",
+                lostAck.Write.Wall - std::min(first.Write.Wall, second.Write.Wall),
+                lostReply.Read.Wall - std::min(first.Read.Wall, second.Read.Wall));
     std::printf("1 %% lost: %.3f times the clean run (goal <= 1.25); 0.1 %% lost: %.3f times (goal <= 1.05)\n",
                 percent.Total() / clean.Total(), permille.Total() / clean.Total());
-    return clean.Matches && lostAck.Matches && lostReply.Matches && percent.Matches && permille.Matches;
+    return first.Matches && second.Matches && lostAck.Matches && lostReply.Matches && percent.Matches
+           && permille.Matches;
 }
 
 }  // namespace
