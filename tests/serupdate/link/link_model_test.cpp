@@ -114,22 +114,24 @@ TEST(LinkModel, CleanRunsEndOkNearTheWireTime)
     }
 }
 
-TEST(LinkModel, EveryScheduleOfOneFaultKeepsTheRules)
+// The jobs are proven side by side, one thread each.
+void Expect_Every_Job_Proven(bool pairs)
 {
     std::vector<std::future<void>> runs;
     for (const Job_Name& job : Jobs)
-        runs.push_back(std::async(std::launch::async, [job] { Expect_Proven(job.Job, false, job.Name); }));
+        runs.push_back(std::async(std::launch::async, [job, pairs] { Expect_Proven(job.Job, pairs, job.Name); }));
     for (auto& run : runs)
         run.get();
 }
 
+TEST(LinkModel, EveryScheduleOfOneFaultKeepsTheRules)
+{
+    Expect_Every_Job_Proven(false);
+}
+
 TEST(LinkModel, EveryScheduleOfTwoFaultsKeepsTheRules)
 {
-    std::vector<std::future<void>> runs;
-    for (const Job_Name& job : Jobs)
-        runs.push_back(std::async(std::launch::async, [job] { Expect_Proven(job.Job, true, job.Name); }));
-    for (auto& run : runs)
-        run.get();
+    Expect_Every_Job_Proven(true);
 }
 
 }  // namespace
