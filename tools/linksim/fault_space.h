@@ -8,8 +8,8 @@
 
 // The faults that the proofs try: every kind of the device model, with byte positions at the
 // edges and in the middle of an answer, and delays on both sides of each of the link's time limits
-// (the 10 ms quiet pause, the wait for an acknowledgement and for a marker, the half second for a
-// data reply, the 11 s longest wait) and far beyond them.
+// (the 10 ms quiet pause, the 0.3 s waits for an acknowledgement or a reply and their growth after
+// a silent wait, the 11 s longest wait) and far beyond them.
 namespace Fault_Space {
 
 // Delays in microseconds around the link's limits.

@@ -10,8 +10,8 @@ class LinkTrace;
 #include <string>
 #include <vector>
 
-// One fault of the device model, placed on the n-th frame the updater sends (markers and retries
-// count too), or on the answer to it.
+// One fault of the device model, placed on the n-th frame the updater sends (confirming reads and
+// retries count too), or on the answer to it.
 struct Link_Fault {
     enum Kind {
         LoseRequest,    // the device never gets the frame

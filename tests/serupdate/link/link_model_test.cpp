@@ -52,7 +52,7 @@ Proof Prove(Link_Job job, bool pairs)
             proof.Broken.push_back("the clean run: " + clean.Status + " " + clean.Violation);
             continue;
         }
-        // Frames beyond the clean run's are the markers and repeats that faults bring.
+        // Frames beyond the clean run's are the confirming reads and repeats that faults bring.
         const int frames = clean.Frames + 4;
         std::vector<Link_Fault> space;
         for (int frame = 0; frame < frames; ++frame)
