@@ -42,7 +42,9 @@ QString Reason(int error)
 }
 
 // Creates a new temporary file beside `path`, locked while it is written so that the clean-up
-// of another configurator starting meanwhile leaves it alone.
+// of another configurator starting meanwhile leaves it alone. A clean-up can still take the file
+// between its creation and its lock; the writer then holds the lock of a file without a name and
+// starts again under a new one, before anything is written.
 int Create_Temporary(const QString& path, QByteArray* temporaryPath)
 {
     QRandomGenerator* random = QRandomGenerator::global();
@@ -51,14 +53,21 @@ int Create_Temporary(const QString& path, QByteArray* temporaryPath)
         for (int i = 0; i < Random_Length; ++i)
             name += Random_Letters[random->bounded(int(sizeof Random_Letters - 1))];
         const int fd = Calls().Open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::flock(fd, LOCK_EX);
+        if (fd < 0) {
+            if (errno != EEXIST)
+                return -1;
+            continue;
+        }
+        struct stat status {};
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        if (::fstat(fd, &status) == 0 && status.st_nlink > 0) {
             *temporaryPath = name;
             return fd;
         }
-        if (errno != EEXIST)
-            return -1;
+        ::close(fd);
     }
+    errno = EEXIST;
     return -1;
 }
 

@@ -1,10 +1,13 @@
 #include "update_dialogs/serial_ports.h"
 
+#include "update_dialogs/update_command.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <unistd.h>
 #include <utility>
 
@@ -48,7 +51,12 @@ QStringList EnumPorts(const QString& sysClassTty)
 {
     QStringList ports = Probed_Ports(sysClassTty);
     for (const QString& path : qEnvironmentVariable("EXTRA_SERIAL_PORTS").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        if (!ports.contains(path))
+        if (!Fits_Command_Word(path))
+            std::fprintf(stderr,
+                         "configurator: EXTRA_SERIAL_PORTS entry \"%s\" left out: the updater's command line cannot "
+                         "carry a double quote in a port name\n",
+                         path.toLocal8Bit().constData());
+        else if (!ports.contains(path))
             ports.append(path);
     }
     return ports;

@@ -7,7 +7,8 @@
 
 // The serial ports the user can choose from, in a stable order: first the ports that the kernel
 // lists in `sysClassTty` (device names such as ttyUSB0, also when another program holds them),
-// then the extra device paths of EXTRA_SERIAL_PORTS (separated by ":"), by full path.
+// then the extra device paths of EXTRA_SERIAL_PORTS (separated by ":"), by full path. An extra path
+// that the updater's command line cannot carry is left out and said on the standard error output.
 QStringList EnumPorts(const QString& sysClassTty = QStringLiteral("/sys/class/tty"));
 
 // The device path that the updater opens for a name of the list.

@@ -18,12 +18,25 @@ QString Quoted(const QString& path)
     return QLatin1Char('"') + path + QLatin1Char('"');
 }
 
+// A port path stays bare, as the updaters have always been given it, unless a blank or a tab
+// would split it.
+QString Port_Word(const QString& portDevice)
+{
+    const bool splits = portDevice.contains(QLatin1Char(' ')) || portDevice.contains(QLatin1Char('\t'));
+    return splits ? Quoted(portDevice) : portDevice;
+}
+
 }  // namespace
+
+bool Fits_Command_Word(const QString& text)
+{
+    return !text.contains(QLatin1Char('"'));
+}
 
 QString Serial_Parameter(const QString& portDevice, const Operations& operations, const QString& masterDir,
                          const QString& imagePath, int hardwareType)
 {
-    return QStringList{portDevice, Operation_Tokens(operations), Quoted(masterDir + QLatin1Char('/')),
+    return QStringList{Port_Word(portDevice), Operation_Tokens(operations), Quoted(masterDir + QLatin1Char('/')),
                        Quoted(imagePath), QString::number(hardwareType)}
         .join(QLatin1Char(' '));
 }

@@ -13,8 +13,12 @@ struct Operations {
 };
 inline constexpr Operations Read_Back_Operations{false, false, false, true};
 
-// serupdate's: port device, the four operation tokens, the firmware folder (ending in "/") and the
-// configuration image in quotes, the hardware type.
+// Whether `text` can be one word of an updater's command line: its word rules have no way to
+// carry a double quote.
+bool Fits_Command_Word(const QString& text);
+
+// serupdate's: port device (in quotes when it holds a blank), the four operation tokens, the
+// firmware folder (ending in "/") and the configuration image in quotes, the hardware type.
 QString Serial_Parameter(const QString& portDevice, const Operations& operations, const QString& masterDir,
                          const QString& imagePath, int hardwareType);
 

@@ -1,11 +1,15 @@
 #include "link/link_trace.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +19,7 @@ constexpr size_t WriteAtSize = 64 * 1024;                  // a queue this long 
 constexpr auto WriteEvery = std::chrono::milliseconds(200);  // else it is written this often
 constexpr int64_t LastLineRoom = 96;                        // kept free for the line that ends the trace
 
+// The bound SERUPDATE_TRACE_LIMIT asks for; a value that is no such bound is said and left aside.
 int64_t Limit_From(const char* text)
 {
     if (!text || !*text)
@@ -22,8 +27,18 @@ int64_t Limit_From(const char* text)
     char* end = nullptr;
     errno = 0;
     const long long value = std::strtoll(text, &end, 10);
-    return errno == 0 && *end == '\0' && value > 0 ? value : LinkTrace::DefaultLimit;
+    if (errno == 0 && *end == '\0' && value >= LinkTrace::MinimumLimit && value <= LinkTrace::MaximumLimit)
+        return value;
+    std::fprintf(stderr,
+                 "serupdate: SERUPDATE_TRACE_LIMIT=\"%s\" ignored: not a number of bytes from %lld to %lld; the "
+                 "trace keeps to %lld bytes\n",
+                 text, static_cast<long long>(LinkTrace::MinimumLimit), static_cast<long long>(LinkTrace::MaximumLimit),
+                 static_cast<long long>(LinkTrace::DefaultLimit));
+    return LinkTrace::DefaultLimit;
 }
+
+// The writer's waits for a stalled reader are cut in slices this long, to see the trace end.
+constexpr int PollSliceMs = 100;
 
 }  // namespace
 
@@ -43,9 +58,10 @@ std::unique_ptr<LinkTrace> LinkTrace::From_Environment()
 LinkTrace::LinkTrace(const std::string& path, int64_t limit)
     : Limit(limit)
 {
-    Handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644);
+    // Without O_NONBLOCK, a pipe that nobody reads would hold the program here for good.
+    Handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
     if (Handle < 0) {
-        OpenProblem = path + ": " + std::strerror(errno);
+        OpenProblem = path + ": " + (errno == ENXIO ? "a pipe that nobody reads" : std::strerror(errno));
         return;
     }
     struct stat info{};
@@ -60,6 +76,7 @@ LinkTrace::~LinkTrace()
         {
             std::lock_guard lock(Mutex);
             Stopping = true;
+            Give_Up_At = std::chrono::steady_clock::now() + ExitGrace;
         }
         Wake.notify_all();
         Writer.join();
@@ -105,6 +122,12 @@ void LinkTrace::Linef(const char* format, ...)
 
 void LinkTrace::Write_Queued()
 {
+    // A reader that goes away must end the trace, not the program: the write then fails with EPIPE.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+
     std::unique_lock lock(Mutex);
     for (;;) {
         Wake.wait_for(lock, WriteEvery, [this] { return Stopping || Queue.size() >= WriteAtSize; });
@@ -119,16 +142,42 @@ void LinkTrace::Write_Queued()
     }
 }
 
-void LinkTrace::Flush(std::string& text)
+void LinkTrace::Flush(const std::string& text)
 {
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(Handle, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;  // a full disk ends the trace's output, never the update
-        done += static_cast<size_t>(n);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+        } else if (n < 0 && errno == EAGAIN) {
+            if (!Wait_Until_Writable())
+                return;  // the trace has ended and its reader still does not read: the rest is dropped
+        } else {
+            return;  // a full disk or a reader gone ends the trace's output, never the update
+        }
+    }
+}
+
+// Waits until the pipe takes more; false once the trace has ended and ExitGrace has passed.
+bool LinkTrace::Wait_Until_Writable()
+{
+    for (;;) {
+        std::chrono::steady_clock::time_point giveUpAt;
+        {
+            std::lock_guard lock(Mutex);
+            giveUpAt = Give_Up_At;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= giveUpAt)
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUpAt - now).count() + 1;
+        pollfd pipe{Handle, POLLOUT, 0};
+        const int ready = ::poll(&pipe, 1, static_cast<int>(std::min<int64_t>(left, PollSliceMs)));
+        if (ready > 0)
+            return true;  // writable, or an error that the next write reports
+        if (ready < 0 && errno != EINTR)
+            return false;
     }
 }
 

@@ -18,13 +18,22 @@
 //
 // Off by default: From_Environment gives no trace unless SERUPDATE_TRACE names a file, and code
 // that traces holds a pointer that is null when the trace is off.
+//
+// The file may be a pipe: one that nobody reads is refused at once, and a reader that stops
+// reading holds neither the update nor the program's end (whatever is left when the trace ends
+// gets ExitGrace, then is dropped).
 class LinkTrace {
 public:
     static constexpr int64_t DefaultLimit = 20 * 1024 * 1024;
+    // A bound below this could not hold the first line and the line that ends the trace.
+    static constexpr int64_t MinimumLimit = 1024;
+    static constexpr int64_t MaximumLimit = int64_t(1) << 32;
+    static constexpr std::chrono::milliseconds ExitGrace{2000};
 
     // SERUPDATE_TRACE=<file> turns the trace on; SERUPDATE_TRACE_LIMIT=<bytes> lowers or raises the
     // file's bound (read only together with SERUPDATE_TRACE). Null when off. A file that cannot be
-    // opened is said on the standard error output, and the program runs without a trace.
+    // opened, and a limit that is not a number of bytes from MinimumLimit to MaximumLimit, are said
+    // on the standard error output; the program then runs without a trace, or with the default bound.
     static std::unique_ptr<LinkTrace> From_Environment();
 
     // Opens (creates or appends to) the file; Opened() says whether that worked.
@@ -47,7 +56,8 @@ public:
 
 private:
     void Write_Queued();
-    void Flush(std::string& text);
+    void Flush(const std::string& text);
+    bool Wait_Until_Writable();
 
     const std::chrono::steady_clock::time_point Began = std::chrono::steady_clock::now();
     const int64_t Limit;
@@ -60,5 +70,6 @@ private:
     int64_t Size = 0;  // the file's size once everything queued is written
     bool Full = false;
     bool Stopping = false;
+    std::chrono::steady_clock::time_point Give_Up_At = std::chrono::steady_clock::time_point::max();
     std::thread Writer;
 };

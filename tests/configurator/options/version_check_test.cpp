@@ -125,20 +125,46 @@ TEST(VersionRequestWithoutServer, NoServerListeningIsNoNewerVersion)
 TEST(MakerWebServer, EnvironmentOverridesOnlyWithAHostAndAPort)
 {
     const QString built = QStringLiteral(MAKER_WEB_SERVER);
-    const std::pair<const char*, QString> cases[] = {
-        {"127.0.0.1:8080", "127.0.0.1:8080"},
-        {"downloads.example.org", "downloads.example.org"},
-        {"", built},
-        {"evil.example/x?y=", built},
-        {"user@evil.example", built},
-        {"host:99999", built},
-        {"host:", built},
-        {"http://host", built},
+    struct Case {
+        const char* value;
+        QString expected;
+        bool said;  // the value is refused with a line on the standard error output
+    } const cases[] = {
+        {"127.0.0.1:8080", "127.0.0.1:8080", false},
+        {"downloads.example.org", "downloads.example.org", false},
+        {"[::1]:8080", "[::1]:8080", false},
+        {"[2001:db8::7]", "[2001:db8::7]", false},
+        {"::1", "[::1]", false},
+        {"fe80::1", "[fe80::1]", false},
+        {"", built, false},
+        {"evil.example/x?y=", built, true},
+        {"user@evil.example", built, true},
+        {"evil.test\n", built, true},
+        {"host:99999", built, true},
+        {"host:", built, true},
+        {"http://host", built, true},
+        {"[::1]:99999", built, true},
+        {"[::1", built, true},
+        {"[127.0.0.1]", built, true},
+        {"fe80::1%eth0", built, true},
+        {"[::1]/x", built, true},
     };
-    for (const auto& [value, expected] : cases) {
-        qputenv("MAKER_WEB_SERVER", value);
-        EXPECT_EQ(Maker_Web_Server(), expected) << value;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        qputenv("MAKER_WEB_SERVER", c.value);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Maker_Web_Server(), c.expected);
+        EXPECT_EQ(Maker_Web_Server(), c.expected);
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.said)
+            EXPECT_EQ(said, "configurator: MAKER_WEB_SERVER=\"" + std::string(c.value) + "\" ignored: not a host name "
+                            "or an IP address with an optional port; the maker's server stays " + built.toStdString() + "\n")
+                << "said once, however often the value is read";
+        else
+            EXPECT_EQ(said, "");
     }
+    qputenv("MAKER_WEB_SERVER", "[::1]:8080");
+    EXPECT_EQ(Maker_Home_Page(), "http://[::1]:8080/HOME/default.asp?frompg=QX20418");
     qputenv("MAKER_WEB_SERVER", "127.0.0.1:8080");
     EXPECT_EQ(Maker_Home_Page(), "http://127.0.0.1:8080/HOME/default.asp?frompg=QX20418");
     EXPECT_EQ(Download_Link("New <Version>"),

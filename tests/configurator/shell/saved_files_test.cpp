@@ -320,3 +320,28 @@ TEST_F(SavedFiles, CleaningAWorkspaceWithoutProjectsFolderDoesNothing)
 }
 
 }  // namespace
+
+// Another configurator starting up cleans the folder just after this one created its temporary
+// file and before it locked it: the save goes on under a new name and nothing is lost.
+TEST_F(SavedFiles, SaveSurvivesACleanUpBetweenCreatingAndLockingItsTemporaryFile)
+{
+    Write(Path("Veldrin.xml"), "old");
+    const Atomic_File_Calls system = System_Atomic_File_Calls();
+    Atomic_File_Calls calls = system;
+    int cleanUps = 0;
+    calls.Open = [&](const char* path, int flags, mode_t mode) {
+        const int fd = system.Open(path, flags, mode);
+        if (fd >= 0 && (flags & O_CREAT) && cleanUps++ == 0)
+            Remove_Stale_Temporary_Files(Path("Veldrin.xml"));
+        return fd;
+    };
+    Set_Atomic_File_Calls(std::move(calls));
+    QString error;
+    const bool saved = Write_File_Atomically(Path("Veldrin.xml"), "new", &error);
+    Set_Atomic_File_Calls(system);
+
+    EXPECT_TRUE(saved) << error.toStdString();
+    EXPECT_EQ(cleanUps, 2) << "a second temporary file after the first was taken";
+    EXPECT_EQ(Read(Path("Veldrin.xml")), "new");
+    EXPECT_EQ(Entries("."), QStringList{"Veldrin.xml"});
+}

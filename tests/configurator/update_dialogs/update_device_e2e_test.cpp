@@ -55,7 +55,9 @@ TEST_F(UpdateDevice, SerialModelIsWrittenAndAnotherOneReadBack)
 {
     SimDevice written({"--no-pace", "--delay", "0"});
     SimDevice other({"--no-pace", "--delay", "0"});
-    const QString writtenPort = QString::fromStdString(written.Port());
+    // A port path with blanks in it reaches the updater whole.
+    const QString writtenPort = Path("sim port A");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(written.Port()), writtenPort));
     const QString otherPort = QString::fromStdString(other.Port());
     qputenv("EXTRA_SERIAL_PORTS", (writtenPort + ":" + otherPort).toLocal8Bit());
 

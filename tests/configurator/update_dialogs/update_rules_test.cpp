@@ -1,3 +1,4 @@
+#include "shell/command_words.h"
 #include "update_dialogs/serial_ports.h"
 #include "update_dialogs/update_command.h"
 #include "update_dialogs/valid_ip.h"
@@ -107,6 +108,24 @@ TEST_F(PortProbe, ListsRealPortsInNumericOrderThenTheExtraPaths)
     qputenv("EXTRA_SERIAL_PORTS", "/tmp/sim/pty1::/dev/ttyUSB0:/tmp/sim/pty2:/tmp/sim/pty1");
     EXPECT_EQ(EnumPorts(sys.path()), (QStringList{"ttyACM0", "ttyS0", "ttyS2", "ttyS10", "ttyUSB0", "ttyUSB1",
                                                   "/tmp/sim/pty1", "/dev/ttyUSB0", "/tmp/sim/pty2"}));
+}
+
+// The updater's command line groups with double quotes and has no way to carry one: a port path
+// with a blank is quoted and arrives whole, one with a double quote is not offered at all.
+TEST_F(PortProbe, PortPathsReachTheUpdaterWholeOrAreLeftOutAndSaid)
+{
+    for (const QString& port : {QStringLiteral("/tmp/sim port/pty 1"), QStringLiteral("/tmp/tab\tport"),
+                                QStringLiteral("/dev/ttyUSB0")}) {
+        const QStringList words
+            = Split_Command_Line(Serial_Parameter(port, Operations{}, "/c/my MASTER", "/c/my img.bin", 2));
+        EXPECT_EQ(words, (QStringList{port, "FW", "FR", "PW", "PR", "/c/my MASTER/", "/c/my img.bin", "2"}));
+    }
+    qputenv("EXTRA_SERIAL_PORTS", "/tmp/sim port/pty1:/tmp/\"quoted\"/pty2:/tmp/sim/pty3");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(EnumPorts(sys.path()), (QStringList{"/tmp/sim port/pty1", "/tmp/sim/pty3"}));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "configurator: EXTRA_SERIAL_PORTS entry \"/tmp/\"quoted\"/pty2\" left out: the updater's command line "
+              "cannot carry a double quote in a port name\n");
 }
 
 TEST_F(PortProbe, NoPortsGiveAnEmptyList)

@@ -3,6 +3,7 @@
 
 #include "link/link_trace.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,7 +96,7 @@ TEST(LinkTrace, OffUnlessTheSettingNamesAFile)
 {
     TraceFile file;
     ::unsetenv("SERUPDATE_TRACE");
-    ::setenv("SERUPDATE_TRACE_LIMIT", "100", 1);
+    ::setenv("SERUPDATE_TRACE_LIMIT", "1100", 1);
     EXPECT_EQ(LinkTrace::From_Environment(), nullptr);
     ::setenv("SERUPDATE_TRACE", (file.Folder + "/no-such-folder/trace.txt").c_str(), 1);
     EXPECT_EQ(LinkTrace::From_Environment(), nullptr) << "a file that cannot be made: no trace";
@@ -99,12 +104,89 @@ TEST(LinkTrace, OffUnlessTheSettingNamesAFile)
     {
         const std::unique_ptr<LinkTrace> trace = LinkTrace::From_Environment();
         ASSERT_NE(trace, nullptr);
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < 100; ++i)
             trace->Line("a line of some thirty characters");
     }
-    EXPECT_LE(std::filesystem::file_size(file.Path), 100u) << "the limit comes from SERUPDATE_TRACE_LIMIT";
+    EXPECT_LE(std::filesystem::file_size(file.Path), 1100u) << "the limit comes from SERUPDATE_TRACE_LIMIT";
     ::unsetenv("SERUPDATE_TRACE");
     ::unsetenv("SERUPDATE_TRACE_LIMIT");
+}
+
+// A limit that is no number of bytes the trace can keep to is refused with a line on the standard
+// error output, and the trace keeps its default bound (never a bound that cannot even hold its
+// first line and the line that ends it).
+TEST(LinkTrace, LimitFromTheEnvironmentThatCannotBeKeptIsSaidAndLeftAside)
+{
+    TraceFile file;
+    ::setenv("SERUPDATE_TRACE", file.Path.c_str(), 1);
+    const struct {
+        const char* value;
+        bool refused;
+    } cases[] = {{"0", true},    {"-1", true},   {"50", true},          {"1023", true},
+                 {"12abc", true}, {"abc", true},  {"99999999999999999999", true}, {"8589934592", true},
+                 {"1024", false}, {"4096", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ::setenv("SERUPDATE_TRACE_LIMIT", c.value, 1);
+        testing::internal::CaptureStderr();
+        {
+            const std::unique_ptr<LinkTrace> trace = LinkTrace::From_Environment();
+            ASSERT_NE(trace, nullptr) << "a bad limit never turns the trace off";
+            for (int i = 0; i < 200; ++i)
+                trace->Line("a line of some thirty characters");
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.refused) {
+            EXPECT_NE(said.find("SERUPDATE_TRACE_LIMIT=\"" + std::string(c.value) + "\" ignored"), std::string::npos)
+                << said;
+            EXPECT_GT(std::filesystem::file_size(file.Path), 5000u) << "the default bound holds";
+        } else {
+            EXPECT_EQ(said, "");
+        }
+        std::filesystem::remove(file.Path);
+    }
+    ::unsetenv("SERUPDATE_TRACE");
+    ::unsetenv("SERUPDATE_TRACE_LIMIT");
+}
+
+// A trace into a pipe: nobody reading it is said at once, a reader that stops reading holds the
+// trace's end for ExitGrace at most, and a reader that goes away ends only the trace.
+TEST(LinkTrace, PipeWithoutReaderIsRefusedAtOnce)
+{
+    TraceFile file;
+    ASSERT_EQ(::mkfifo(file.Path.c_str(), 0600), 0);
+    LinkTrace trace(file.Path);
+    EXPECT_FALSE(trace.Opened());
+    EXPECT_EQ(trace.Problem(), file.Path + ": a pipe that nobody reads");
+}
+
+TEST(LinkTrace, PipeWhoseReaderStallsOrLeavesHoldsNothing)
+{
+    for (const bool readerLeaves : {false, true}) {
+        SCOPED_TRACE(readerLeaves ? "reader leaves" : "reader stalls");
+        TraceFile file;
+        ASSERT_EQ(::mkfifo(file.Path.c_str(), 0600), 0);
+        const int reader = ::open(file.Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        ::fcntl(reader, F_SETPIPE_SZ, 4096);
+        auto ended = std::chrono::steady_clock::now();
+        {
+            LinkTrace trace(file.Path);
+            ASSERT_TRUE(trace.Opened());
+            for (int i = 0; i < 2000; ++i)
+                trace.Linef("line %d of a trace that nobody reads", i);
+            if (readerLeaves)
+                ::close(reader);
+            ended = std::chrono::steady_clock::now();
+        }
+        const auto took = std::chrono::steady_clock::now() - ended;
+        EXPECT_LT(took, LinkTrace::ExitGrace + std::chrono::seconds(5)) << "the end waits ExitGrace at most";
+        if (!readerLeaves) {
+            char start[8];
+            EXPECT_EQ(::read(reader, start, sizeof start), 8) << "the reader got the beginning";
+            ::close(reader);
+        }
+    }
 }
 
 struct ShownCase {

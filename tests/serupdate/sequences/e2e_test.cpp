@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -526,6 +527,32 @@ TEST(UpdaterProgram, TraceStopsAtItsBound)
         const QStringList events = Trace_Events(tracePath);
         ASSERT_FALSE(events.isEmpty());
         EXPECT_EQ(events.last(), "trace ends: the file has reached its limit of 1500 bytes");
+    }
+}
+
+// A trace into a pipe that nobody reads, or whose reader stops reading: the update runs to its
+// end and the program ends with it.
+TEST(UpdaterProgram, TraceIntoAPipeNeverHoldsTheUpdateOrTheEnd)
+{
+    SimDevice device(Quick);
+    Workspace workspace;
+    Write_Test_File(workspace.Firmware("fw_rpm.sim"), Test_Bytes(16384, 42));  // a trace far above a pipe's room
+    for (const bool withReader : {false, true}) {
+        SCOPED_TRACE(withReader ? "a reader that never reads" : "no reader");
+        const QString pipePath = workspace.Root.filePath(withReader ? "stalled" : "unread");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipePath).constData(), 0600), 0);
+        int reader = -1;
+        if (withReader) {
+            reader = ::open(QFile::encodeName(pipePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(reader, 0);
+            ::fcntl(reader, F_SETPIPE_SZ, 4096);
+        }
+        Updater updater(workspace.Parameters(device.Port(), "FW FR NO NO"), true, {{"SERUPDATE_TRACE", pipePath}});
+        ASSERT_TRUE(updater.Finish());
+        EXPECT_EQ(updater.Lines(), Lines("OK", "OK", "Not Used"));
+        EXPECT_EQ(updater.ExitCode(), 0);
+        if (reader >= 0)
+            ::close(reader);
     }
 }
 
