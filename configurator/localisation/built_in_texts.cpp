@@ -139,6 +139,9 @@ constexpr auto Texts_In_English = std::to_array<const char*>({
     /* 130 */ "Auto Baudrate",
     /* 131 */ "Baudrate",
     /* 132 */ "Parity",
+    // Texts of this program's own, past the original table; language files without them keep
+    // these English ones.
+    /* 133 */ "The workspace folder cannot be used; configurations and settings cannot be saved:",
 });
 
 static_assert(Texts_In_English.size() == Built_In_Text_Count);

@@ -162,11 +162,9 @@ void TFVeldrinoFirmWare::Make_Workspace(const QString& exeDir)
     values.Projects_Dir = Join_Path(values.Workspace_Dir, QStringLiteral("PROJECTS"));
     values.Language_Dir = Join_Path(values.Workspace_Dir, QStringLiteral("LANGUAGE"));
     values.Download_Dir = Join_Path(values.Workspace_Dir, QStringLiteral("DOWNLOAD"));
-    // A folder that cannot be made is not reported: the step that needs it fails on its own.
-    for (const QString& folder : {values.Master_Dir, values.Projects_Dir, values.Language_Dir, values.Download_Dir}) {
-        if (!QDir(folder).exists())
-            QDir().mkdir(folder);
-    }
+    Workspace_Problem = Make_Workspace_Folders(values.Workspace_Dir);
+    if (!Workspace_Problem.isEmpty())
+        std::fprintf(stderr, "configurator: %s\n", Workspace_Problem.toLocal8Bit().constData());
 }
 
 void TFVeldrinoFirmWare::Restore_Active_Configuration()
@@ -360,6 +358,11 @@ void TFVeldrinoFirmWare::showEvent(QShowEvent* event)
     // from the task bar stays where the user left it.
     if (!event->spontaneous())
         Centre_On_Screen(this);
+    // Said once the window is up, so that the user learns why nothing can be saved before trying.
+    if (!Workspace_Problem.isEmpty() && !Workspace_Problem_Said) {
+        Workspace_Problem_Said = true;
+        QTimer::singleShot(0, this, [this] { Show_Message(MessageKind::Error, Text(133) + QLatin1Char('\n') + Workspace_Problem); });
+    }
 }
 
 void TFVeldrinoFirmWare::closeEvent(QCloseEvent* event)

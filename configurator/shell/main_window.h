@@ -96,6 +96,8 @@ private:
     void L_TavrinClick();
     void LL_UpdateLinkClick(const QString& link);
 
+    QString Workspace_Problem;  // what keeps the workspace from being used; empty when nothing does
+    bool Workspace_Problem_Said = false;
     TFNew_Project* FNew_Project = nullptr;
     TFOpenConf* FOpenConf = nullptr;
     TFParGen* FParGen = nullptr;

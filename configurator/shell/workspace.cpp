@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -44,8 +47,32 @@ QString Open_Workspace(const QString& exeDir, const Writable_Check& writable)
     if (writable(exeDir))
         return exeDir;
     const QString workspace = Per_User_Workspace();
-    // A folder that cannot be made is not reported: the step that needs it fails on its own.
+    // A folder that cannot be made is reported by Make_Workspace_Folders.
     QDir().mkpath(Join_Path(workspace, QStringLiteral("MASTER")));
     Seed_Languages(exeDir, workspace);
     return workspace;
+}
+
+QString Make_Workspace_Folders(const QString& workspace, const Writable_Check& writable)
+{
+    QStringList folders{workspace};
+    for (const char* name : {"MASTER", "PROJECTS", "LANGUAGE", "DOWNLOAD"})
+        folders.append(Join_Path(workspace, QString::fromLatin1(name)));
+    for (const QString& folder : folders) {
+        const QByteArray path = QFile::encodeName(folder);
+        struct stat status {};
+        int reason = 0;
+        if (::stat(path.constData(), &status) != 0) {
+            reason = errno;
+            if (reason == ENOENT)
+                reason = ::mkdir(path.constData(), 0777) == 0 ? 0 : errno;
+        } else if (!S_ISDIR(status.st_mode)) {
+            reason = ENOTDIR;
+        } else if (!writable(folder)) {
+            reason = EACCES;
+        }
+        if (reason != 0)
+            return folder + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(reason));
+    }
+    return {};
 }

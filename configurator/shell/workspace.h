@@ -19,3 +19,9 @@ QString Per_User_Workspace();
 // installed program) the workspace is the per-user folder, which gets an empty "MASTER" and the
 // program's shipped language files that it lacks; files already there are never replaced.
 QString Open_Workspace(const QString& exeDir, const Writable_Check& writable = Folder_Writable);
+
+// Makes the folders of `workspace` that are missing ("MASTER", "PROJECTS", "LANGUAGE",
+// "DOWNLOAD"). Returns what keeps the workspace from being used: the first of it and its folders
+// that cannot be made, is no folder or that this user may not write, with the system's reason
+// ("<path>: Not a directory"); empty when all of them can be used.
+QString Make_Workspace_Folders(const QString& workspace, const Writable_Check& writable = Folder_Writable);

@@ -10,10 +10,10 @@ TEST(Built_In_Texts, Load_Default_Texts_Replaces_The_Whole_Table)
     ProgramValues values;
     values.Texts = QStringList(200, QStringLiteral("left over"));
     Load_Default_Texts(values);
-    EXPECT_EQ(values.Texts_Count, 133);
-    ASSERT_EQ(values.Texts.size(), 133);
+    EXPECT_EQ(values.Texts_Count, 134);
+    ASSERT_EQ(values.Texts.size(), 134);
     EXPECT_EQ(values.Texts.first(), "Begin");
-    EXPECT_EQ(values.Texts.last(), "Parity");
+    EXPECT_EQ(values.Texts[132], "Parity") << "the last of the original table";
     EXPECT_FALSE(values.Texts.contains(QStringLiteral("left over")));
 }
 

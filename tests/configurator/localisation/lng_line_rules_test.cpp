@@ -17,7 +17,7 @@ const std::vector<Line_Case> Line_Cases = {
     {"STR must be upper case", "str015 = New\nStr015 = New", {}},
     {"leading blanks are trimmed before the STR test", "  STR015 = New", {{15, "New"}}},
     {"tabs and control characters are trimmed", "\t\x01STR015 = New\t\x1F", {{15, "New"}}},
-    {"index past the table", "STR133 = x", {}},
+    {"index past the table", "STR134 = x", {}},
     {"negative index", "STR-1 = x", {}},
     {"last entry", "STR132 = x", {{132, "x"}}},
     {"first entry", "STR000 = x", {{0, "x"}}},

@@ -6,9 +6,8 @@
 #include <QDir>
 #include <QFile>
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <thread>
+#include "bound_by_permissions.h"
+
 #include <unistd.h>
 
 namespace {
@@ -21,24 +20,6 @@ protected:
     }
 };
 
-// Runs `work` in a thread of its own that has given up the capabilities to read and search past
-// file permissions, so that permissions bind it even when the tests run as root.
-template <class Work>
-void Run_Bound_By_Permissions(Work work)
-{
-    std::thread thread([&] {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3]{};
-        ASSERT_EQ(::syscall(SYS_capget, &header, caps), 0);
-        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
-            caps[cap / 32].effective &= ~(1u << (cap % 32));
-            caps[cap / 32].permitted &= ~(1u << (cap % 32));
-        }
-        ASSERT_EQ(::syscall(SYS_capset, &header, caps), 0);
-        work();
-    });
-    thread.join();
-}
 
 } // namespace
 
@@ -73,13 +54,26 @@ TEST_F(Load_Language_Test, Missing_File_Falls_Back_To_The_English_File)
     Expect_Table({{40, "Language of the English file"}});
 }
 
+// A language file made before the texts past the original table keeps their English words.
+TEST_F(Load_Language_Test, Older_File_Without_The_Later_Texts_Falls_Back_To_English)
+{
+    QByteArray lines;
+    for (int index = 0; index <= 132; ++index)
+        lines += "STR" + QByteArray::number(index).rightJustified(3, '0') + " = alt\r\n";
+    Write_Language("Alt", lines.constData());
+    values.Language_Name = "Alt";
+    Load_Language(values);
+    EXPECT_EQ(values.Texts[132], "alt");
+    EXPECT_EQ(values.Texts[133], Built_In_Texts()[133]);
+}
+
 TEST_F(Load_Language_Test, Without_Any_File_The_Built_In_Texts_Stay)
 {
-    values.Texts = QStringList(133, QStringLiteral("previous language"));
+    values.Texts = QStringList(Built_In_Text_Count, QStringLiteral("previous language"));
     values.Language_Name = "Klingon";
     Load_Language(values);
     EXPECT_EQ(values.Language_Name, "English");
-    EXPECT_EQ(values.Texts_Count, 133);
+    EXPECT_EQ(values.Texts_Count, Built_In_Text_Count);
     Expect_Table({});
 }
 

@@ -6,6 +6,7 @@
 #include "shell/settings_file.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -61,6 +62,37 @@ TEST_F(MainWindowStart, FirstStartMakesTheWorkspaceAndShowsNoConfiguration)
     EXPECT_EQ(window.L_SW_Code->text(), "QX20418");
     EXPECT_EQ(window.size(), QSize(694, 352));
     EXPECT_TRUE(shown.empty());
+}
+
+// A workspace that cannot be used is said once the window is up, in the chosen language, with the
+// place and the reason; a language file from before that text says it in English.
+TEST_F(MainWindowStart, UnusableWorkspaceIsSaidAtStart)
+{
+    Write("PROJECTS", "a file where the folder belongs");
+    for (const bool german : {false, true}) {
+        SCOPED_TRACE(german ? "Deutsch" : "English");
+        shown.clear();
+        if (german) {
+            QDir().mkdir(Folder("LANGUAGE"));
+            Write("LANGUAGE/Deutsch.lng", "STR133 = Der Arbeitsordner kann nicht benutzt werden:\n");
+            Write("Veldrin.xml", "<Conf_Settings><lastlang><language>Deutsch</language></lastlang></Conf_Settings>");
+        }
+        TFVeldrinoFirmWare window(workspace.path());
+        EXPECT_TRUE(shown.empty()) << "nothing is said before the window shows";
+        window.show();
+        for (QDeadlineTimer deadline(10000); shown.empty() && !deadline.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].first, MessageKind::Error);
+        EXPECT_EQ(shown[0].second, QString(german ? "Der Arbeitsordner kann nicht benutzt werden:"
+                                                  : "The workspace folder cannot be used; configurations and "
+                                                    "settings cannot be saved:")
+                                       + "\n" + Folder("PROJECTS") + ": Not a directory");
+        window.hide();
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown.size(), 1u) << "said once";
+    }
 }
 
 TEST_F(MainWindowStart, CaptionsComeFromTheTextTable)

@@ -1,9 +1,14 @@
 #include "shell/workspace.h"
 
+#include "bound_by_permissions.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -108,6 +113,53 @@ TEST(PerUserWorkspace, FollowsXdgDataHomeElseTheHomeFolder)
     }
     qputenv("XDG_DATA_HOME", oldData);
     qputenv("HOME", oldHome);
+}
+
+// Every way the per-user workspace can be unusable is found at start, with the place and the
+// reason; the checks run bound by permissions, as for a user who is not root.
+TEST_F(WorkspaceChoice, UnusableWorkspaceIsFoundWithItsPlaceAndReason)
+{
+    const QString workspace = data.filePath("veldrin-configurator");
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QString problem;
+    } const cases[] = {
+        {"data folder is a regular file",
+         [&] { Write(data.filePath("file"), "x"); qputenv("XDG_DATA_HOME", QFile::encodeName(data.filePath("file"))); },
+         data.filePath("file/veldrin-configurator") + ": Not a directory"},
+        {"a folder of it is a regular file", [&] { Write(workspace + "/PROJECTS", "x"); },
+         workspace + "/PROJECTS: Not a directory"},
+        {"read-only folder",
+         [&] { QDir().mkpath(workspace); ::chmod(QFile::encodeName(workspace).constData(), 0555); },
+         workspace + ": Permission denied"},
+        {"link to a folder the user may not write",
+         [&] {
+             QDir().mkpath(data.filePath("locked"));
+             ::chmod(QFile::encodeName(data.filePath("locked")).constData(), 0555);
+             QFile::link(data.filePath("locked"), workspace);
+         },
+         workspace + ": Permission denied"},
+        {"a folder of it may not be written",
+         [&] { QDir().mkpath(workspace + "/DOWNLOAD"); ::chmod(QFile::encodeName(workspace + "/DOWNLOAD").constData(), 0555); },
+         workspace + "/DOWNLOAD: Permission denied"},
+        {"usable", [] {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(data.path()).removeRecursively();
+        QDir().mkpath(data.path());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        c.arrange();
+        QString problem = "not checked";
+        Run_Bound_By_Permissions([&] { problem = Make_Workspace_Folders(Open_Workspace(program.path(), Read_Only)); });
+        EXPECT_EQ(problem, c.problem);
+        for (const char* folder : {"", "/DOWNLOAD", "/locked"})
+            ::chmod(QFile::encodeName(workspace + folder).constData(), 0755);
+        ::chmod(QFile::encodeName(data.filePath("locked")).constData(), 0755);
+    }
+    EXPECT_TRUE(QDir(workspace + "/MASTER").exists() && QDir(workspace + "/PROJECTS").exists()
+                && QDir(workspace + "/LANGUAGE").exists() && QDir(workspace + "/DOWNLOAD").exists());
 }
 
 TEST(FolderWritable, MissingFolderIsNotWritable)
