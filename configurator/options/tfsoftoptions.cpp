@@ -33,7 +33,7 @@ constexpr SlotPlace Slot_Places[Languages_Per_Page] = {
     {{24, 40}, {80, 56}},   {{26, 94}, {80, 110}},  {{24, 148}, {80, 164}},
     {{254, 40}, {310, 56}}, {{254, 94}, {310, 110}}, {{254, 148}, {310, 164}},
 };
-constexpr int Flag_Size = 48;
+constexpr int Flag_Size = Flag_Slot_Size;
 
 }  // namespace
 
