@@ -10,6 +10,7 @@ packages=(
   libcurl4-openssl-dev
   dpkg-dev file
   fonts-dejavu-core fontconfig
+  xvfb openbox x11vnc wmctrl
 )
 
 missing=()

@@ -7,7 +7,9 @@
 # there. Closing the configurator (or Ctrl-C) stops the device. A second run reuses the folder and
 # keeps the configurations and the settings file.
 #
-#   --vnc[=PORT]  serve the windows through the toolkit's VNC platform on PORT (5900 unless given)
+#   --vnc[=PORT]  serve the windows over VNC on PORT (5900 unless given): a virtual X display of
+#                 its own with a window manager, so that the updaters the configurator starts show
+#                 in the same viewer, each with its close box
 #   --offscreen   run without any window (QT_QPA_PLATFORM=offscreen), for a scripted try
 #   -- COMMAND    run COMMAND in the demo's environment instead of the configurator (tests do)
 #
@@ -17,17 +19,17 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 platform=""
+vnc_port=""
 command=()
 while [ $# -gt 0 ]; do
   case $1 in
-    --vnc) platform="vnc:port=5900" ;;
+    --vnc) vnc_port=5900 ;;
     --vnc=*)
-      port=${1#--vnc=}
-      if ! [[ $port =~ ^[0-9]+$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
-        echo "start.sh: --vnc wants a port number from 1 to 65535, not \"$port\"" >&2
+      vnc_port=${1#--vnc=}
+      if ! [[ $vnc_port =~ ^[0-9]+$ ]] || [ "$vnc_port" -lt 1 ] || [ "$vnc_port" -gt 65535 ]; then
+        echo "start.sh: --vnc wants a port number from 1 to 65535, not \"$vnc_port\"" >&2
         exit 2
-      fi
-      platform="vnc:port=$port" ;;
+      fi ;;
     --offscreen) platform="offscreen" ;;
     --) shift; command=("$@"); break ;;
     *) echo "usage: start.sh [--vnc[=PORT]] [--offscreen] [-- COMMAND...]" >&2; exit 2 ;;
@@ -35,9 +37,17 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+# The toolkit's own VNC platform serves one program only: an updater started from it would try
+# the same port. It is taken as a wish for the demo's VNC display instead.
+if [ -z "$vnc_port" ] && [[ ${QT_QPA_PLATFORM:-} == vnc* ]]; then
+  vnc_port=5900  # the toolkit's own default
+  [[ $QT_QPA_PLATFORM =~ port=([0-9]+) ]] && vnc_port=${BASH_REMATCH[1]}
+  unset QT_QPA_PLATFORM
+fi
+
 if [ -n "$platform" ]; then
   export QT_QPA_PLATFORM=$platform
-elif [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+elif [ -z "$vnc_port" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   cat <<EOF
 The configurator needs a desktop session, and this one has none (neither DISPLAY nor
 WAYLAND_DISPLAY is set). Two ways to try it anyway:
@@ -51,14 +61,9 @@ EOF
   exit 1
 fi
 
-if [[ ${QT_QPA_PLATFORM:-} == vnc* ]]; then
-  port=5900  # the toolkit's own default
-  [[ $QT_QPA_PLATFORM =~ port=([0-9]+) ]] && port=${BASH_REMATCH[1]}
-  # The toolkit's VNC server carries on without a window when its port is taken.
-  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-    echo "start.sh: port $port is in use; choose another with --vnc=PORT" >&2
-    exit 1
-  fi
+if [ -n "$vnc_port" ] && (exec 3<>"/dev/tcp/127.0.0.1/$vnc_port") 2>/dev/null; then
+  echo "start.sh: port $vnc_port is in use; choose another with --vnc=PORT" >&2
+  exit 1
 fi
 
 if [ -n "${DEMO_BIN_DIR:-}" ]; then
@@ -86,6 +91,7 @@ sim_pid=$SIM_PID
 exec {sim_in}>&"${SIM[1]}" {sim_out}<&"${SIM[0]}"
 eval "exec ${SIM[1]}>&- ${SIM[0]}<&-"
 app=""
+display_pids=()
 stop() {
   if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
     kill -TERM "$app" 2>/dev/null || true
@@ -93,6 +99,12 @@ stop() {
   fi
   echo quit >&"$sim_in" 2>/dev/null || true
   wait "$sim_pid" 2>/dev/null || true
+  # The VNC server first, then the window manager, then the display they stand on.
+  local pid
+  for pid in "${display_pids[@]}"; do
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
 }
 trap stop EXIT
 trap 'exit 130' INT
@@ -102,15 +114,46 @@ read -r -t 10 device <&"$sim_out" || { echo "start.sh: the simulated device did 
 echo "Simulated device on $device, listed in the serial update dialog as $port_link"
 export EXTRA_SERIAL_PORTS=$port_link${EXTRA_SERIAL_PORTS:+:$EXTRA_SERIAL_PORTS}
 export DEMO_FOLDER=$demo
-if [[ ${QT_QPA_PLATFORM:-} == vnc* ]]; then
-  # The toolkit's VNC server asks no password and cannot be told where to listen: a preloaded
-  # bind() of ours keeps it on the loopback address. The library carries no sanitizer runtime, so
-  # a sanitizer build of the configurator must not insist on coming first.
-  export LD_PRELOAD=$bin/loopback_bind.so${LD_PRELOAD:+:$LD_PRELOAD}
-  export ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}
-  echo "The windows are served over VNC: point a VNC viewer at 127.0.0.1:$port (on this machine)."
+if [ -n "$vnc_port" ]; then
+  # A virtual display of its own (the first free number, told by the server itself), a window
+  # manager for the close boxes, and a VNC server on the loopback address only that shows it all.
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$display_file" {sim_in}>&- {sim_out}<&- >/dev/null 2>&1 &
+  display_pids=($!)
+  for _ in $(seq 1 100); do
+    [ -s "$display_file" ] && break
+    kill -0 "${display_pids[0]}" 2>/dev/null || break
+    sleep 0.1
+  done
+  display_number=$(tr -dc 0-9 <"$display_file")
+  rm -f "$display_file"
+  [ -n "$display_number" ] || { echo "start.sh: the virtual display did not start" >&2; exit 1; }
+  export DISPLAY=:$display_number
+  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+  openbox {sim_in}>&- {sim_out}<&- >/dev/null 2>&1 &
+  display_pids=($! "${display_pids[@]}")
+  # x11vnc keeps its port on the loopback address itself; our preloaded bind() catches any other
+  # listener it might open. It asks no password.
+  vnc_log=$(mktemp)
+  LD_PRELOAD=$bin/loopback_bind.so x11vnc -display "$DISPLAY" -rfbport "$vnc_port" -localhost -nopw -forever \
+    -shared -quiet {sim_in}>&- {sim_out}<&- >"$vnc_log" 2>&1 &
+  display_pids=($! "${display_pids[@]}")
+  for _ in $(seq 1 100); do
+    grep -q "^PORT=" "$vnc_log" && break
+    kill -0 "${display_pids[0]}" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! grep -q "^PORT=$vnc_port\$" "$vnc_log"; then
+    echo "start.sh: the VNC server did not start on port $vnc_port:" >&2
+    sed 's/^/  /' "$vnc_log" >&2
+    rm -f "$vnc_log"
+    exit 1
+  fi
+  rm -f "$vnc_log"
+  echo "The windows are served over VNC: point a VNC viewer at 127.0.0.1:$vnc_port (on this machine)."
   echo "It listens on this machine's loopback address only and asks no password; from another"
-  echo "machine, reach it through an SSH tunnel (ssh -L $port:127.0.0.1:$port this-host)."
+  echo "machine, reach it through an SSH tunnel (ssh -L $vnc_port:127.0.0.1:$vnc_port this-host)."
+  echo "The updaters the configurator starts show in the same viewer; close them with their close box."
 fi
 
 [ ${#command[@]} -gt 0 ] || command=("$demo/configurator")

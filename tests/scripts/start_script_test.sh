@@ -2,7 +2,8 @@
 # start_script_test.sh CASE START_SCRIPT BIN_DIR: runs the start script on the programs already
 # built in BIN_DIR (so it installs and builds nothing), with a demo folder of the test's own.
 #   no_display        no desktop session: the plain message and its two ways on, no abort
-#   vnc               --vnc=PORT: the configurator greets a VNC viewer on the printed port
+#   vnc               --vnc=PORT: a VNC viewer on the printed port (loopback only) sees the
+#                     configurator and the updaters it starts, which close with their close box
 #   layout_and_reuse  the demo folder's contents; a second run keeps the user's files
 #   demo_workflow     demo_workflow_test run by the script in place of the configurator
 set -uo pipefail
@@ -40,7 +41,28 @@ no_display)
 vnc)
   port=$((20000 + RANDOM % 20000))
   while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((port + 1)); done
-  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM bash "$start" --vnc="$port" >"$work/out" 2>&1 &
+  # In place of the configurator: an updater started as the configurator starts it (its
+  # environment as it stands), whose window must show on the display the viewer sees and close
+  # with its close box; meanwhile the configurator's own VNC settings must not reach it.
+  cat >"$work/session.sh" <<'EOF'
+set -u
+echo "display=$DISPLAY platform=${QT_QPA_PLATFORM:-}"
+"$DEMO_FOLDER/serupdate" >"$DEMO_FOLDER/../updater.out" 2>&1 &
+updater=$!
+for _ in $(seq 1 300); do
+  wmctrl -l 2>/dev/null | grep -q "Serial Update$" && break
+  sleep 0.1
+done
+wmctrl -l | sed 's/^/window: /'
+wmctrl -c "Serial Update" || echo "no window to close"
+for _ in $(seq 1 100); do
+  kill -0 "$updater" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$updater" 2>/dev/null; then echo "updater still runs"; kill -KILL "$updater"; else echo "updater closed"; fi
+exec "$DEMO_FOLDER/configurator"
+EOF
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM bash "$start" --vnc="$port" -- bash "$work/session.sh" >"$work/out" 2>&1 &
   script_pid=$!
   greeting=""
   for _ in $(seq 1 300); do
@@ -59,11 +81,27 @@ vnc)
     '$4 == "0A" && substr($2, length($2) - 4) == port { print $2 }' /proc/net/tcp /proc/net/tcp6)
   [ -n "$listening" ] || fail "no listening socket found on port $port"
   ! grep -qE '^0+:' <<<"$listening" || fail "the VNC server listens on every address: $listening"
+  for _ in $(seq 1 300); do
+    grep -q "^updater " "$work/out" && break
+    sleep 0.1
+  done
+  contains "$work/out" "display=:"
+  ! grep -q "platform=vnc" "$work/out" || fail "the toolkit's VNC platform reached the session"
+  grep -q "^window: .*QX20418 Serial Update$" "$work/out" || fail "the updater's window is not on the viewer's display"
+  contains "$work/out" "updater closed"
+  display=$(grep -o '^display=:[0-9]*' "$work/out" | cut -d= -f2)
+  for _ in $(seq 1 300); do
+    DISPLAY=$display wmctrl -l 2>/dev/null | grep -q "Configurator QX20418" && break
+    sleep 0.1
+  done
+  DISPLAY=$display wmctrl -l | grep -q "Configurator QX20418" || fail "the configurator's window is not on the viewer's display"
   kill -TERM "$script_pid"
   wait "$script_pid"
   script_pid=""
   device_stopped
-  ! pgrep -f "^$DEMO_FOLDER/configurator" >/dev/null || fail "the configurator still runs"
+  for program in Xvfb openbox x11vnc; do
+    ! pgrep -x "$program" -s 0 >/dev/null || fail "$program still runs"
+  done
   ;;
 
 layout_and_reuse)
