@@ -2,12 +2,12 @@
 // keeps its 133 texts, each retrievable by its index; every text that a file changed stands in one
 // of its entry lines; no entry has an index outside the table; and where the reader cuts the file
 // into pieces changes none of its lines.
+#include "common/program_values.h"
+#include "fuzz_files.h"
 #include "localisation/built_in_texts.h"
 #include "localisation/language.h"
 #include "localisation/lng_entry.h"
 #include "localisation/text_lines.h"
-#include "shell/program_values.h"
-#include "fuzz_files.h"
 
 #include <QBuffer>
 #include <QFileInfo>

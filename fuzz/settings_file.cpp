@@ -2,8 +2,8 @@
 // file that reads back as the same values or refuses and leaves the old file alone. The input is
 // read as a settings file, and its text, split at line feeds, also as values typed or picked in
 // the program (configuration name, address, language, flags).
-#include "shell/program_values.h"
-#include "shell/settings_file.h"
+#include "common/program_values.h"
+#include "files/settings_file.h"
 #include "fuzz_files.h"
 
 #include <QFileInfo>

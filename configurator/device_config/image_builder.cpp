@@ -1,10 +1,10 @@
 #include "device_config/image_builder.h"
 
+#include "common/program_values.h"
 #include "device_config/image_layout.h"
 #include "device_config/par_gen_file.h"
 #include "device_config/reported_write.h"
-#include "shell/message_box.h"
-#include "shell/program_values.h"
+#include "widgets/message_box.h"
 
 #include <QDir>
 #include <QtEndian>

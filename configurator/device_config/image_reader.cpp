@@ -1,9 +1,9 @@
 #include "device_config/image_reader.h"
 
+#include "common/program_values.h"
 #include "device_config/image_layout.h"
 #include "device_config/par_gen_file.h"
-#include "shell/message_box.h"
-#include "shell/program_values.h"
+#include "widgets/message_box.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "device_config/par_gen_file.h"
 
+#include "common/program_values.h"
 #include "device_config/reported_write.h"
-#include "shell/element_text.h"
-#include "shell/message_box.h"
-#include "shell/program_values.h"
-#include "shell/xml_input.h"
+#include "files/element_text.h"
+#include "files/xml_input.h"
+#include "widgets/message_box.h"
 
 #include <QDomDocument>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "device_config/reported_write.h"
 
-#include "shell/atomic_file.h"
-#include "shell/message_box.h"
+#include "files/atomic_file.h"
+#include "widgets/message_box.h"
 
 bool Write_File_Or_Report(const QString& path, const QByteArray& data)
 {

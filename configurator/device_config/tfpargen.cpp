@@ -1,12 +1,12 @@
 #include "device_config/tfpargen.h"
 
+#include "common/program_values.h"
 #include "device_config/dialog_checks.h"
 #include "device_config/hardware_list.h"
 #include "device_config/par_gen_file.h"
-#include "shell/lb_button.h"
-#include "shell/message_box.h"
-#include "shell/program_values.h"
-#include "shell/window_look.h"
+#include "widgets/lb_button.h"
+#include "widgets/message_box.h"
+#include "widgets/window_look.h"
 
 #include <QCheckBox>
 #include <QComboBox>

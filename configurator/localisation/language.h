@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/program_values.h"
+#include "common/program_values.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "options/language_list.h"
 
-#include "shell/program_values.h"
-#include "shell/settings_file.h"
+#include "common/program_values.h"
+#include "files/settings_file.h"
 
 #include <QBitmap>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "options/tfabout.h"
 
+#include "common/program_values.h"
 #include "options/about_logo.h"
 #include "options/maker_web_server.h"
 #include "options/version_check.h"
-#include "shell/lb_button.h"
-#include "shell/program_values.h"
-#include "shell/window_look.h"
+#include "widgets/lb_button.h"
+#include "widgets/window_look.h"
 
 #include <QDesktopServices>
 #include <QEvent>

@@ -1,15 +1,14 @@
 #include "options/tfsoftoptions.h"
 
+#include "common/program_values.h"
 #include "localisation/language.h"
 #include "options/language_list.h"
 #include "options/maker_web_server.h"
 #include "options/version_check.h"
 #include "projects/dialog_panels.h"
-#include "shell/lb_button.h"
-#include "shell/main_window.h"
-#include "shell/message_box.h"
-#include "shell/program_values.h"
-#include "shell/window_look.h"
+#include "widgets/lb_button.h"
+#include "widgets/message_box.h"
+#include "widgets/window_look.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -18,6 +17,7 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QUrl>
+#include <utility>
 
 namespace {
 
@@ -37,7 +37,8 @@ constexpr int Flag_Size = Flag_Slot_Size;
 
 }  // namespace
 
-TFSoftOptions::TFSoftOptions(TFVeldrinoFirmWare& mainWindow, QWidget* parent) : QDialog(parent), Main_Window(mainWindow)
+TFSoftOptions::TFSoftOptions(Options_Main_Window mainWindow, QWidget* parent)
+    : QDialog(parent), Main_Window(std::move(mainWindow))
 {
     FormCreate();
 }

@@ -3,12 +3,19 @@
 #include <QDialog>
 #include <QStringList>
 #include <array>
+#include <functional>
 
 class LbButton;
 class QCheckBox;
 class QLabel;
 class QTabWidget;
-class TFVeldrinoFirmWare;
+
+// What the options dialog asks of the main window, which owns the windows' captions and the
+// update timer.
+struct Options_Main_Window {
+    std::function<void()> Change_Language;   // re-captions every window in the loaded language
+    std::function<void()> Set_Update_Timer;  // follows the internet and update settings
+};
 
 // The software options: the user-interface language, chosen from the flags of the language files,
 // and whether the program may use the internet and look for a newer version of itself. A chosen
@@ -16,8 +23,7 @@ class TFVeldrinoFirmWare;
 class TFSoftOptions : public QDialog {
     Q_OBJECT
 public:
-    // `mainWindow` re-captions every window after a change of language and owns the update timer.
-    explicit TFSoftOptions(TFVeldrinoFirmWare& mainWindow, QWidget* parent = nullptr);
+    explicit TFSoftOptions(Options_Main_Window mainWindow, QWidget* parent = nullptr);
 
     void Set_Lang();
     // Lists the language files of the language folder and shows page 1.
@@ -67,5 +73,5 @@ private:
     void Btn_Check_UpdateClick();
     void Show_Page_Labels(int page);
 
-    TFVeldrinoFirmWare& Main_Window;
+    const Options_Main_Window Main_Window;
 };

@@ -1,6 +1,6 @@
 #include "projects/configuration_folders.h"
 
-#include "shell/program_values.h"
+#include "common/program_values.h"
 
 #include <QDir>
 #include <QFileInfo>

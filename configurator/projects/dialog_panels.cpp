@@ -1,8 +1,8 @@
 #include "projects/dialog_panels.h"
 
-#include "shell/lb_button.h"
-#include "shell/program_values.h"
-#include "shell/window_look.h"
+#include "common/program_values.h"
+#include "widgets/lb_button.h"
+#include "widgets/window_look.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "projects/tfnew_project.h"
 
+#include "common/program_values.h"
 #include "projects/configuration_folders.h"
 #include "projects/dialog_panels.h"
-#include "shell/lb_button.h"
-#include "shell/message_box.h"
-#include "shell/program_values.h"
-#include "shell/window_look.h"
+#include "widgets/lb_button.h"
+#include "widgets/message_box.h"
+#include "widgets/window_look.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 #include "projects/tfopenconf.h"
 
+#include "common/program_values.h"
 #include "projects/configuration_folders.h"
 #include "projects/dialog_panels.h"
-#include "shell/lb_button.h"
-#include "shell/program_values.h"
-#include "shell/window_look.h"
+#include "widgets/lb_button.h"
+#include "widgets/window_look.h"
 
 #include <QLabel>
 #include <QListWidget>

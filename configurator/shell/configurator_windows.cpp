@@ -1,7 +1,9 @@
 #include "shell/configurator_windows.h"
 
 ConfiguratorWindows::ConfiguratorWindows(const QString& exeDir)
-    : FVeldrinoFirmWare(exeDir), FNew_Project([this] { FVeldrinoFirmWare.Set_Files(); }), FSoftOptions(FVeldrinoFirmWare)
+    : FVeldrinoFirmWare(exeDir),
+      FNew_Project([this] { FVeldrinoFirmWare.Set_Files(); }),
+      FSoftOptions({[this] { FVeldrinoFirmWare.Change_Language(); }, [this] { FVeldrinoFirmWare.Set_Update_Timer(); }})
 {
     FVeldrinoFirmWare.Attach_Dialogs(&FNew_Project, &FOpenConf, &FParGen, &FDownloadHardware);
 

@@ -1,22 +1,22 @@
 #include "shell/main_window.h"
 
+#include "common/program_values.h"
 #include "device_config/image_builder.h"
 #include "device_config/par_gen_file.h"
 #include "device_config/parameter_set.h"
 #include "device_config/tfpargen.h"
+#include "files/settings_file.h"
 #include "localisation/language.h"
 #include "options/maker_web_server.h"
 #include "projects/tfnew_project.h"
 #include "projects/tfopenconf.h"
-#include "shell/lb_button.h"
-#include "shell/message_box.h"
-#include "shell/program_values.h"
-#include "shell/settings_file.h"
 #include "shell/signal_close.h"
 #include "shell/stale_saves.h"
 #include "shell/tfdownload_hardware.h"
-#include "shell/window_look.h"
 #include "shell/workspace.h"
+#include "widgets/lb_button.h"
+#include "widgets/message_box.h"
+#include "widgets/window_look.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

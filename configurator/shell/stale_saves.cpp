@@ -1,10 +1,10 @@
 #include "shell/stale_saves.h"
 
+#include "common/program_values.h"
 #include "device_config/image_builder.h"
 #include "device_config/par_gen_file.h"
-#include "shell/atomic_file.h"
-#include "shell/program_values.h"
-#include "shell/settings_file.h"
+#include "files/atomic_file.h"
+#include "files/settings_file.h"
 
 #include <QDir>
 

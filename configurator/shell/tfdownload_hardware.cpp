@@ -1,9 +1,9 @@
 #include "shell/tfdownload_hardware.h"
 
+#include "common/program_values.h"
 #include "device_config/hardware_list.h"
-#include "shell/lb_button.h"
-#include "shell/program_values.h"
-#include "shell/window_look.h"
+#include "widgets/lb_button.h"
+#include "widgets/window_look.h"
 
 #include <QComboBox>
 #include <QGroupBox>

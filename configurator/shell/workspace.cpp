@@ -1,6 +1,6 @@
 #include "shell/workspace.h"
 
-#include "shell/program_values.h"
+#include "common/program_values.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 #include "update_dialogs/tfboottcp.h"
 
+#include "common/program_values.h"
 #include "device_config/image_reader.h"
-#include "shell/launcher.h"
-#include "shell/lb_button.h"
-#include "shell/message_box.h"
-#include "shell/program_values.h"
-#include "shell/window_look.h"
+#include "launch/launcher.h"
 #include "update_dialogs/valid_ip.h"
+#include "widgets/lb_button.h"
+#include "widgets/message_box.h"
+#include "widgets/window_look.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "fuzz_files.h"
 
+#include "common/program_values.h"
 #include "device_config/par_gen_file.h"
 #include "localisation/language.h"
-#include "shell/message_box.h"
-#include "shell/program_values.h"
+#include "widgets/message_box.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 // changed on the computer only, and a read-back brings the device's values back.
 #include "configurator_driver.h"
 #include "device_config/par_gen_file.h"
-#include "shell/lb_button.h"
+#include "widgets/lb_button.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "configurator_driver.h"
 
+#include "common/program_values.h"
 #include "device_config/par_gen_file.h"
-#include "shell/lb_button.h"
-#include "shell/message_box.h"
-#include "shell/program_values.h"
+#include "widgets/lb_button.h"
+#include "widgets/message_box.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 // screenshots OUTPUT_FOLDER: grabs the configurator's windows, offscreen, in a throw-away
 // workspace, and saves each as a PNG picture.
+#include "common/program_values.h"
 #include "loopback_http_server.h"
 #include "options/tfsoftoptions.h"
 #include "shell/configurator_windows.h"
-#include "shell/lb_button.h"
-#include "shell/program_values.h"
+#include "widgets/lb_button.h"
 
 #include <QApplication>
 #include <QComboBox>

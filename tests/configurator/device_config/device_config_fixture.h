@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device_config/parameter_set.h"
-#include "shell/message_box.h"
+#include "widgets/message_box.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "device_config/par_gen_file.h"
-#include "shell/xml_input.h"
 #include "device_config_fixture.h"
+#include "files/xml_input.h"
 
-#include "shell/program_values.h"
+#include "common/program_values.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "device_config/par_gen_file.h"
 #include "device_config_fixture.h"
 
-#include "shell/program_values.h"
+#include "common/program_values.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "localisation/language.h"
 #include "options/tfabout.h"
-#include "shell/lb_button.h"
+#include "widgets/lb_button.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
+#include "common/program_values.h"
+#include "files/settings_file.h"
 #include "options/language_list.h"
-#include "shell/program_values.h"
-#include "shell/settings_file.h"
 
 #include <QBitmap>
 #include <QDir>

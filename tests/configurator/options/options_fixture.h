@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/program_values.h"
 #include "options/tfsoftoptions.h"
 #include "shell/configurator_windows.h"
-#include "shell/message_box.h"
-#include "shell/program_values.h"
+#include "widgets/message_box.h"
 
 #include <QAbstractButton>
 #include <QApplication>

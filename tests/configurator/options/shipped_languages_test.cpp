@@ -1,13 +1,13 @@
 // The language files and flags that the build lays beside the programs.
+#include "common/program_values.h"
 #include "localisation/built_in_texts.h"
 #include "localisation/language.h"
 #include "localisation/lng_entry.h"
 #include "localisation/text_lines.h"
 #include "options/tfsoftoptions.h"
 #include "shell/configurator_windows.h"
-#include "shell/lb_button.h"
-#include "shell/message_box.h"
-#include "shell/program_values.h"
+#include "widgets/lb_button.h"
+#include "widgets/message_box.h"
 
 #include <QDir>
 #include <QFile>

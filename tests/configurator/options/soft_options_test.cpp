@@ -1,8 +1,8 @@
 #include "options_fixture.h"
 
+#include "files/settings_file.h"
 #include "loopback_http_server.h"
-#include "shell/lb_button.h"
-#include "shell/settings_file.h"
+#include "widgets/lb_button.h"
 
 #include <QCheckBox>
 #include <QTabWidget>

@@ -1,8 +1,8 @@
+#include "common/program_values.h"
 #include "localisation/language.h"
 #include "projects/tfnew_project.h"
-#include "shell/lb_button.h"
-#include "shell/message_box.h"
-#include "shell/program_values.h"
+#include "widgets/lb_button.h"
+#include "widgets/message_box.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // version, and the next start of the real configurator must leave no temporary file behind.
 // CRASH_SAVE_ROUNDS sets the number of random kills (a longer run by hand).
 #include "save_versions.h"
-#include "shell/message_box.h"
+#include "widgets/message_box.h"
 
 #include <QDir>
 #include <QDirIterator>

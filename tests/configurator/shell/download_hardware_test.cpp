@@ -1,7 +1,7 @@
+#include "common/program_values.h"
 #include "localisation/language.h"
-#include "shell/lb_button.h"
-#include "shell/program_values.h"
 #include "shell/tfdownload_hardware.h"
+#include "widgets/lb_button.h"
 
 #include <QComboBox>
 #include <QGroupBox>

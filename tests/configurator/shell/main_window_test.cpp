@@ -1,9 +1,9 @@
+#include "common/program_values.h"
+#include "files/settings_file.h"
 #include "shell/configurator_windows.h"
-#include "shell/lb_button.h"
 #include "shell/main_window.h"
-#include "shell/message_box.h"
-#include "shell/program_values.h"
-#include "shell/settings_file.h"
+#include "widgets/lb_button.h"
+#include "widgets/message_box.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

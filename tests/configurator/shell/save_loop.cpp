@@ -7,9 +7,9 @@
 // it ends with status 3 when the writer does not take that step often enough.
 // Steps: create (the temporary file, still empty), write (half of the data written), sync-file
 // (the complete data synced), rename (over the old file), sync-folder (the folder synced).
+#include "files/atomic_file.h"
 #include "save_versions.h"
-#include "shell/atomic_file.h"
-#include "shell/message_box.h"
+#include "widgets/message_box.h"
 
 #include <QCoreApplication>
 

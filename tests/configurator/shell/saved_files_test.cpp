@@ -1,12 +1,12 @@
 // The files the configurator replaces: written whole or not at all, never through a link, and
 // no temporary file outliving a killed save past the next start.
+#include "common/program_values.h"
 #include "device_config/image_builder.h"
 #include "device_config/par_gen_file.h"
-#include "shell/atomic_file.h"
-#include "shell/message_box.h"
-#include "shell/program_values.h"
-#include "shell/settings_file.h"
+#include "files/atomic_file.h"
+#include "files/settings_file.h"
 #include "shell/stale_saves.h"
+#include "widgets/message_box.h"
 
 #include <QDir>
 #include <QFile>

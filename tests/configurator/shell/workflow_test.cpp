@@ -1,12 +1,12 @@
+#include "common/program_values.h"
 #include "device_config/tfpargen.h"
+#include "files/settings_file.h"
 #include "localisation/language.h"
 #include "projects/tfnew_project.h"
 #include "projects/tfopenconf.h"
 #include "shell/configurator_windows.h"
-#include "shell/lb_button.h"
-#include "shell/message_box.h"
-#include "shell/program_values.h"
-#include "shell/settings_file.h"
+#include "widgets/lb_button.h"
+#include "widgets/message_box.h"
 
 #include <QApplication>
 #include <QComboBox>

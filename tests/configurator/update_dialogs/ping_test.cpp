@@ -1,8 +1,8 @@
 // The Ethernet dialog's ping: the real echo client against 127.0.0.1, and echo clients of the
 // tests' own for devices that answer only now and then. Only 127.0.0.0/8 is ever pinged.
+#include "common/program_values.h"
 #include "icmp_allowed.h"
 #include "localisation/language.h"
-#include "shell/program_values.h"
 #include "update_dialogs/tfboottcp.h"
 
 #include <QLabel>

@@ -4,8 +4,8 @@
 #include "configurator_driver.h"
 #include "device_config/par_gen_file.h"
 #include "icmp_allowed.h"
-#include "shell/lb_button.h"
 #include "sim_device.h"
+#include "widgets/lb_button.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 // Both update dialogs on their own, with a program of the tests' own in place of the updaters
 // that records how it was started.
+#include "common/program_values.h"
 #include "launch_probe.h"
 #include "localisation/language.h"
-#include "shell/lb_button.h"
-#include "shell/message_box.h"
-#include "shell/program_values.h"
 #include "update_dialogs/tfbootser.h"
 #include "update_dialogs/tfboottcp.h"
+#include "widgets/lb_button.h"
+#include "widgets/message_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>

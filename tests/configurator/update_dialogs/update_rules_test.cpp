@@ -1,4 +1,4 @@
-#include "shell/command_words.h"
+#include "launch/command_words.h"
 #include "update_dialogs/serial_ports.h"
 #include "update_dialogs/update_command.h"
 #include "update_dialogs/valid_ip.h"

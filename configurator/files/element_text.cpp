@@ -1,4 +1,4 @@
-#include "shell/element_text.h"
+#include "files/element_text.h"
 
 std::optional<QString> Element_Text(const QDomElement& element)
 {

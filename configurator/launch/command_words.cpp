@@ -1,4 +1,4 @@
-#include "shell/command_words.h"
+#include "launch/command_words.h"
 
 QStringList Split_Command_Line(const QString& commandLine)
 {

@@ -1,9 +1,9 @@
-#include "shell/settings_file.h"
+#include "files/settings_file.h"
 
-#include "shell/atomic_file.h"
-#include "shell/element_text.h"
-#include "shell/program_values.h"
-#include "shell/xml_input.h"
+#include "common/program_values.h"
+#include "files/atomic_file.h"
+#include "files/element_text.h"
+#include "files/xml_input.h"
 
 #include <QDomDocument>
 #include <QFileInfo>

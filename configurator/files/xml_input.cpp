@@ -1,4 +1,4 @@
-#include "shell/xml_input.h"
+#include "files/xml_input.h"
 
 #include <QFile>
 #include <algorithm>

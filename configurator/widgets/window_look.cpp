@@ -1,6 +1,6 @@
-#include "shell/window_look.h"
+#include "widgets/window_look.h"
 
-#include "shell/lb_button.h"
+#include "widgets/lb_button.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "shell/program_values.h"
-#include "shell/settings_file.h"
-#include "shell/xml_input.h"
+#include "common/program_values.h"
+#include "files/settings_file.h"
+#include "files/xml_input.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shell/lb_button.h"
+#include "widgets/lb_button.h"
 
 LbButton::LbButton(QWidget* parent) : QPushButton(parent)
 {

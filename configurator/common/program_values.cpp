@@ -1,4 +1,4 @@
-#include "shell/program_values.h"
+#include "common/program_values.h"
 
 ProgramValues& UComon()
 {

@@ -1,6 +1,6 @@
+#include "launch/command_words.h"
+#include "launch/launcher.h"
 #include "launch_probe.h"
-#include "shell/command_words.h"
-#include "shell/launcher.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "shell/launcher.h"
+#include "launch/launcher.h"
 
-#include "shell/command_words.h"
+#include "launch/command_words.h"
 
 #include <QApplication>
 #include <QEvent>

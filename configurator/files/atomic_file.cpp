@@ -1,4 +1,4 @@
-#include "shell/atomic_file.h"
+#include "files/atomic_file.h"
 
 #include <QDir>
 #include <QFile>
