@@ -33,7 +33,7 @@ void TFBootSer::FormCreate()
     connect(Btn_COM_List, &QPushButton::clicked, this, &TFBootSer::Btn_COM_ListClick);
 
     connect(Btn_Next, &QPushButton::clicked, this, &TFBootSer::Btn_NextClick);
-    connect(Btn_Update, &QPushButton::clicked, this, &TFBootSer::Btn_UpdateClick);
+    On_Execute([this] { Btn_UpdateClick(); });
     Set_Lang();
 }
 

@@ -59,7 +59,7 @@ void TFBootTCP::FormCreate()
     connect(Btn_Ping, &QPushButton::clicked, this, &TFBootTCP::LbButton1Click);
 
     connect(Btn_Next, &QPushButton::clicked, this, &TFBootTCP::LbButton2Click);
-    connect(Btn_Update, &QPushButton::clicked, this, &TFBootTCP::LbButton4Click);
+    On_Execute([this] { LbButton4Click(); });
     Set_Lang();
 }
 
@@ -188,7 +188,11 @@ QString TFBootTCP::Checked_Address() const
         Show_Message(MessageKind::Error, Text(71));
         return {};
     }
-    return QStringList{parts[0], parts[1], parts[2], parts[3]}.join(QLatin1Char('.'));
+    // The decimal numbers that were pinged: netupdate's C library would read "010" as octal 8.
+    QStringList numbers;
+    for (const QString& part : parts)
+        numbers.append(QString::number(part.toInt()));
+    return numbers.join(QLatin1Char('.'));
 }
 
 void TFBootTCP::LbButton4Click()

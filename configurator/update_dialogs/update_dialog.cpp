@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QShowEvent>
 #include <QThread>
+#include <utility>
 
 namespace {
 constexpr QSize Dialog_Size(350, 233);
@@ -80,6 +81,17 @@ void Update_Dialog::Show_Second_Step(const QList<QWidget*>& controls)
     Btn_Cancel->hide();
     Btn_Next->hide();
     Btn_Update->show();
+}
+
+void Update_Dialog::On_Execute(std::function<void()> execute)
+{
+    connect(Btn_Update, &QPushButton::clicked, this, [this, execute = std::move(execute)] {
+        if (Executing)
+            return;
+        Executing = true;
+        execute();
+        Executing = false;
+    });
 }
 
 Operations Update_Dialog::Ticked() const

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <functional>
 
 class LbButton;
 class QCheckBox;
@@ -46,9 +47,14 @@ protected:
     // Cancel and Next.
     void Show_Second_Step(const QList<QWidget*>& controls);
     Operations Ticked() const;
+    // Runs `execute` on a click of Update, one run at a time: a read-back's pauses let the window
+    // take events, and a second click then must not start a second, nested run.
+    void On_Execute(std::function<void()> execute);
 
 private:
     QList<QWidget*> Operation_Controls() const;
+
+    bool Executing = false;
 };
 
 // Before a read-back: deletes the image a previous read-back left at `imagePath`, then asks before

@@ -199,6 +199,31 @@ TEST_F(UpdateDialogs, ReadBackAnsweredNoLeavesTheOldImageDeletedAndStartsNothing
     EXPECT_EQ(Read_ParGen(), "<GeneralParameter/>");
 }
 
+// A second click on Update while a read-back runs (its pauses and its question let the window take
+// events, as a double click would) starts no second, nested read-back.
+TEST_F(UpdateDialogs, ReadBackRunsOnceWhateverTheClicksMeanwhile)
+{
+    Write(Path("PROJECTS/Plant1/ParGen.xml"), "<GeneralParameter/>");
+    auto serial = Serial(1, 0);
+    auto ethernet = Ethernet(1);
+    Type_Address(*ethernet, {"127", "0", "0", "1"});
+    ethernet->Btn_Ping->click();
+    for (Update_Dialog* dialog : {static_cast<Update_Dialog*>(serial.get()), static_cast<Update_Dialog*>(ethernet.get())}) {
+        int questions = 0;
+        Set_Message_Handler([&](MessageKind kind, const QString&) {
+            if (kind == MessageKind::Confirmation && ++questions == 1)
+                dialog->Btn_Update->click();
+            return MessageAnswer::Yes;
+        });
+        dialog->Btn_Update->click();
+        EXPECT_EQ(questions, 1);
+    }
+    const QList<ProbeCall> calls = log.Calls();
+    ASSERT_EQ(calls.size(), 2) << "one updater run for each dialog";
+    EXPECT_EQ(calls[0].Arguments.value(4), "PR");
+    EXPECT_EQ(calls[1].Arguments.value(0), "127.0.0.1");
+}
+
 TEST_F(UpdateDialogs, EthernetNeedsAFoundDeviceBeforeNextAndReadBack)
 {
     for (int typeForm : {0, 1}) {
@@ -218,11 +243,12 @@ TEST_F(UpdateDialogs, EthernetUpdateStartsNetupdateWithTheCheckedAddress)
     auto dialog = Ethernet(0);
     EXPECT_EQ(dialog->E_IP1->text(), "0");
     EXPECT_EQ(dialog->L_IP_Address->text(), "Insert the IP Address of  QH20418");
-    Type_Address(*dialog, {" 127", "0 ", "0", " 9 "});
+    // Leading zeros: the address pinged is the decimal one, and so is the one handed on.
+    Type_Address(*dialog, {" 127", "0 ", "00", " 010 "});
     dialog->Btn_Ping->click();
     ASSERT_TRUE(dialog->Esegui_Ping);
     dialog->Btn_Next->click();
-    EXPECT_EQ(UComon().Last_IP, " 127.0 .0. 9 ") << "kept as typed";
+    EXPECT_EQ(UComon().Last_IP, " 127.0 .00. 010 ") << "kept as typed";
     EXPECT_FALSE(dialog->E_IP1->isVisible());
     EXPECT_TRUE(dialog->CB_Firmware->isVisible());
 
@@ -236,7 +262,7 @@ TEST_F(UpdateDialogs, EthernetUpdateStartsNetupdateWithTheCheckedAddress)
 
     const QList<ProbeCall> calls = log.Calls();
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls[0].Arguments, (QStringList{"127.0.0.9", "2007", "FW", "FR", "NO", "PR", Path("MASTER/fw_rpeth.sim"),
+    EXPECT_EQ(calls[0].Arguments, (QStringList{"127.0.0.10", "2007", "FW", "FR", "NO", "PR", Path("MASTER/fw_rpeth.sim"),
                                                Path("PROJECTS/Plant1/bin/bank_K.bin")}));
     EXPECT_EQ(shown, QStringList(2, "Error!!! Check the Ip Address"));
 
@@ -245,7 +271,7 @@ TEST_F(UpdateDialogs, EthernetUpdateStartsNetupdateWithTheCheckedAddress)
     EXPECT_TRUE(dialog->E_IP1->isVisible());
     EXPECT_FALSE(dialog->Esegui_Ping);
     EXPECT_EQ(QStringList({dialog->E_IP1->text(), dialog->E_IP2->text(), dialog->E_IP3->text(), dialog->E_IP4->text()}),
-              (QStringList{"127", "0", "0", "9"}));
+              (QStringList{"127", "0", "00", "010"}));
 }
 
 TEST_F(UpdateDialogs, DotMovesToTheNextAddressField)
