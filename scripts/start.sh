@@ -70,6 +70,9 @@ if [ -n "${DEMO_BIN_DIR:-}" ]; then
   bin=$DEMO_BIN_DIR
 else
   bash "$root/scripts/install-deps.sh"
+  if [ ! -e "$root/build/build.ninja" ]; then
+    echo "start.sh: first start: building the programs in $root/build (about 5 minutes on two cores)"
+  fi
   bash "$root/scripts/build.sh" "$root/build" "" configurator serupdate netupdate simdevice loopback_bind
   bin=$root/build/bin
 fi
