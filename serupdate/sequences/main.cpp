@@ -1,3 +1,4 @@
+#include "sequences/run_recorder.h"
 #include "sequences/status_lines.h"
 #include "sequences/termination_signals.h"
 #include "sequences/tf_update.h"
@@ -47,8 +48,13 @@ int main(int argc, char** argv)
 
     TFUpdate window(QCoreApplication::arguments().mid(1));
     window.Set_Trace(trace.get());
-    if (window.Mode() == StartMode::NothingToDo)
+    // SERUPDATE_RESULT=<file>: a result record of the run for the configurator's history.
+    Run_Recorder recorder(qEnvironmentVariable("SERUPDATE_RESULT"), window);
+    if (window.Mode() == StartMode::NothingToDo) {
+        recorder.Program_Ends();
         return unattended ? NothingDone : 0;
+    }
+    QObject::connect(&window, &TFUpdate::Sequence_Ended, &app, [&recorder] { recorder.Sequence_Ended(); });
 
     if (unattended) {
         QObject::connect(&window, &TFUpdate::Sequence_Ended, &app, [&window] {
@@ -58,5 +64,7 @@ int main(int argc, char** argv)
         });
     }
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    recorder.Program_Ends();
+    return status;
 }

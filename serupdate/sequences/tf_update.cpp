@@ -129,6 +129,12 @@ void TFUpdate::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
+int TFUpdate::Device_Id() const
+{
+    const Dozi_SER* worker = Updater.Worker();
+    return worker ? worker->DeviceId.load() : -1;
+}
+
 void TFUpdate::closeEvent(QCloseEvent* event)
 {
     Closing = true;  // ends a transfer wait, so that the program can end

@@ -25,6 +25,12 @@ public:
 
     StartMode Mode() const { return ModeChosen; }
     const StatusCodes& Status() const { return Current; }
+    // The parameters as the run uses them (read-back flags without their write cleared).
+    const UpdateParameters& Run_Parameters() const { return Parameters; }
+    // The identifier the device gave, -1 when none was read.
+    int Device_Id() const;
+    // Whether the window was closed before its sequence ended.
+    bool Closed_Early() const { return Closing; }
     UpdaterDevice& Device() { return Updater; }
     // Status changes, the identity check and the device work of the sequence go to the trace.
     void Set_Trace(LinkTrace* trace) { Updater.Set_Trace(trace); }

@@ -4,6 +4,10 @@
 #include "sim_device.h"
 #include "updater_test_support.h"
 
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -52,6 +56,7 @@ public:
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.remove("SERUPDATE_TRACE");
         environment.remove("SERUPDATE_TRACE_LIMIT");
+        environment.remove("SERUPDATE_RESULT");
         if (unattended)
             environment.insert("SERUPDATE_EXIT_WHEN_DONE", "1");
         else
@@ -448,6 +453,85 @@ TEST(UpdaterProgram, TerminationSignalsEndTheProgramAsClosingItsWindowDoes)
         const int requests = device.Counted().Requests;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_EQ(device.Counted().Requests, requests) << "nothing more is asked of the device";
+    }
+}
+
+QJsonObject Read_Record(const QString& path)
+{
+    const QByteArray bytes = Read_Test_File(path);
+    EXPECT_TRUE(bytes.endsWith('\n') && bytes.count('\n') == 1) << "one record on one line: " << bytes.toStdString();
+    return QJsonDocument::fromJson(bytes).object();
+}
+
+QString Sha256(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// SERUPDATE_RESULT: one record of what the run did, for a run that held, one that failed, one
+// closed in the middle, and a record that cannot be written (which changes nothing else).
+TEST(UpdaterProgram, ResultRecordSaysWhatTheRunDid)
+{
+    Workspace workspace;
+    const QByteArray firmware = Test_Bytes(1000, 51);
+    const QByteArray project = Test_Bytes(300, 52);
+    Write_Test_File(workspace.Firmware("fw_rpm.sim"), firmware);
+    Write_Test_File(workspace.Project(), project);
+    const QString recordPath = workspace.Root.filePath("result.json");
+    {
+        SimDevice device(Quick);
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        Updater updater(workspace.Parameters(device.Port(), "FW FR PW PR"), true, {{"SERUPDATE_RESULT", recordPath}});
+        ASSERT_TRUE(updater.Finish());
+        EXPECT_EQ(updater.ExitCode(), 0);
+        const QJsonObject record = Read_Record(recordPath);
+        EXPECT_EQ(record["verdict"].toString(), "OK");
+        EXPECT_EQ(record["port"].toString(), QString::fromStdString(device.Port()));
+        EXPECT_EQ(record["adapter_serial"].toString(), "") << "a pseudo-terminal has no adapter";
+        EXPECT_EQ(record["operations"].toString(), "FW FR PW PR");
+        EXPECT_EQ(record["hardware_type"].toInt(), 0);
+        EXPECT_EQ(record["device_id"].toInt(-2), 0);
+        EXPECT_EQ(record["firmware_file"].toString(), "fw_rpm.sim");
+        EXPECT_EQ(record["firmware_sha256"].toString(), Sha256(firmware));
+        EXPECT_EQ(record["image_sha256"].toString(), Sha256(project));
+        EXPECT_EQ(record["status"].toArray().toVariantList(),
+                  QVariantList({"INIT : OK", "FIRMWARE : OK", "PROJECT : OK"}));
+        const QDateTime time = QDateTime::fromString(record["time"].toString(), Qt::ISODate);
+        EXPECT_TRUE(time >= before && time <= QDateTime::currentDateTime()) << record["time"].toString().toStdString();
+        EXPECT_GT(record["duration_ms"].toInteger(), 0);
+    }
+    {
+        SimDevice device({"--silent"});
+        Updater updater(workspace.Parameters(device.Port(), "NO NO PW NO"), true, {{"SERUPDATE_RESULT", recordPath}});
+        ASSERT_TRUE(updater.Finish());
+        EXPECT_EQ(updater.ExitCode(), 1);
+        const QJsonObject record = Read_Record(recordPath);
+        EXPECT_EQ(record["verdict"].toString(), "FAILED");
+        EXPECT_EQ(record["device_id"].toInt(-2), -1);
+        EXPECT_EQ(record["firmware_file"].toString(), "");
+        EXPECT_EQ(record["status"].toArray().at(2).toString(), "PROJECT : Error");
+    }
+    {
+        SimDevice device({"--delay", "20"});  // a read-back that takes over a second
+        Updater updater(workspace.Parameters(device.Port(), "FW FR NO NO"), false, {{"SERUPDATE_RESULT", recordPath}});
+        ASSERT_TRUE(updater.Process.waitForStarted(30000));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (Read_Back_Files(workspace.Master()).isEmpty() && std::chrono::steady_clock::now() < deadline
+               && updater.Process.state() == QProcess::Running)
+            updater.Process.waitForFinished(10);
+        ::kill(static_cast<pid_t>(updater.Process.processId()), SIGTERM);
+        ASSERT_TRUE(updater.Finish(30000));
+        const QJsonObject record = Read_Record(recordPath);
+        EXPECT_EQ(record["verdict"].toString(), "INTERRUPTED");
+        EXPECT_EQ(record["status"].toArray().at(1).toString(), "FIRMWARE : Read in Progress...");
+    }
+    {
+        SimDevice device(Quick);
+        Updater updater(workspace.Parameters(device.Port(), "NO NO PW NO"), true,
+                        {{"SERUPDATE_RESULT", workspace.Root.filePath("no-such-folder/result.json")}});
+        ASSERT_TRUE(updater.Finish());
+        EXPECT_EQ(updater.Lines(), Lines("OK", "Not Used", "OK")) << "a record that cannot be written changes nothing";
+        EXPECT_EQ(updater.ExitCode(), 0);
     }
 }
 

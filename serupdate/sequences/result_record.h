@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// What one run of the updater did, as its result record keeps it for the service history.
+struct Run_Result {
+    QDateTime Started;        // local time, with its offset from UTC in the record
+    QString Port;             // the port path as given
+    QString Adapter_Serial;   // the USB adapter's serial number; empty for other ports
+    QString Operations;       // the four operation tokens as run, such as "FW FR NO NO"
+    int Hardware_Type = 0;
+    int Device_Id = -1;       // the identifier the device gave; -1 when none was read
+    QString Firmware_File;    // the firmware file's name; empty when no firmware was written
+    QString Firmware_Sha256;  // of that file; empty when it could not be read
+    QString Image_Sha256;     // of the configuration image written or read back; empty without one
+    QStringList Status_Lines; // the three lines as shown, such as "INIT : OK"
+    QString Verdict;          // Verdict_Ok, Verdict_Failed or Verdict_Interrupted
+    qint64 Duration_Ms = 0;
+};
+
+inline const QString Verdict_Ok = QStringLiteral("OK");                    // every phase that ran ended "OK"
+inline const QString Verdict_Failed = QStringLiteral("FAILED");            // the sequence ended otherwise
+inline const QString Verdict_Interrupted = QStringLiteral("INTERRUPTED");  // closed before its end
+
+// The record: one JSON object on one line, ended by a line end.
+QByteArray Result_Record(const Run_Result& result);
+
+// The SHA-256 of a file's contents in lower-case hex; empty when it cannot be read.
+QString Sha256_Of_File(const QString& path);
+
+// The serial number of the USB device behind a serial port (links followed), found by walking up
+// from the port's device in `sysClassTty`; empty for a port without one (built-in, pseudo-terminal).
+QString Adapter_Serial_Of(const QString& portPath, const QString& sysClassTty = QStringLiteral("/sys/class/tty"));
+
+// Replaces `path` with `record` as a whole (a temporary file renamed over it), so that a reader
+// never sees half a record. On failure returns false with the reason in `error`.
+bool Write_Result_File(const QString& path, const QByteArray& record, QString* error);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "sequences/result_record.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QString>
+
+class TFUpdate;
+
+// Writes the result record of this run into the file that SERUPDATE_RESULT names, once: when the
+// sequence ends, else when the program ends (a run closed early records what it knows). Without
+// the setting it does nothing. A record that cannot be written is said on the standard error
+// output; the run's own result and exit status stay as they are.
+class Run_Recorder {
+public:
+    Run_Recorder(const QString& path, const TFUpdate& window);
+
+    void Sequence_Ended();
+    void Program_Ends();
+
+private:
+    void Record(const QString& verdict);
+
+    const QString Path;
+    const TFUpdate& Window;
+    const QDateTime Started = QDateTime::currentDateTime();
+    QElapsedTimer Clock;
+    bool Recorded = false;
+};
