@@ -87,39 +87,53 @@ void Reap_Later(pid_t pid)
     }).detach();
 }
 
-bool Has_Ended(pid_t pid)
+bool Has_Ended(pid_t pid, int* exitStatus)
 {
     pid_t result;
+    int status = 0;
     do {
-        result = ::waitpid(pid, nullptr, WNOHANG);
+        result = ::waitpid(pid, &status, WNOHANG);
     } while (result < 0 && errno == EINTR);
+    *exitStatus = result > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result != 0;  // ended and reaped, or not ours to wait for any more
 }
 
 }  // namespace
 
-void Start_Program(const QString& NomeSW, const QString& Parameter, int tipo, std::chrono::milliseconds limit)
+Program_Run Start_Program(const QString& NomeSW, const QString& Parameter, int tipo, std::chrono::milliseconds limit,
+                          const QStringList& extraEnvironment)
 {
     std::string program = NomeSW.toLocal8Bit().toStdString();
     std::vector<std::string> arguments{program};
     for (const QString& word : Split_Command_Line(Parameter))
         arguments.push_back(word.toLocal8Bit().toStdString());
     std::vector<std::string> environment = Child_Environment(tipo);
+    // An added entry takes the place of one of the same name: a child reads only the first.
+    for (const QString& entry : extraEnvironment) {
+        const std::string added = entry.toLocal8Bit().toStdString();
+        const std::string name = added.substr(0, added.find('=') + 1);
+        std::erase_if(environment, [&](const std::string& old) { return old.starts_with(name); });
+        environment.push_back(added);
+    }
     std::vector<char*> argv = Pointers(arguments);
     std::vector<char*> envp = Pointers(environment);
 
+    Program_Run run;
     pid_t pid = -1;
     if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return;
+        return run;
+    run.Started = true;
 
     Input_Blocker blocker;
     const auto t0 = std::chrono::steady_clock::now();
     for (;;) {
-        if (Has_Ended(pid))
-            return;
+        if (Has_Ended(pid, &run.Exit_Status)) {
+            run.Ended = true;
+            return run;
+        }
         if (std::chrono::steady_clock::now() - t0 >= limit) {
             Reap_Later(pid);
-            return;
+            return run;
         }
         QThread::msleep(10);
         QCoreApplication::processEvents();

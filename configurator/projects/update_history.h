@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The record of every update and read-back of a configuration: "history.csv" in its folder, one
+// row a run, oldest first, under a header row naming the fields. Comma-separated with the usual
+// double-quote rules, UTF-8, so that a spreadsheet or a script reads it as it is.
+inline const QString History_File_Name = QStringLiteral("history.csv");
+
+struct History_Record {
+    QString Time;             // ISO 8601 with the offset from UTC
+    QString Kind;             // "update" or "read-back"
+    QString Link;             // "serial" or "ethernet"
+    QString Port;             // the port path, or the device's IP address
+    QString Adapter_Serial;
+    QString Operations;       // the four operation tokens
+    QString Hardware_Type;
+    QString Device_Id;        // as the device gave it; -1 when none was read; empty when unknown
+    QString Firmware_File;
+    QString Firmware_Sha256;
+    QString Image_Sha256;
+    QString Init;             // the three status lines' words, such as "OK"; empty when unknown
+    QString Firmware;
+    QString Project;
+    QString Verdict;          // "OK", "FAILED", "INTERRUPTED" or "UNKNOWN"
+    QString Duration_S;
+    QString Note;             // what the configurator adds, such as why the verdict is unknown
+
+    bool operator==(const History_Record&) const = default;
+};
+
+inline const QString Verdict_Unknown = QStringLiteral("UNKNOWN");
+
+// The field names of the header row, in column order.
+QStringList History_Fields();
+
+// A record made from serupdate's result record (one JSON object); false when it is none.
+bool Record_From_Result(const QByteArray& json, History_Record* record);
+
+// The CSV text of `records` under the header row, in the order given.
+QByteArray History_Csv(const QList<History_Record>& records);
+
+// The records of a history file, oldest first; rows that cannot be read are left out, a missing
+// file has none.
+QList<History_Record> Read_History(const QString& path);
+
+// Adds `record` at the end of the history file at `path` without ever leaving it torn: the whole
+// file is replaced by one with the record added. False, with the reason in `error`, when that fails;
+// the file then stays as it was.
+bool Append_History(const QString& path, const History_Record& record, QString* error);

@@ -1,0 +1,86 @@
+#include "update_dialogs/recorded_run.h"
+
+#include "common/program_values.h"
+#include "launch/launcher.h"
+#include "projects/history_texts.h"
+#include "widgets/message_box.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+QString Sha256_Of(const QString& path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return hash.addData(&file) ? QString::fromLatin1(hash.result().toHex()) : QString();
+}
+
+}  // namespace
+
+History_Record Run_Record(const Planned_Run& plan, const QByteArray& result, const QString& started, bool startedOk,
+                          bool ended, int exitStatus, double seconds)
+{
+    History_Record record;
+    const bool fromUpdater = !result.isEmpty() && Record_From_Result(result, &record);
+    record.Kind = plan.Kind;
+    record.Link = plan.Link;
+    if (fromUpdater)
+        return record;
+    record.Time = started;
+    record.Port = plan.Port;
+    record.Operations = plan.Operations;
+    record.Hardware_Type = QString::number(plan.Hardware_Type);
+    record.Firmware_File = QFileInfo(plan.Firmware_Path).fileName();
+    record.Firmware_Sha256 = Sha256_Of(plan.Firmware_Path);
+    record.Image_Sha256 = Sha256_Of(plan.Image_Path);
+    record.Duration_S = QString::number(seconds, 'f', 1);
+    if (!startedOk) {
+        record.Verdict = QStringLiteral("FAILED");
+        record.Note = QStringLiteral("the updater could not be started");
+    } else if (!ended) {
+        record.Verdict = Verdict_Unknown;
+        record.Note = QStringLiteral("the updater was still running when the configurator stopped waiting");
+    } else {
+        record.Verdict = Verdict_Unknown;
+        record.Note = plan.Link == QLatin1String("serial")
+                          ? QStringLiteral("the updater ended without a result record; exit status %1").arg(exitStatus)
+                          : QStringLiteral("netupdate tells no result; exit status %1").arg(exitStatus);
+    }
+    return record;
+}
+
+void Start_Recorded_Run(const QString& updater, const QString& parameter, const Planned_Run& plan)
+{
+    const QString started = QDateTime::currentDateTime().toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
+                                .toString(Qt::ISODate);
+    QTemporaryDir resultFolder;
+    const QString resultPath = resultFolder.filePath(QStringLiteral("result.json"));
+    QStringList environment;
+    if (plan.Link == QLatin1String("serial") && resultFolder.isValid())
+        environment.append(QStringLiteral("SERUPDATE_RESULT=") + resultPath);
+    QElapsedTimer clock;
+    clock.start();
+    const Program_Run run = Start_Program(updater, parameter, 0, Start_Program_Limit, environment);
+    QByteArray result;
+    if (QFile file(resultPath); file.open(QIODevice::ReadOnly))
+        result = file.read(64 * 1024);
+
+    const ProgramValues& values = UComon();
+    if (values.Project_Dir.isEmpty())
+        return;
+    const History_Record record
+        = Run_Record(plan, result, started, run.Started, run.Ended, run.Exit_Status, clock.elapsed() / 1000.0);
+    const QString historyPath = Join_Path(values.Project_Dir, History_File_Name);
+    QString error;
+    if (!Append_History(historyPath, record, &error))
+        Show_Message(MessageKind::Error, Text(Text_History_Not_Written) + QLatin1Char('\n') + historyPath + QStringLiteral(": ") + error);
+}
