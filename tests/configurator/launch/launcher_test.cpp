@@ -154,3 +154,27 @@ TEST(Launcher, WindowsRepaintButTakeNoInputWhileWaiting)
 }
 
 }  // namespace
+
+// What the caller learns of a run, and settings added for one run that take the place of the
+// inherited ones of the same name.
+TEST(Launcher, TellsHowTheProgramWentAndAddsSettings)
+{
+    ProbeLog log;
+    const Program_Run missing = Start_Program("/nonexistent/serupdate", "", 0);
+    EXPECT_FALSE(missing.Started);
+
+    const QByteArray before = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "inherited");
+    const Program_Run ended = Start_Program(ProbeLog::Program(), "", 0, Start_Program_Limit, {"QT_QPA_PLATFORM=added"});
+    qputenv("QT_QPA_PLATFORM", before);
+    EXPECT_TRUE(ended.Started && ended.Ended);
+    EXPECT_EQ(ended.Exit_Status, 0);
+    ASSERT_EQ(log.Calls().size(), 1);
+    EXPECT_EQ(log.Calls()[0].Platform, "added");
+
+    qputenv("LAUNCH_PROBE_SLEEP_MS", "60000");
+    const Program_Run running = Start_Program(ProbeLog::Program(), "", 0, 300ms);
+    EXPECT_TRUE(running.Started);
+    EXPECT_FALSE(running.Ended);
+    ::kill(log.Calls().last().Pid, SIGTERM);
+}
