@@ -10,12 +10,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+const Program_Setup Built_Setup = VELDRIN_INSTALLED ? Program_Setup::Installed : Program_Setup::Own_Folder;
+
 namespace {
 
-// Copies every regular file of the program's "LANGUAGE" folder that the workspace's lacks.
-void Seed_Languages(const QString& exeDir, const QString& workspace)
+// The shipped "LANGUAGE" folder; an installed one is found from the program folder, so that the
+// installed tree may be moved as a whole.
+QString Shipped_Languages(const QString& exeDir, Program_Setup setup)
 {
-    const QDir shipped(Join_Path(exeDir, QStringLiteral("LANGUAGE")));
+    const QString data = setup == Program_Setup::Installed
+        ? QDir::cleanPath(Join_Path(exeDir, QStringLiteral(SHIPPED_DATA_FROM_PROGRAMS)))
+        : exeDir;
+    return Join_Path(data, QStringLiteral("LANGUAGE"));
+}
+
+// Copies every regular file of the shipped "LANGUAGE" folder that the workspace's lacks.
+void Seed_Languages(const QString& shippedLanguages, const QString& workspace)
+{
+    const QDir shipped(shippedLanguages);
     const QString target = Join_Path(workspace, QStringLiteral("LANGUAGE"));
     QDir().mkpath(target);
     for (const QFileInfo& file : shipped.entryInfoList(QDir::Files | QDir::NoSymLinks)) {
@@ -42,14 +54,15 @@ QString Per_User_Workspace()
     return Join_Path(QDir::cleanPath(data), Per_User_Folder_Name);
 }
 
-QString Open_Workspace(const QString& exeDir, const Writable_Check& writable)
+QString Open_Workspace(const QString& exeDir, const Writable_Check& writable, Program_Setup setup)
 {
-    if (writable(exeDir))
+    // Root may write an installed program folder, but files there would outlive the package.
+    if (setup == Program_Setup::Own_Folder && writable(exeDir))
         return exeDir;
     const QString workspace = Per_User_Workspace();
     // A folder that cannot be made is reported by Make_Workspace_Folders.
     QDir().mkpath(Join_Path(workspace, QStringLiteral("MASTER")));
-    Seed_Languages(exeDir, workspace);
+    Seed_Languages(Shipped_Languages(exeDir, setup), workspace);
     return workspace;
 }
 

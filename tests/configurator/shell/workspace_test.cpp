@@ -90,6 +90,38 @@ TEST_F(WorkspaceChoice, LaterStartsNeverReplaceTheUsersFiles)
     EXPECT_TRUE(QFileInfo(User("LANGUAGE/Polski.lng")).isSymLink());
 }
 
+// The installed programs as the package lays them out: the program folder holds only programs, the
+// shipped languages lie in the data folder beside it.
+TEST_F(WorkspaceChoice, InstalledProgramsAlwaysGetTheSeededPerUserWorkspace)
+{
+    QTemporaryDir usr;
+    const QString programs = usr.filePath("lib/veldrin-configurator");
+    const QString shipped = usr.filePath("share/veldrin-configurator/LANGUAGE");
+    Write(programs + "/configurator", "program");
+    // Left beside the programs as an older package laid them out: no longer a source of languages.
+    Write(programs + "/LANGUAGE/English.lng", "STR000 = old English\n");
+    Write(shipped + "/Italiano.lng", "STR000 = shipped Italiano\n");
+    Write(shipped + "/Italiano.bmp", "BM flag");
+    const struct {
+        const char* user;
+        Writable_Check writable;
+    } cases[] = {
+        {"a user who may write the program folder, as root may", Folder_Writable},
+        {"a user who may not", Read_Only},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        QDir(data.filePath("veldrin-configurator")).removeRecursively();
+        EXPECT_EQ(Open_Workspace(programs, c.writable, Program_Setup::Installed), data.filePath("veldrin-configurator"));
+        EXPECT_TRUE(QDir(User("MASTER")).exists());
+        EXPECT_EQ(QDir(User("LANGUAGE")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList({"Italiano.bmp", "Italiano.lng"}));
+        EXPECT_EQ(Read(User("LANGUAGE/Italiano.lng")), "STR000 = shipped Italiano\n");
+        EXPECT_EQ(QDir(programs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList({"configurator", "LANGUAGE"}));
+    }
+}
+
 TEST(PerUserWorkspace, FollowsXdgDataHomeElseTheHomeFolder)
 {
     const QByteArray oldData = qgetenv("XDG_DATA_HOME"), oldHome = qgetenv("HOME");
