@@ -4,6 +4,7 @@
 #include "device_config/dialog_checks.h"
 #include "device_config/hardware_list.h"
 #include "device_config/par_gen_file.h"
+#include "widgets/accessible_names.h"
 #include "widgets/lb_button.h"
 #include "widgets/message_box.h"
 #include "widgets/window_look.h"
@@ -104,6 +105,8 @@ void TFParGen::Make_Controls()
         CB_MBus_Baud->addItem(QString::number(speed));
     L_MBus_Parity = Make_Label(GB_MBus, 16, 58, LabelLook::Grey);
     CB_MBus_Parity = Make_List(GB_MBus, 84, 55, 190);
+    L_MBus_Baud->setBuddy(CB_MBus_Baud);
+    L_MBus_Parity->setBuddy(CB_MBus_Parity);
     for (const char* parity : MBus_Parity_Names)
         CB_MBus_Parity->addItem(QString::fromLatin1(parity));
 
@@ -356,6 +359,12 @@ void TFParGen::Set_Lang()
     Set_Label_Text(L_IP_Add, Text(99));
     Set_Label_Text(L_SM_Add, Text(100));
     CB_En_GAT->setText(Text(101));
+    Name_Address_Fields({E_IP1, E_IP2, E_IP3, E_IP4}, Text(99));
+    Name_Address_Fields({E_SM1, E_SM2, E_SM3, E_SM4}, Text(100));
+    Name_Address_Fields({E_GAT1, E_GAT2, E_GAT3, E_GAT4}, Text(101));
+    Name_Drop_Down(CB_HardType, Text(94));
+    Name_Drop_Down(CB_MBus_Baud, Text(96));
+    Name_Drop_Down(CB_MBus_Parity, Text(97));
     for (const Group& group : groups) {
         Set_Hint(group.collapse, Text(102));
         Set_Hint(group.expand, Text(103));

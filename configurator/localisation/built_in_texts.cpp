@@ -142,6 +142,8 @@ constexpr auto Texts_In_English = std::to_array<const char*>({
     // Texts of this program's own, past the original table; language files without them keep
     // these English ones.
     /* 133 */ "The workspace folder cannot be used; configurations and settings cannot be saved:",
+    // A screen reader's name for one field of an address: the caption of its row, then this.
+    /* 134 */ "part %1",
 });
 
 static_assert(Texts_In_English.size() == Built_In_Text_Count);

@@ -59,7 +59,7 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent)
     connect(LbButton1, &QPushButton::clicked, this, &QDialog::accept);
 
     Label4 = Fixed_Label(this, 297, 131, Maker_Web_Server());
-    Label4->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    Set_Label_Style(Label4, QStringLiteral("color: blue; text-decoration: underline;"));
     Label4->adjustSize();
     // A longer address than the window was drawn for moves left to stay inside it.
     Label4->move(qMin(297, Client_Size.width() - 8 - Label4->width()), 131);

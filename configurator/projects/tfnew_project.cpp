@@ -33,6 +33,7 @@ void TFNew_Project::FormCreate()
     Label1 = Make_Label(this, 16, 70, LabelLook::Grey);
     E_New_Proj = new QLineEdit(this);
     E_New_Proj->setGeometry(16, 94, 297, 21);
+    Label1->setBuddy(E_New_Proj);
     connect(E_New_Proj, &QLineEdit::returnPressed, this, &TFNew_Project::E_New_ProjKeyPress);
 
     const ButtonPanel buttons = Make_Button_Panel(this);

@@ -34,6 +34,7 @@ void TFOpenConf::FormCreate()
 
     Label1 = Make_Label(this, 16, 70, LabelLook::Grey);
     ListBox1 = new QListWidget(this);
+    Label1->setBuddy(ListBox1);
     connect(ListBox1, &QListWidget::currentRowChanged, this, &TFOpenConf::ListBox1Click);
 
     const ButtonPanel buttons = Make_Button_Panel(this);
@@ -55,6 +56,8 @@ void TFOpenConf::Set_Lang()
     setWindowTitle(Text(33));
     Set_Label_Text(L_SW_Desc, Text(34));
     Set_Label_Text(Label1, Text(35));
+    // A list's name for screen readers is its own, whatever label points at it.
+    ListBox1->setAccessibleName(Label1->text());
     Btn_OK->setText(Text(36));
     Btn_Cancel->setText(Text(37));
 }

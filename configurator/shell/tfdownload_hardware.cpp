@@ -2,6 +2,7 @@
 
 #include "common/program_values.h"
 #include "device_config/hardware_list.h"
+#include "widgets/accessible_names.h"
 #include "widgets/lb_button.h"
 #include "widgets/window_look.h"
 
@@ -44,5 +45,6 @@ void TFDownloadHardware::Set_Lang()
     Btn_OK->setText(Text(126));
     Btn_Cancel->setText(Text(127));
     GB_HardType->setTitle(Text(128));
+    Name_Drop_Down(CB_HardType, Text(128));
     Fill_Hardware_List(CB_HardType);
 }

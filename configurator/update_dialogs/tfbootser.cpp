@@ -4,8 +4,10 @@
 #include "device_config/image_reader.h"
 #include "launch/launcher.h"
 #include "update_dialogs/serial_ports.h"
+#include "widgets/accessible_names.h"
 #include "widgets/lb_button.h"
 #include "widgets/message_box.h"
+#include "widgets/path_combo_box.h"
 #include "widgets/window_look.h"
 
 #include <QCheckBox>
@@ -25,10 +27,12 @@ void TFBootSer::FormCreate()
     L_Steps3 = Make_Label(this, 36, 112, LabelLook::Grey);
     L_Steps4 = Make_Label(this, 36, 131, LabelLook::Grey);
     L_Steps5 = Make_Label(this, 36, 176, LabelLook::Grey);
-    CB_Com = new QComboBox(this);
+    // The list spans what the refresh button leaves of the row, for port paths as long as they come.
+    CB_Com = new PathComboBox(this);
     CB_Com->setEditable(false);
-    CB_Com->setGeometry(54, 151, 145, 22);
-    Btn_COM_List = Make_Dialog_Button(this, 209, 148, 28, 28);
+    CB_Com->setGeometry(54, 151, 242, 22);
+    L_Steps4->setBuddy(CB_Com);
+    Btn_COM_List = Make_Dialog_Button(this, 306, 148, 28, 28);
     Btn_COM_List->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     connect(Btn_COM_List, &QPushButton::clicked, this, &TFBootSer::Btn_COM_ListClick);
 
@@ -45,6 +49,7 @@ void TFBootSer::Set_Lang()
     for (int i = 0; i < 5; ++i)
         Set_Label_Text(steps[i], Text(75 + i));
     Set_Hint(Btn_COM_List, Text(80));
+    Name_Drop_Down(CB_Com, Text(78));
     Set_Label_Text(L_Options, Text(81));
     CB_Firmware->setText(Text(82));
     CB_Read_Firm->setText(Text(83));

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "update_dialogs/update_dialog.h"
-
-class QComboBox;
+#include "widgets/path_combo_box.h"
 
 // Updates a device of a serial model through serupdate, or reads its configuration back: the
 // user puts the device in boot mode and picks the port, then chooses the operations.
@@ -27,7 +26,7 @@ public:
     QLabel* L_Steps3;
     QLabel* L_Steps4;
     QLabel* L_Steps5;
-    QComboBox* CB_Com;
+    PathComboBox* CB_Com;
     LbButton* Btn_COM_List;
 
 protected:

@@ -4,6 +4,7 @@
 #include "device_config/image_reader.h"
 #include "launch/launcher.h"
 #include "update_dialogs/valid_ip.h"
+#include "widgets/accessible_names.h"
 #include "widgets/lb_button.h"
 #include "widgets/message_box.h"
 #include "widgets/window_look.h"
@@ -68,6 +69,7 @@ void TFBootTCP::Set_Lang()
     setWindowTitle(Text(57));
     Set_Label_Text(L_SW_Desc, Text(57));
     Set_Label_Text(L_IP_Address, Address_Prompt());
+    Name_Address_Fields({E_IP1, E_IP2, E_IP3, E_IP4}, Address_Prompt());
     Set_Label_Text(L_Ping, Text(59));
     Btn_Ping->setText(Text(60));
     Btn_Cancel->setText(Text(61));
@@ -133,7 +135,7 @@ void TFBootTCP::PingReply(int receivedBytes)
 
 void TFBootTCP::Show_Ping_Result(int text, const QColor& colour)
 {
-    LPing->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colour.name()));
+    Set_Label_Style(LPing, QStringLiteral("color: %1; font-weight: bold;").arg(colour.name()));
     Set_Label_Text(LPing, Text(text));
 }
 

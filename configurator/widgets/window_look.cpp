@@ -54,9 +54,16 @@ void Set_Label_Text(QLabel* label, const QString& text)
     label->adjustSize();
 }
 
+void Set_Label_Style(QLabel* label, const QString& sheet)
+{
+    label->setStyleSheet(sheet);
+    label->setFont(label->parentWidget()->font());
+}
+
 void Set_Hint(QWidget* widget, const QString& text)
 {
     widget->setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text);
+    widget->setAccessibleName(text);
 }
 
 void Centre_On_Screen(QWidget* window)

@@ -23,7 +23,12 @@ QLabel* Make_Label(QWidget* parent, int left, int top, LabelLook look);
 // Sets the text and sizes the label to it, as the toolkit's auto-sized labels do.
 void Set_Label_Text(QLabel* label, const QString& text);
 
-// A hint (tool tip) that shows its text as typed, also where the text looks like markup.
+// Gives a label its own style sheet in the font of the widget around it: a sheet that sets a font
+// property (weight, underline) would leave it in the toolkit's default font.
+void Set_Label_Style(QLabel* label, const QString& sheet);
+
+// A picture button's hint (tool tip), shown as typed also where the text looks like markup. The
+// text is also the button's name for screen readers, since the button shows no text of its own.
 void Set_Hint(QWidget* widget, const QString& text);
 
 // Moves a top-level window so that it stands in the middle of its screen's usable area.

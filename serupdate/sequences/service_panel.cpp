@@ -3,9 +3,11 @@
 #include "sequences/tf_progress.h"
 #include "sequences/updater_messages.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 
@@ -73,6 +75,13 @@ ServicePanel::ServicePanel(UpdaterDevice& device, TFprogress& progress, bool har
     CB_ComPort->setCurrentText(QStringLiteral("Com1"));
     CB_ComPort->setGeometry(8, 28, 130, 22);
     CB_ComPort->hide();
+    // A screen reader names the closed list after its label, the typing field and the open list
+    // after their own names.
+    Label5->setBuddy(CB_ComPort);
+    const QString portName = QStringLiteral("Com Port");
+    CB_ComPort->setAccessibleName(portName);
+    CB_ComPort->lineEdit()->setAccessibleName(portName);
+    CB_ComPort->view()->setAccessibleName(portName);
 
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     Button9->setEnabled(false);

@@ -1,5 +1,6 @@
 #include "lng_file_test_support.h"
 
+#include "localisation/built_in_texts.h"
 #include "localisation/language.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,8 @@ TEST(Built_In_Texts, Load_Default_Texts_Replaces_The_Whole_Table)
     ProgramValues values;
     values.Texts = QStringList(200, QStringLiteral("left over"));
     Load_Default_Texts(values);
-    EXPECT_EQ(values.Texts_Count, 134);
-    ASSERT_EQ(values.Texts.size(), 134);
+    EXPECT_EQ(values.Texts_Count, Built_In_Text_Count);
+    ASSERT_EQ(values.Texts.size(), Built_In_Text_Count);
     EXPECT_EQ(values.Texts.first(), "Begin");
     EXPECT_EQ(values.Texts[132], "Parity") << "the last of the original table";
     EXPECT_FALSE(values.Texts.contains(QStringLiteral("left over")));

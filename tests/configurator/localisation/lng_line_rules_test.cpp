@@ -1,8 +1,15 @@
 #include "lng_file_test_support.h"
 
+#include "localisation/built_in_texts.h"
+
+#include <string>
 #include <vector>
 
 namespace {
+
+// The first index past the table and the table's last entry, which move as texts are added.
+const std::string Past_The_Table = "STR" + std::to_string(Built_In_Text_Count) + " = x";
+const std::string Last_Entry = "STR" + std::to_string(Built_In_Text_Count - 1) + " = x";
 
 struct Line_Case {
     const char* what;
@@ -17,9 +24,10 @@ const std::vector<Line_Case> Line_Cases = {
     {"STR must be upper case", "str015 = New\nStr015 = New", {}},
     {"leading blanks are trimmed before the STR test", "  STR015 = New", {{15, "New"}}},
     {"tabs and control characters are trimmed", "\t\x01STR015 = New\t\x1F", {{15, "New"}}},
-    {"index past the table", "STR134 = x", {}},
+    {"index past the table", Past_The_Table.c_str(), {}},
     {"negative index", "STR-1 = x", {}},
-    {"last entry", "STR132 = x", {{132, "x"}}},
+    {"last entry of the original table", "STR132 = x", {{132, "x"}}},
+    {"last entry", Last_Entry.c_str(), {{Built_In_Text_Count - 1, "x"}}},
     {"first entry", "STR000 = x", {{0, "x"}}},
     {"blanks around the index", "STR 015  = x", {{15, "x"}}},
     {"plus sign", "STR+15 = x", {{15, "x"}}},

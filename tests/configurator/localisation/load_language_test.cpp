@@ -64,7 +64,8 @@ TEST_F(Load_Language_Test, Older_File_Without_The_Later_Texts_Falls_Back_To_Engl
     values.Language_Name = "Alt";
     Load_Language(values);
     EXPECT_EQ(values.Texts[132], "alt");
-    EXPECT_EQ(values.Texts[133], Built_In_Texts()[133]);
+    for (int index = 133; index < Built_In_Text_Count; ++index)
+        EXPECT_EQ(values.Texts[index], Built_In_Texts()[index]) << "entry " << index;
 }
 
 TEST_F(Load_Language_Test, Without_Any_File_The_Built_In_Texts_Stay)

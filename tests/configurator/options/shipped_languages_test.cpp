@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 #include <numeric>
 
 namespace {
@@ -57,9 +58,23 @@ TEST(ShippedLanguages, EveryLineIsAnEntryAndEveryIndexIsThereOnce)
     }
 }
 
-TEST(ShippedLanguages, EnglishFileGivesTheBuiltInTexts)
+// The built-in table keeps its old spelling; the shipped English file corrects it and is otherwise
+// the same table.
+TEST(ShippedLanguages, EnglishFileGivesTheBuiltInTextsWithTheirSpellingCorrected)
 {
-    EXPECT_EQ(Loaded("English").Texts, Built_In_Texts());
+    const std::map<int, QString> corrected = {
+        {35, "List of Available Configurations"},
+        {57, "Update Firmware from Ethernet (UDP)"},
+        {117, "Do you want to overwrite the current configuration?"},
+        {118, "Create a new configuration before to download it"},
+        {121, "Download Configuration from Ethernet (UDP)"},
+    };
+    QStringList expected = Built_In_Texts();
+    for (const auto& [index, text] : corrected) {
+        EXPECT_NE(expected[index], text) << "entry " << index << " is already right in the built-in table";
+        expected[index] = text;
+    }
+    EXPECT_EQ(Loaded("English").Texts, expected);
 }
 
 TEST(ShippedLanguages, TranslationsKeepTheBlanksThatJoinTheirTexts)

@@ -1,0 +1,227 @@
+// Every control that a user acts on carries a name that a screen reader can speak, in every
+// shipped language, in the configurator's windows and in serupdate's.
+#include "common/program_values.h"
+#include "sequences/tf_progress.h"
+#include "sequences/tf_update.h"
+#include "shell/configurator_windows.h"
+#include "widgets/lb_button.h"
+#include "widgets/message_box.h"
+#include "widgets/path_combo_box.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QStringList Shipped_Languages = {"Deutsch", "English", "Italiano"};
+
+bool Acted_On(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::List:
+    case QAccessible::SpinBox:
+    case QAccessible::PageTab:
+    case QAccessible::Link:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What a screen reader calls the control. On Linux the toolkit gives a combo box its value as its
+// name and passes its labels on as relations (the label whose buddy it is, its group box), which
+// the screen reader speaks as the name.
+QString Spoken_Name(QAccessibleInterface* control)
+{
+    if (control->role() != QAccessible::ComboBox)
+        return control->text(QAccessible::Name);
+    QStringList labels;
+    for (const auto& [label, relation] : control->relations(QAccessible::Label))
+        labels.append(label->text(QAccessible::Name));
+    return labels.join(QLatin1Char(' '));
+}
+
+QString Described(QAccessibleInterface* control, QWidget* window)
+{
+    const QObject* object = control->object();
+    if (!object)
+        return QStringLiteral("a part of role %1").arg(int(control->role()));
+    QString text = QString::fromLatin1(object->metaObject()->className());
+    if (!object->objectName().isEmpty())
+        text += QLatin1Char(' ') + object->objectName();
+    if (const auto* widget = qobject_cast<const QWidget*>(object)) {
+        const QPoint at = widget->mapTo(window, QPoint(0, 0));
+        text += QStringLiteral(" at %1,%2 in %3").arg(at.x()).arg(at.y()).arg(widget->parentWidget()->metaObject()->className());
+    }
+    return text;
+}
+
+// The controls below `window` in its accessible tree, hidden ones included, that a user acts on and
+// that have no name.
+QStringList Unnamed_Controls(QWidget* window)
+{
+    QStringList unnamed;
+    const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            if (!child)
+                continue;
+            if (Acted_On(child->role()) && Spoken_Name(child).trimmed().isEmpty())
+                unnamed.append(Described(child, window));
+            walk(child);
+        }
+    };
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window);
+    if (root)
+        walk(root);
+    else
+        unnamed.append(QStringLiteral("the window itself has no accessible interface"));
+    return unnamed;
+}
+
+// The configurator's windows: every window without a parent, so that a window added later is walked
+// as well.
+QList<QWidget*> Parentless_Windows()
+{
+    QList<QWidget*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->parentWidget())
+            windows.append(widget);
+    }
+    return windows;
+}
+
+QString Name_Of(QWidget* widget)
+{
+    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(widget);
+    return control ? control->text(QAccessible::Name) : QString();
+}
+
+// The configurator on a workspace with the shipped language files, in English until a language is
+// chosen in the options dialog, as the user does.
+class Accessibility : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(workspace.isValid());
+        const QString shipped = qEnvironmentVariable("BIN_DIR") + "/LANGUAGE";
+        ASSERT_TRUE(QDir().mkpath(workspace.filePath("LANGUAGE")));
+        for (const QString& name : QDir(shipped).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(shipped + "/" + name, workspace.filePath("LANGUAGE/" + name)));
+        Set_Message_Handler([](MessageKind, const QString&) { return MessageAnswer::Yes; });
+        windows = std::make_unique<ConfiguratorWindows>(workspace.path());
+    }
+    void TearDown() override
+    {
+        windows.reset();
+        Set_Message_Handler({});
+    }
+
+    void Choose_Language(const QString& language)
+    {
+        TFSoftOptions& options = windows->FSoftOptions;
+        options.show();
+        for (int slot = 0; slot < int(options.L_L.size()); ++slot) {
+            if (options.L_L[slot]->isVisible() && options.L_L[slot]->text() == language) {
+                QTest::mouseClick(options.L_L[slot], Qt::LeftButton);
+                options.hide();
+                return;
+            }
+        }
+        FAIL() << "no slot for " << language.toStdString();
+    }
+
+    QTemporaryDir workspace;
+    std::unique_ptr<ConfiguratorWindows> windows;
+};
+
+TEST_F(Accessibility, EveryControlOfEveryWindowIsNamedInEveryLanguage)
+{
+    const QList<QWidget*> all = Parentless_Windows();
+    ASSERT_GE(all.size(), 9);
+    ASSERT_TRUE(all.contains(&windows->FBootSer) && all.contains(&windows->FParGen));
+    for (const QString& language : Shipped_Languages) {
+        Choose_Language(language);
+        for (QWidget* window : all) {
+            const QStringList unnamed = Unnamed_Controls(window);
+            EXPECT_TRUE(unnamed.isEmpty()) << language.toStdString() << ", " << window->metaObject()->className() << " \""
+                                           << window->windowTitle().toStdString() << "\":\n  "
+                                           << unnamed.join("\n  ").toStdString();
+        }
+    }
+}
+
+// The names that no caption on screen gives: the picture buttons speak their hints, and each field of
+// an address its row and place, in the language chosen last.
+TEST_F(Accessibility, PictureButtonsAndAddressFieldsAreNamedInTheChosenLanguage)
+{
+    struct Expected {
+        const char* language;
+        const char* options;
+        const char* refresh_ports;
+        const char* first_address_field;
+        const char* last_gateway_field;
+        const char* ethernet_update_field;
+    };
+    const Expected cases[] = {
+        {"Deutsch", "Optionen", "COM-Port-Liste aktualisieren", "IP-ADRESSE, Teil 1", "GATEWAY, Teil 4",
+         "IP-Adresse eingeben für QH20418, Teil 2"},
+        {"Italiano", "Opzioni", "Aggiorna l'elenco delle porte COM", "INDIRIZZO IP, parte 1", "GATEWAY, parte 4",
+         "Inserire l'indirizzo IP del QH20418, parte 2"},
+        {"English", "Options", "Update COM Ports List", "IP ADDRESS, part 1", "GATEWAY, part 4",
+         "Insert the IP Address of QH20418, part 2"},
+    };
+    for (const Expected& expected : cases) {
+        SCOPED_TRACE(expected.language);
+        Choose_Language(QString::fromUtf8(expected.language));
+        TFVeldrinoFirmWare& main = windows->FVeldrinoFirmWare;
+        EXPECT_EQ(Name_Of(main.Btn_Opz), QString::fromUtf8(expected.options));
+        for (LbButton* button : {main.Btn_Info, main.Btn_Opz, main.Btn_Close})
+            EXPECT_EQ(Name_Of(button), button->toolTip());
+        EXPECT_EQ(Name_Of(windows->FBootSer.Btn_COM_List), QString::fromUtf8(expected.refresh_ports));
+        EXPECT_EQ(Name_Of(windows->FParGen.E_IP1), QString::fromUtf8(expected.first_address_field));
+        EXPECT_EQ(Name_Of(windows->FParGen.E_GAT4), QString::fromUtf8(expected.last_gateway_field));
+        EXPECT_EQ(Name_Of(windows->FBootTCP.E_IP2), QString::fromUtf8(expected.ethernet_update_field));
+    }
+}
+
+// The open lists of the drop-down lists and the list of configurations speak their labels.
+TEST_F(Accessibility, ListsSpeakTheTextThatLabelsThem)
+{
+    TFParGen& communication = windows->FParGen;
+    EXPECT_EQ(Name_Of(communication.CB_MBus_Parity->view()), "Parity");
+    EXPECT_EQ(Name_Of(communication.CB_HardType->view()), "Hardware Type");
+    EXPECT_EQ(Name_Of(windows->FBootSer.CB_Com->view()), "3 - Select the COM Port for the Update");
+    EXPECT_EQ(Name_Of(windows->FOpenConf.ListBox1), "List of Available Configurations");
+    EXPECT_EQ(Name_Of(windows->FNew_Project.E_New_Proj), "Name of the new Configuration");
+}
+
+TEST(SerupdateAccessibility, EveryControlOfItsWindowsIsNamed)
+{
+    // The service panel's controls are hidden in the automatic modes but there all the same.
+    TFUpdate window({});
+    const QList<QPair<QString, QWidget*>> windows = {{"serupdate", &window}, {"progress", window.FProgress}};
+    for (const auto& [title, each] : windows) {
+        const QStringList unnamed = Unnamed_Controls(each);
+        EXPECT_TRUE(unnamed.isEmpty()) << title.toStdString() << ":\n  " << unnamed.join("\n  ").toStdString();
+    }
+}
+
+}  // namespace
