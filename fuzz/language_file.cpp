@@ -1,5 +1,5 @@
 // Language files as the configurator loads them from "LANGUAGE". Besides not crashing: the table
-// keeps its 133 texts, each retrievable by its index; every text that a file changed stands in one
+// keeps all its texts, each retrievable by its index; every text that a file changed stands in one
 // of its entry lines; no entry has an index outside the table; and where the reader cuts the file
 // into pieces changes none of its lines.
 #include "common/program_values.h"

@@ -7,7 +7,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev libudev-dev
+  umockdev libumockdev-dev
   dpkg-dev file
   fonts-dejavu-core fontconfig
   xvfb openbox x11vnc wmctrl

@@ -24,6 +24,7 @@ struct ProgramValues {
     QString Language_Name;
     bool Internet_Enabled = false;
     bool Update_Check_Enabled = false;
+    QString Last_Port;  // the device path of the last serial update or read-back
 
     QString Title_Text;
     QString SW_Code_Text;

@@ -85,6 +85,8 @@ StoredSettings Parse_Settings(const QByteArray& content)
         settings.Internet_Enabled = *text == QLatin1String("1");
     if (auto text = Lookup(root, QStringLiteral("lastinternet"), QStringLiteral("enable_update")))
         settings.Update_Check_Enabled = *text == QLatin1String("1");
+    if (auto text = Lookup(root, QStringLiteral("lastport"), QStringLiteral("port")))
+        settings.Last_Port = *text;
     return settings;
 }
 
@@ -99,6 +101,8 @@ QByteArray Settings_Document(const ProgramValues& values)
     Append_Group(doc, root, QStringLiteral("lastinternet"),
                  {{QStringLiteral("enable_internet"), Flag_Text(values.Internet_Enabled)},
                   {QStringLiteral("enable_update"), Flag_Text(values.Update_Check_Enabled)}});
+    // Last, as the newest element: older programs look their elements up by name and pass over it.
+    Append_Group(doc, root, QStringLiteral("lastport"), {{QStringLiteral("port"), values.Last_Port}});
     return doc.toByteArray(1);
 }
 
@@ -110,7 +114,7 @@ bool Save_Setting(const ProgramValues& values, QString* error)
     const StoredSettings readBack = Parse_Settings(document);
     if (readBack.Project_Name != values.Project_Name || readBack.Last_IP != values.Last_IP
         || readBack.Language_Name != values.Language_Name || readBack.Internet_Enabled != values.Internet_Enabled
-        || readBack.Update_Check_Enabled != values.Update_Check_Enabled) {
+        || readBack.Update_Check_Enabled != values.Update_Check_Enabled || readBack.Last_Port != values.Last_Port) {
         if (error)
             *error = QStringLiteral("a value holds characters that the settings file cannot keep");
         return false;

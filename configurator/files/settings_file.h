@@ -12,6 +12,7 @@ struct StoredSettings {
     QString Language_Name;
     bool Internet_Enabled = false;
     bool Update_Check_Enabled = false;
+    QString Last_Port;  // empty: no port is preferred
 };
 
 inline const QString Settings_File_Name = QStringLiteral("Veldrin.xml");

@@ -144,6 +144,17 @@ constexpr auto Texts_In_English = std::to_array<const char*>({
     /* 133 */ "The workspace folder cannot be used; configurations and settings cannot be saved:",
     // A screen reader's name for one field of an address: the caption of its row, then this.
     /* 134 */ "part %1",
+    // The update history: its window, its columns and what it says when a file fails.
+    /* 135 */ "Update History",
+    /* 136 */ "Export CSV",
+    /* 137 */ "Close",
+    /* 138 */ "Date and time",
+    /* 139 */ "Run",
+    /* 140 */ "Port",
+    /* 141 */ "Result",
+    /* 142 */ "Details",
+    /* 143 */ "The update record could not be written:",
+    /* 144 */ "The history could not be exported:",
 });
 
 static_assert(Texts_In_English.size() == Built_In_Text_Count);

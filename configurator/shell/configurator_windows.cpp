@@ -22,6 +22,8 @@ ConfiguratorWindows::ConfiguratorWindows(const QString& exeDir)
     other.Set_Lang_Boot_Ser = [this] { FBootSer.Set_Lang(); };
     other.Set_Lang_Boot_TCP = [this] { FBootTCP.Set_Lang(); };
     other.Set_Lang_Soft_Options = [this] { FSoftOptions.Set_Lang(); };
+    other.Show_History = [this] { FHistory.exec(); };
+    other.Set_Lang_History = [this] { FHistory.Set_Lang(); };
     other.Check_Version = [this] { return FSoftOptions.Check_Version(); };
     FVeldrinoFirmWare.Attach_Other_Windows(std::move(other));
 }

@@ -3,6 +3,7 @@
 #include "device_config/tfpargen.h"
 #include "options/tfabout.h"
 #include "options/tfsoftoptions.h"
+#include "projects/tfhistory.h"
 #include "projects/tfnew_project.h"
 #include "projects/tfopenconf.h"
 #include "shell/main_window.h"
@@ -29,4 +30,5 @@ public:
     TFBootTCP FBootTCP;
     TFBootSer FBootSer;
     TFDownloadHardware FDownloadHardware;
+    TFHistory FHistory;
 };

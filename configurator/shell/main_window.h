@@ -57,6 +57,7 @@ public:
     LbButton* Btn_Prm_Gen;
     LbButton* Btn_CreateBin;
     LbButton* Btn_Download_Conf;
+    LbButton* Btn_History;  // the active configuration's update history
     LbButton* Btn_Info;
     LbButton* Btn_Opz;
     LbButton* Btn_Close;

@@ -19,6 +19,9 @@ struct OtherWindows {
     std::function<void()> Set_Lang_Boot_Ser;
     std::function<void()> Set_Lang_Boot_TCP;
     std::function<void()> Set_Lang_Soft_Options;
+    // The update history of the active configuration, and its captions.
+    std::function<void()> Show_History;
+    std::function<void()> Set_Lang_History;
     // True when the maker's web server offers a newer version.
     std::function<bool()> Check_Version;
 };

@@ -1,10 +1,9 @@
 #include "update_dialogs/serial_ports.h"
 
+#include "update_dialogs/udev_handles.h"
 #include "update_dialogs/update_command.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -24,40 +23,46 @@ std::pair<QString, int> Port_Order(const QString& name)
 
 // A tty of the serial core (ttyS and the like) has a "type" attribute; 0 means the driver found
 // no UART there, as for most of the legacy ttyS entries.
-bool Has_Real_Uart(const QString& entry)
+bool Has_Real_Uart(udev_device* tty)
 {
-    QFile type(entry + QStringLiteral("/type"));
-    if (!type.exists())
-        return true;
-    return type.open(QIODevice::ReadOnly) && type.readAll().trimmed() != "0";
+    const char* type = udev_device_get_sysattr_value(tty, "type");
+    return !type || QByteArray(type).trimmed() != "0";
 }
 
-QStringList Probed_Ports(const QString& sysClassTty)
+QList<Serial_Port> Probed_Ports()
 {
-    QStringList names;
-    for (const QString& name : QDir(sysClassTty).entryList(QDir::Dirs | QDir::System | QDir::NoDotAndDotDot)) {
-        const QString entry = sysClassTty + QLatin1Char('/') + name;
+    const Udev context(udev_new());
+    const Udev_Enumerate ttys(context ? udev_enumerate_new(context.get()) : nullptr);
+    if (!ttys || udev_enumerate_add_match_subsystem(ttys.get(), "tty") < 0
+        || udev_enumerate_scan_devices(ttys.get()) < 0)
+        return {};
+    QList<Serial_Port> ports;
+    udev_list_entry* entry;
+    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(ttys.get()))
+    {
+        const Udev_Device tty(udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry)));
         // Virtual terminals and pseudo-terminals have no device behind them.
-        if (QFileInfo::exists(entry + QStringLiteral("/device")) && Has_Real_Uart(entry))
-            names.append(name);
+        if (tty && udev_device_get_parent(tty.get()) && Has_Real_Uart(tty.get()))
+            ports.append(Port_Of_Device(tty.get()));
     }
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return Port_Order(a) < Port_Order(b); });
-    return names;
+    std::sort(ports.begin(), ports.end(),
+              [](const Serial_Port& a, const Serial_Port& b) { return Port_Order(a.Name) < Port_Order(b.Name); });
+    return ports;
 }
 
 }  // namespace
 
-QStringList EnumPorts(const QString& sysClassTty)
+QList<Serial_Port> EnumPorts()
 {
-    QStringList ports = Probed_Ports(sysClassTty);
+    QList<Serial_Port> ports = Probed_Ports();
     for (const QString& path : qEnvironmentVariable("EXTRA_SERIAL_PORTS").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         if (!Fits_Command_Word(path))
             std::fprintf(stderr,
                          "configurator: EXTRA_SERIAL_PORTS entry \"%s\" left out: the updater's command line cannot "
                          "carry a double quote in a port name\n",
                          path.toLocal8Bit().constData());
-        else if (!ports.contains(path))
-            ports.append(path);
+        else if (std::none_of(ports.cbegin(), ports.cend(), [&](const Serial_Port& port) { return port.Name == path; }))
+            ports.append(Serial_Port{.Name = path});
     }
     return ports;
 }
@@ -73,7 +78,17 @@ bool May_Open_Port(const QString& devicePath)
     return ::access(path.constData(), R_OK | W_OK) == 0 || (errno != EACCES && errno != EPERM);
 }
 
-QString Port_Label(const QString& portName, const std::function<bool(const QString&)>& mayOpen)
+QString Port_Label(const Serial_Port& port, const std::function<bool(const QString&)>& mayOpen)
 {
-    return mayOpen(Port_Device_Path(portName)) ? portName : portName + QStringLiteral(" (no access)");
+    const QString identity = Port_Identity(port);
+    const QString label = identity.isEmpty() ? port.Name : port.Name + QStringLiteral(" \u2014 ") + identity;
+    return mayOpen(Port_Device_Path(port.Name)) ? label : label + QStringLiteral(" (no access)");
+}
+
+int Port_To_Choose(const QStringList& devicePaths, const QStringList& wanted)
+{
+    for (const QString& path : wanted)
+        if (!path.isEmpty() && devicePaths.contains(path))
+            return static_cast<int>(devicePaths.indexOf(path));
+    return devicePaths.isEmpty() ? -1 : 0;
 }

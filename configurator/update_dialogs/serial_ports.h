@@ -1,15 +1,19 @@
 #pragma once
 
+#include "update_dialogs/port_identity.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-// The serial ports the user can choose from, in a stable order: first the ports that the kernel
-// lists in `sysClassTty` (device names such as ttyUSB0, also when another program holds them),
-// then the extra device paths of EXTRA_SERIAL_PORTS (separated by ":"), by full path. An extra path
-// that the updater's command line cannot carry is left out and said on the standard error output.
-QStringList EnumPorts(const QString& sysClassTty = QStringLiteral("/sys/class/tty"));
+// The serial ports the user can choose from, in a stable order: first the ttys that udev knows
+// with a device behind them (ttyUSB0 and the like, also when another program holds them), with
+// what udev knows of each, then the extra device paths of EXTRA_SERIAL_PORTS (separated by ":"),
+// by full path. An extra path that the updater's command line cannot carry is left out and said
+// on the standard error output.
+QList<Serial_Port> EnumPorts();
 
 // The device path that the updater opens for a name of the list.
 QString Port_Device_Path(const QString& portName);
@@ -18,6 +22,11 @@ QString Port_Device_Path(const QString& portName);
 // as allowed: the updater then says itself that it found no device.
 bool May_Open_Port(const QString& devicePath);
 
-// The text the port list shows for a port name: the name itself, or the name with " (no access)"
-// when `mayOpen` refuses its device path, so that the user learns why an update would fail there.
-QString Port_Label(const QString& portName, const std::function<bool(const QString&)>& mayOpen = May_Open_Port);
+// The text the port list shows for a port: its name, then what is known of it
+// ("ttyUSB0 — FT232R USB UART, FTDI (A50285BI)"), and " (no access)" when `mayOpen` refuses its
+// device path, so that the user learns why an update would fail there.
+QString Port_Label(const Serial_Port& port, const std::function<bool(const QString&)>& mayOpen = May_Open_Port);
+
+// The entry of `devicePaths` to choose: the first of `wanted` that is in the list, else the first
+// entry; -1 for an empty list.
+int Port_To_Choose(const QStringList& devicePaths, const QStringList& wanted);

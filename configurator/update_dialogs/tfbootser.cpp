@@ -2,7 +2,8 @@
 
 #include "common/program_values.h"
 #include "device_config/image_reader.h"
-#include "launch/launcher.h"
+#include "update_dialogs/port_monitor.h"
+#include "update_dialogs/recorded_run.h"
 #include "update_dialogs/serial_ports.h"
 #include "widgets/accessible_names.h"
 #include "widgets/lb_button.h"
@@ -12,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHideEvent>
 #include <QLabel>
 #include <QStyle>
 
@@ -35,6 +37,8 @@ void TFBootSer::FormCreate()
     Btn_COM_List = Make_Dialog_Button(this, 306, 148, 28, 28);
     Btn_COM_List->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     connect(Btn_COM_List, &QPushButton::clicked, this, &TFBootSer::Btn_COM_ListClick);
+    Port_Watch = new Port_Monitor(this);
+    connect(Port_Watch, &Port_Monitor::Ports_Changed, this, &TFBootSer::update_ComPort);
 
     connect(Btn_Next, &QPushButton::clicked, this, &TFBootSer::Btn_NextClick);
     On_Execute([this] { Btn_UpdateClick(); });
@@ -62,11 +66,16 @@ void TFBootSer::Set_Lang()
 
 void TFBootSer::update_ComPort()
 {
+    const QStringList wanted = {CB_Com->currentData().toString(), UComon().Last_Port};
     CB_Com->clear();
-    // The label may carry a mark; the item's data is the device path that the updater opens.
-    for (const QString& port : EnumPorts())
-        CB_Com->addItem(Port_Label(port), Port_Device_Path(port));
-    CB_Com->setCurrentIndex(CB_Com->count() > 0 ? 0 : -1);
+    // The label tells the port and may carry a mark; the item's data is the device path that the
+    // updater opens.
+    QStringList paths;
+    for (const Serial_Port& port : EnumPorts()) {
+        paths.append(Port_Device_Path(port.Name));
+        CB_Com->addItem(Port_Label(port), paths.last());
+    }
+    CB_Com->setCurrentIndex(Port_To_Choose(paths, wanted));
 }
 
 void TFBootSer::Btn_COM_ListClick()
@@ -83,8 +92,20 @@ void TFBootSer::FormShow()
 {
     setWindowTitle(Text(Read_Back() ? 122 : 73));
     Set_Label_Text(L_SW_Desc, Text(Read_Back() ? 123 : 74));
+    // An opening starts from the port of the last update or read-back, not from the one last
+    // looked at; from then on the list follows the ports plugged in and pulled out.
+    CB_Com->clear();
     update_ComPort();
+    Port_Watch->Start();
     Show_First_Step(First_Step());
+}
+
+void TFBootSer::hideEvent(QHideEvent* event)
+{
+    Update_Dialog::hideEvent(event);
+    // Minimised, the dialog is still open and keeps following the ports.
+    if (!event->spontaneous())
+        Port_Watch->Stop();
 }
 
 QString TFBootSer::Chosen_Port()
@@ -109,16 +130,22 @@ void TFBootSer::Btn_UpdateClick()
     const QString port = Chosen_Port();
     if (port.isEmpty())
         return;
-    const ProgramValues& values = UComon();
+    ProgramValues& values = UComon();
     const QString updater = Join_Path(values.Exe_Dir, QStringLiteral("serupdate"));
     if (!Read_Back()) {
         const QString image = Join_Path(values.Project_Dir, QStringLiteral("bin/bank_A.bin"));
-        Start_Program(updater, Serial_Parameter(port, Ticked(), values.Master_Dir, image, Hardware_Type), 0);
+        values.Last_Port = port;
+        Start_Recorded_Run(updater, Serial_Parameter(port, Ticked(), values.Master_Dir, image, Hardware_Type),
+                           {QStringLiteral("update"), QStringLiteral("serial"), port, Operation_Tokens(Ticked()),
+                            Hardware_Type, {}, image});
         return;
     }
     const QString image = Join_Path(values.Download_Dir, QStringLiteral("bank_A.bin"));
     if (!Prepare_Read_Back(image))
         return;
-    Start_Program(updater, Serial_Parameter(port, Read_Back_Operations, values.Master_Dir, image, Hardware_Type), 0);
+    values.Last_Port = port;
+    Start_Recorded_Run(updater, Serial_Parameter(port, Read_Back_Operations, values.Master_Dir, image, Hardware_Type),
+                       {QStringLiteral("read-back"), QStringLiteral("serial"), port,
+                        Operation_Tokens(Read_Back_Operations), Hardware_Type, {}, image});
     Bin_To_ParGen(image, Hardware_Type);
 }

@@ -3,6 +3,8 @@
 #include "update_dialogs/update_dialog.h"
 #include "widgets/path_combo_box.h"
 
+class Port_Monitor;
+
 // Updates a device of a serial model through serupdate, or reads its configuration back: the
 // user puts the device in boot mode and picks the port, then chooses the operations.
 class TFBootSer : public Update_Dialog {
@@ -11,7 +13,8 @@ public:
     explicit TFBootSer(QWidget* parent = nullptr);
 
     void Set_Lang();
-    // Refills the port list and selects its first entry.
+    // Refills the port list. The port chosen before stays chosen while it is there, else the port
+    // of the last update or read-back, else the first.
     void update_ComPort();
 
     void Btn_COM_ListClick();
@@ -31,10 +34,13 @@ public:
 
 protected:
     void FormShow() override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void FormCreate();
     QList<QWidget*> First_Step() const;
     // The port's device path, or empty after text 89 when no port is chosen.
     QString Chosen_Port();
+
+    Port_Monitor* Port_Watch;
 };

@@ -2,7 +2,7 @@
 
 #include "common/program_values.h"
 #include "device_config/image_reader.h"
-#include "launch/launcher.h"
+#include "update_dialogs/recorded_run.h"
 #include "update_dialogs/valid_ip.h"
 #include "widgets/accessible_names.h"
 #include "widgets/lb_button.h"
@@ -206,10 +206,11 @@ void TFBootTCP::LbButton4Click()
         const QString address = Checked_Address();
         if (address.isEmpty())
             return;
-        Start_Program(updater,
-                      Net_Parameter(address, Ticked(), Join_Path(values.Master_Dir, QStringLiteral("fw_rpeth.sim")),
-                                    Join_Path(values.Project_Dir, QStringLiteral("bin/bank_K.bin"))),
-                      0);
+        const QString firmware = Join_Path(values.Master_Dir, QStringLiteral("fw_rpeth.sim"));
+        const QString image = Join_Path(values.Project_Dir, QStringLiteral("bin/bank_K.bin"));
+        Start_Recorded_Run(updater, Net_Parameter(address, Ticked(), firmware, image),
+                           {QStringLiteral("update"), QStringLiteral("ethernet"), address, Operation_Tokens(Ticked()),
+                            Hardware_Type_Ethernet, Ticked().Firmware ? firmware : QString(), image});
         return;
     }
     if (!Esegui_Ping) {
@@ -222,8 +223,10 @@ void TFBootTCP::LbButton4Click()
     const QString image = Join_Path(values.Download_Dir, QStringLiteral("bank_K.bin"));
     if (!Prepare_Read_Back(image))
         return;
-    Start_Program(updater,
-                  Net_Parameter(address, Read_Back_Operations, Join_Path(values.Master_Dir, QStringLiteral("fw_rpm.sim")), image),
-                  0);
+    Start_Recorded_Run(updater,
+                       Net_Parameter(address, Read_Back_Operations,
+                                     Join_Path(values.Master_Dir, QStringLiteral("fw_rpm.sim")), image),
+                       {QStringLiteral("read-back"), QStringLiteral("ethernet"), address,
+                        Operation_Tokens(Read_Back_Operations), Hardware_Type_Ethernet, {}, image});
     Bin_To_ParGen(image, Hardware_Type_Ethernet);
 }

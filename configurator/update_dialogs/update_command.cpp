@@ -2,8 +2,6 @@
 
 #include <QStringList>
 
-namespace {
-
 QString Operation_Tokens(const Operations& operations)
 {
     return QStringList{operations.Firmware ? QStringLiteral("FW") : QStringLiteral("NO"),
@@ -12,6 +10,8 @@ QString Operation_Tokens(const Operations& operations)
                        operations.Read_Conf ? QStringLiteral("PR") : QStringLiteral("NO")}
         .join(QLatin1Char(' '));
 }
+
+namespace {
 
 QString Quoted(const QString& path)
 {

@@ -13,6 +13,9 @@ struct Operations {
 };
 inline constexpr Operations Read_Back_Operations{false, false, false, true};
 
+// The four operation tokens, such as "FW NO PW PR".
+QString Operation_Tokens(const Operations& operations);
+
 // Whether `text` can be one word of an updater's command line: its word rules have no way to
 // carry a double quote.
 bool Fits_Command_Word(const QString& text);

@@ -36,7 +36,7 @@ TEST(DemoFolder, ConfigurationWrittenIntoTheSimulatedDeviceAndReadBack)
         dialog.reject();
     });
     session.Click(session.Main().Btn_Download_Conf);
-    EXPECT_EQ(session.shown, (QStringList{"Do you want to overvrite the current configuration?", "Finish to read configuration"}));
+    EXPECT_EQ(session.shown, (QStringList{"Do you want to overwrite the current configuration?", "Finish to read configuration"}));
     EXPECT_EQ(session.ParGen(ParGenElement::Hardware_Type), "0");
     EXPECT_EQ(session.ParGen(ParGenElement::MBus_Baudrate), "6");
     EXPECT_EQ(session.ParGen(ParGenElement::MBus_Parity), "1");

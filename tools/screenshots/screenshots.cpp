@@ -3,6 +3,7 @@
 #include "common/program_values.h"
 #include "loopback_http_server.h"
 #include "options/tfsoftoptions.h"
+#include "projects/update_history.h"
 #include "shell/configurator_windows.h"
 #include "widgets/lb_button.h"
 
@@ -100,5 +101,37 @@ int main(int argc, char** argv)
         options.Btn_Check_Update->click();
     });
     ok &= Save(windows.FAbout, output, "configurator-about.png");
+
+    // The history of Plant1: a read-back, an update that held, one whose read-back failed and one
+    // closed in the middle (records as the update dialogs add them).
+    const struct {
+        const char* time;
+        const char* kind;
+        const char* operations;
+        const char* project;
+        const char* verdict;
+    } runs[] = {
+        {"2026-12-15T09:12:04+01:00", "read-back", "NO NO NO PR", "OK", "OK"},
+        {"2026-12-15T09:20:41+01:00", "update", "FW FR PW PR", "OK", "OK"},
+        {"2026-12-15T09:31:17+01:00", "update", "NO NO PW PR", "Error After Read", "FAILED"},
+        {"2026-12-15T09:33:50+01:00", "update", "FW FR PW PR", "Waiting", "INTERRUPTED"},
+    };
+    for (const auto& run : runs) {
+        History_Record record;
+        record.Time = QString::fromLatin1(run.time);
+        record.Kind = QString::fromLatin1(run.kind);
+        record.Link = QStringLiteral("serial");
+        record.Port = QStringLiteral("/dev/ttyUSB0");
+        record.Adapter_Serial = QStringLiteral("A50285BI");
+        record.Operations = QString::fromLatin1(run.operations);
+        record.Device_Id = QStringLiteral("0");
+        record.Init = QStringLiteral("OK");
+        record.Firmware = record.Operations.startsWith(QLatin1String("FW")) ? QStringLiteral("OK") : QStringLiteral("Not Used");
+        record.Project = QString::fromLatin1(run.project);
+        record.Verdict = QString::fromLatin1(run.verdict);
+        record.Duration_S = QStringLiteral("48.2");
+        Append_History(Join_Path(values.Project_Dir, History_File_Name), record, nullptr);
+    }
+    ok &= Save(windows.FHistory, output, "configurator-history.png");
     return ok ? 0 : 1;
 }

@@ -21,6 +21,7 @@ struct SettingsCase {
     const char* language;
     bool internet;
     bool update;
+    const char* port = "";  // no port preferred
 };
 
 const char* const Full_Document =
@@ -33,6 +34,17 @@ const char* const Full_Document =
 const SettingsCase Cases[] = {
     {"no file", nullptr, "", "192.168.2.205", "English", false, false},
     {"every value", Full_Document, "Plant1", "10.1.2.3", "Italiano", true, true},
+    {"the last port", "<Conf_Settings><lastport><port>/dev/ttyUSB0</port></lastport></Conf_Settings>", "",
+     "192.168.0.88", "English", false, false, "/dev/ttyUSB0"},
+    // What an older program meets in a newer file: elements it does not know, before, between and
+    // after its own, are passed over.
+    {"unknown elements are passed over",
+     "<Conf_Settings><lastport><port>/dev/ttyS0</port></lastport><lastproj><projectname>Plant1</projectname></lastproj>"
+     "<newer><ipaddress>10.9.9.9</ipaddress></newer><lastipadd><ipaddress>10.1.2.3</ipaddress></lastipadd>"
+     "<lastlang><language>Italiano</language><port>x</port></lastlang>"
+     "<lastinternet><enable_internet>1</enable_internet><enable_update>1</enable_update></lastinternet>"
+     "<lastport><port>/dev/ttyUSB9</port></lastport></Conf_Settings>",
+     "Plant1", "10.1.2.3", "Italiano", true, true, "/dev/ttyS0"},
     {"empty root", "<Conf_Settings/>", "", "192.168.0.88", "English", false, false},
     {"missing lastipadd",
      "<Conf_Settings><lastproj><projectname>A</projectname></lastproj>"
@@ -92,6 +104,7 @@ TEST_P(SettingsReading, GivesEachValueItsOwnDefault)
     EXPECT_EQ(s.Language_Name, QString::fromUtf8(c.language));
     EXPECT_EQ(s.Internet_Enabled, c.internet);
     EXPECT_EQ(s.Update_Check_Enabled, c.update);
+    EXPECT_EQ(s.Last_Port, QString::fromUtf8(c.port));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SettingsReading, testing::ValuesIn(Cases), [](const auto& info) {
@@ -109,6 +122,7 @@ void Expect_No_File_Settings(const StoredSettings& s)
     EXPECT_EQ(s.Language_Name, "English");
     EXPECT_FALSE(s.Internet_Enabled);
     EXPECT_FALSE(s.Update_Check_Enabled);
+    EXPECT_EQ(s.Last_Port, QString());
 }
 
 TEST(SettingsReadingOfNoFile, FolderOfThatNameIsNoSettingsFile)
@@ -143,6 +157,7 @@ ProgramValues Values_In(const QString& workspace)
     values.Language_Name = "English";
     values.Internet_Enabled = true;
     values.Update_Check_Enabled = false;
+    values.Last_Port = "/dev/ttyUSB0";
     return values;
 }
 
@@ -159,6 +174,7 @@ TEST(SaveSetting, WritesElementsInOrderWithoutDeclaration)
               "<lastipadd><ipaddress>192.168.2.205</ipaddress></lastipadd>"
               "<lastlang><language>English</language></lastlang>"
               "<lastinternet><enable_internet>1</enable_internet><enable_update>0</enable_update></lastinternet>"
+              "<lastport><port>/dev/ttyUSB0</port></lastport>"
               "</Conf_Settings>");
     EXPECT_TRUE(written.startsWith("<Conf_Settings>"));
 }
@@ -170,6 +186,7 @@ TEST(SaveSetting, RoundTripKeepsEveryValue)
     values.Project_Name = QStringLiteral("Anlage Süd & <Nord>");
     values.Language_Name = QStringLiteral(" Français ");
     values.Update_Check_Enabled = true;
+    values.Last_Port = QStringLiteral("/tmp/sim port/\"pty\" & <1>");
     ASSERT_TRUE(Save_Setting(values, nullptr));
     const StoredSettings s = Read_Settings(dir.filePath("Veldrin.xml"));
     EXPECT_EQ(s.Project_Name, values.Project_Name);
@@ -177,15 +194,19 @@ TEST(SaveSetting, RoundTripKeepsEveryValue)
     EXPECT_EQ(s.Language_Name, values.Language_Name);
     EXPECT_TRUE(s.Internet_Enabled);
     EXPECT_TRUE(s.Update_Check_Enabled);
+    EXPECT_EQ(s.Last_Port, values.Last_Port);
 }
 
-TEST(SaveSetting, EmptyProjectNameIsWrittenAsEmptyText)
+TEST(SaveSetting, EmptyTextsAreWrittenAsEmptyTexts)
 {
     QTemporaryDir dir;
     ProgramValues values = Values_In(dir.path());
     values.Project_Name.clear();
+    values.Last_Port.clear();
     ASSERT_TRUE(Save_Setting(values, nullptr));
-    EXPECT_EQ(Read_Settings(dir.filePath("Veldrin.xml")).Project_Name, QString());
+    const StoredSettings s = Read_Settings(dir.filePath("Veldrin.xml"));
+    EXPECT_EQ(s.Project_Name, QString());
+    EXPECT_EQ(s.Last_Port, QString());
 }
 
 TEST(SaveSetting, FailureKeepsTheOldFileAndGivesTheReason)
@@ -209,7 +230,7 @@ TEST(SaveSetting, ValueThatXmlCannotCarryKeepsTheOldFile)
     const QString refused[] = {QStringLiteral("Plant\x01"), QStringLiteral("a\x1f"), QString(QChar(0xFFFE)), QString(QChar(0xD800)) + "x"};
     for (const QString& text : refused) {
         for (QString ProgramValues::*value : {&ProgramValues::Project_Name, &ProgramValues::Language_Name,
-                                              &ProgramValues::Last_IP}) {
+                                              &ProgramValues::Last_IP, &ProgramValues::Last_Port}) {
             ProgramValues changed = values;
             changed.*value = text;
             changed.Update_Check_Enabled = true;
@@ -222,6 +243,7 @@ TEST(SaveSetting, ValueThatXmlCannotCarryKeepsTheOldFile)
     EXPECT_EQ(kept.Project_Name, "Plant1");
     EXPECT_EQ(kept.Language_Name, "English");
     EXPECT_FALSE(kept.Update_Check_Enabled);
+    EXPECT_EQ(kept.Last_Port, "/dev/ttyUSB0");
 }
 
 void Write_File(const QString& path, const QByteArray& content)

@@ -64,7 +64,7 @@ TEST(ConfiguratorProcess, StartsInAnEmptyFolderAndSavesOnSigterm)
             order << e.tagName() + "/" + leaf.tagName() + "=" + leaf.text();
     EXPECT_EQ(order, QStringList({"lastproj/projectname=", "lastipadd/ipaddress=192.168.2.205",
                                   "lastlang/language=English", "lastinternet/enable_internet=0",
-                                  "lastinternet/enable_update=0"}));
+                                  "lastinternet/enable_update=0", "lastport/port="}));
 }
 
 // After a signal nobody may be there to answer a box: the reason goes to standard error and

@@ -4,6 +4,7 @@
 #include "configurator_driver.h"
 #include "device_config/par_gen_file.h"
 #include "icmp_allowed.h"
+#include "projects/update_history.h"
 #include "sim_device.h"
 #include "widgets/lb_button.h"
 
@@ -83,6 +84,26 @@ TEST_F(UpdateDevice, SerialModelIsWrittenAndAnotherOneReadBack)
     EXPECT_EQ(session->ParGen(ParGenElement::Hardware_Type), "0");
     EXPECT_EQ(session->ParGen(ParGenElement::MBus_Baudrate), "6");
     EXPECT_EQ(session->ParGen(ParGenElement::MBus_Parity), "0");
+
+    // Both runs are in the configuration's history, from serupdate's own result records.
+    const QList<History_Record> history = Read_History(Path("PROJECTS/Plant1/history.csv"));
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_EQ(QStringList({history[0].Kind, history[0].Link, history[0].Port, history[0].Operations, history[0].Verdict}),
+              QStringList({"update", "serial", writtenPort, "NO NO PW PR", "OK"}));
+    EXPECT_EQ(QStringList({history[0].Init, history[0].Firmware, history[0].Project}), QStringList({"OK", "Not Used", "OK"}));
+    EXPECT_EQ(history[0].Image_Sha256.size(), 64);
+    EXPECT_EQ(QStringList({history[1].Kind, history[1].Port, history[1].Operations, history[1].Verdict}),
+              QStringList({"read-back", otherPort, "NO NO NO PR", "OK"}));
+    EXPECT_EQ(history[1].Device_Id, "0");
+
+    // A run that fails is recorded as failed: the device answers nothing.
+    written.Ok("silent on");
+    session->Serial_Update(writtenPort, {false, false, true, false});
+    session->Click(Main().Btn_CreateBin);
+    const QList<History_Record> after = Read_History(Path("PROJECTS/Plant1/history.csv"));
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after[2].Verdict, "FAILED");
+    EXPECT_EQ(after[2].Project, "Error");
 }
 
 QStringList Logged_Call(const QString& log, int call)
@@ -123,6 +144,11 @@ TEST_F(UpdateDevice, EthernetModelThroughTheNetupdateStandIn)
     EXPECT_EQ(Logged_Call(log, 0), (QStringList{"127.0.0.1", "2007", "FW", "NO", "PW", "NO", Path("MASTER/fw_rpeth.sim"),
                                                 Path("PROJECTS/EthPlant/bin/bank_K.bin")}));
     EXPECT_EQ(Logged_Call(log, 1), QStringList{""}) << "the address with blanks and quotes started nothing";
+    // netupdate tells no result: recorded with what the configurator knows, never as "OK".
+    const QList<History_Record> history = Read_History(Path("PROJECTS/EthPlant/history.csv"));
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(QStringList({history[0].Kind, history[0].Link, history[0].Port, history[0].Firmware_File, history[0].Verdict}),
+              QStringList({"update", "ethernet", "127.0.0.1", "fw_rpeth.sim", "UNKNOWN"}));
     EXPECT_EQ(session->shown, QStringList{"Error!!! Check the Ip Address"});
 
     // The simulated device now holds the written image; another device's values are put in.

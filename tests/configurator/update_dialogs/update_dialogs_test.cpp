@@ -41,6 +41,7 @@ protected:
         values.Project_Dir = workspace.filePath("PROJECTS/Plant1");
         values.ParGen_Path = values.Project_Dir + "/ParGen.xml";
         values.Last_IP.clear();
+        values.Last_Port.clear();
         for (const QString& folder : {values.Master_Dir, values.Download_Dir, values.Project_Dir + "/bin"})
             QDir().mkpath(folder);
         for (const char* updater : {"serupdate", "netupdate"})
@@ -173,6 +174,33 @@ TEST_F(UpdateDialogs, SerialReadBackIsOneStepWithFixedOperations)
     EXPECT_EQ(calls[0].Arguments, (QStringList{"/tmp/sim-a", "NO", "NO", "NO", "PR", Path("MASTER") + "/",
                                                Path("DOWNLOAD/bank_A.bin"), "1"}));
     EXPECT_EQ(shown, QStringList{"Error in the file of configuration"}) << "the probe leaves no image";
+}
+
+// The port that an update or a read-back was started on is chosen first at the next opening.
+TEST_F(UpdateDialogs, SerialRunsLeaveTheirPortChosenForTheNextOpening)
+{
+    auto update = Serial(0, 0);
+    update->CB_Com->setCurrentIndex(update->CB_Com->findData("/tmp/sim-b"));
+    update->Btn_Next->click();
+    update->Btn_Update->click();
+    EXPECT_EQ(UComon().Last_Port, "/tmp/sim-b");
+    update->hide();
+
+    auto readBack = Serial(1, 0);
+    EXPECT_EQ(readBack->CB_Com->currentData().toString(), "/tmp/sim-b");
+    readBack->CB_Com->setCurrentIndex(readBack->CB_Com->findData("/tmp/sim-a"));
+    Write(Path("PROJECTS/Plant1/ParGen.xml"), "<GeneralParameter/>");
+    answer = MessageAnswer::No;
+    readBack->Btn_Update->click();
+    EXPECT_EQ(UComon().Last_Port, "/tmp/sim-b") << "a read-back called off started nothing";
+    answer = MessageAnswer::Yes;
+    readBack->Btn_Update->click();
+    EXPECT_EQ(UComon().Last_Port, "/tmp/sim-a");
+
+    const QList<ProbeCall> calls = log.Calls();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].Arguments.value(0), "/tmp/sim-b");
+    EXPECT_EQ(calls[1].Arguments.value(0), "/tmp/sim-a");
 }
 
 TEST_F(UpdateDialogs, ReadBackAnsweredNoLeavesTheOldImageDeletedAndStartsNothing)

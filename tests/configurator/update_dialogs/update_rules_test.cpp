@@ -1,11 +1,8 @@
-#include "launch/command_words.h"
 #include "update_dialogs/serial_ports.h"
 #include "update_dialogs/update_command.h"
 #include "update_dialogs/valid_ip.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -74,68 +71,6 @@ TEST(UpdateCommand, TokensOfBothUpdaters)
     }
 }
 
-// A tty class folder as the kernel shows it: `device` behind real ports, `type` on serial-core ports.
-class PortProbe : public testing::Test {
-protected:
-    void Add(const QString& name, bool device, const char* type = nullptr)
-    {
-        const QString entry = sys.filePath(name);
-        QDir().mkpath(entry);
-        if (device)
-            QDir().mkpath(entry + "/device");
-        if (type) {
-            QFile file(entry + "/type");
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(type);
-        }
-    }
-    void TearDown() override { qunsetenv("EXTRA_SERIAL_PORTS"); }
-    QTemporaryDir sys;
-};
-
-TEST_F(PortProbe, ListsRealPortsInNumericOrderThenTheExtraPaths)
-{
-    Add("tty0", false);
-    Add("console", false);
-    Add("ptmx", false);
-    Add("ttyS0", true, "4\n");
-    Add("ttyS1", true, "0\n");  // legacy entry without a UART
-    Add("ttyS10", true, "4\n");
-    Add("ttyS2", true, "4\n");
-    Add("ttyUSB1", true);
-    Add("ttyUSB0", true);
-    Add("ttyACM0", true);
-    qputenv("EXTRA_SERIAL_PORTS", "/tmp/sim/pty1::/dev/ttyUSB0:/tmp/sim/pty2:/tmp/sim/pty1");
-    EXPECT_EQ(EnumPorts(sys.path()), (QStringList{"ttyACM0", "ttyS0", "ttyS2", "ttyS10", "ttyUSB0", "ttyUSB1",
-                                                  "/tmp/sim/pty1", "/dev/ttyUSB0", "/tmp/sim/pty2"}));
-}
-
-// The updater's command line groups with double quotes and has no way to carry one: a port path
-// with a blank is quoted and arrives whole, one with a double quote is not offered at all.
-TEST_F(PortProbe, PortPathsReachTheUpdaterWholeOrAreLeftOutAndSaid)
-{
-    for (const QString& port : {QStringLiteral("/tmp/sim port/pty 1"), QStringLiteral("/tmp/tab\tport"),
-                                QStringLiteral("/dev/ttyUSB0")}) {
-        const QStringList words
-            = Split_Command_Line(Serial_Parameter(port, Operations{}, "/c/my MASTER", "/c/my img.bin", 2));
-        EXPECT_EQ(words, (QStringList{port, "FW", "FR", "PW", "PR", "/c/my MASTER/", "/c/my img.bin", "2"}));
-    }
-    qputenv("EXTRA_SERIAL_PORTS", "/tmp/sim port/pty1:/tmp/\"quoted\"/pty2:/tmp/sim/pty3");
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(EnumPorts(sys.path()), (QStringList{"/tmp/sim port/pty1", "/tmp/sim/pty3"}));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "configurator: EXTRA_SERIAL_PORTS entry \"/tmp/\"quoted\"/pty2\" left out: the updater's command line "
-              "cannot carry a double quote in a port name\n");
-}
-
-TEST_F(PortProbe, NoPortsGiveAnEmptyList)
-{
-    Add("tty0", false);
-    qunsetenv("EXTRA_SERIAL_PORTS");
-    EXPECT_TRUE(EnumPorts(sys.path()).isEmpty());
-    EXPECT_TRUE(EnumPorts(sys.filePath("missing")).isEmpty());
-}
-
 TEST(PortPath, NamesBecomeDevicePaths)
 {
     EXPECT_EQ(Port_Device_Path("ttyUSB0"), "/dev/ttyUSB0");
@@ -149,10 +84,49 @@ TEST(PortLabel, MarksAPortTheUserMayNotOpenAndAsksByDevicePath)
         asked.append(path);
         return !path.contains("USB");
     };
-    EXPECT_EQ(Port_Label("ttyUSB0", refuseUsb), "ttyUSB0 (no access)");
-    EXPECT_EQ(Port_Label("ttyS0", refuseUsb), "ttyS0");
-    EXPECT_EQ(Port_Label("/tmp/demo/ttySIM0", refuseUsb), "/tmp/demo/ttySIM0");
+    const Serial_Port adapter{.Name = "ttyUSB0", .Product = "FT232R USB UART", .Maker = "FTDI", .Serial_Number = "A5"};
+    EXPECT_EQ(Port_Label(adapter, refuseUsb), "ttyUSB0 \u2014 FT232R USB UART, FTDI (A5) (no access)");
+    EXPECT_EQ(Port_Label({.Name = "ttyS0", .Driver = "serial8250"}, refuseUsb), "ttyS0 \u2014 serial8250");
+    EXPECT_EQ(Port_Label({.Name = "/tmp/demo/ttySIM0"}, refuseUsb), "/tmp/demo/ttySIM0");
     EXPECT_EQ(asked, (QStringList{"/dev/ttyUSB0", "/dev/ttyS0", "/tmp/demo/ttySIM0"}));
+}
+
+TEST(PortIdentity, SaysWhatIsKnownAndTheDriverOnlyWithoutNames)
+{
+    const struct {
+        Serial_Port port;
+        const char* identity;
+    } cases[] = {
+        {{.Product = "FT232R USB UART", .Maker = "FTDI", .Serial_Number = "A5", .Driver = "ftdi_sio"}, "FT232R USB UART, FTDI (A5)"},
+        {{.Product = "Pico", .Driver = "cdc_acm"}, "Pico"},
+        {{.Maker = "Prolific", .Driver = "pl2303"}, "Prolific"},
+        {{.Product = "USB Serial", .Maker = "USB Serial"}, "USB Serial"},
+        {{.Serial_Number = "0001", .Driver = "cp210x"}, "cp210x (0001)"},
+        {{.Serial_Number = "0001"}, "(0001)"},
+        {{.Driver = "serial8250"}, "serial8250"},
+        {{}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Port_Identity(c.port), QString::fromUtf8(c.identity)) << c.identity;
+}
+
+TEST(PortChoice, TheFirstWantedPortThatIsThereElseTheFirst)
+{
+    const QStringList ports = {"/dev/ttyS0", "/dev/ttyUSB0", "/tmp/sim"};
+    const struct {
+        QStringList ports;
+        QStringList wanted;
+        int chosen;
+    } cases[] = {
+        {ports, {"/dev/ttyUSB0", "/tmp/sim"}, 1},
+        {ports, {"/dev/ttyUSB1", "/tmp/sim"}, 2},
+        {ports, {"", "/tmp/sim"}, 2},
+        {ports, {"/dev/ttyUSB1", ""}, 0},
+        {ports, {}, 0},
+        {{}, {"/dev/ttyUSB0"}, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Port_To_Choose(c.ports, c.wanted), c.chosen) << c.wanted.join(",").toStdString();
 }
 
 // The access check as an unprivileged user sees it: root passes every access() check, so as root

@@ -1,0 +1,338 @@
+// The port list, its monitor and the serial update dialog on devices that umockdev simulates. The
+// test program runs under umockdev-wrapper: udev then reads the test bed in place of /sys, and the
+// test bed's announcements reach udev's monitors as udev's own would.
+
+// Before any Qt header: GLib names a member "signals", which Qt defines as a word of its own.
+#include <umockdev.h>
+
+#include "common/program_values.h"
+#include "launch/command_words.h"
+#include "localisation/language.h"
+#include "update_dialogs/port_monitor.h"
+#include "update_dialogs/serial_ports.h"
+#include "update_dialogs/tfbootser.h"
+#include "update_dialogs/update_command.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A built-in port as Linux before 6.5 shows it: the tty right below its platform device.
+const char* const Built_In_Port = R"(P: /devices/platform/serial8250
+E: SUBSYSTEM=platform
+L: driver=../../../bus/platform/drivers/serial8250
+
+P: /devices/platform/serial8250/tty/ttyS0
+E: SUBSYSTEM=tty
+E: DEVNAME=/dev/ttyS0
+A: type=4
+)";
+
+// A USB serial adapter as udev knows it once its rules have run: the device's own strings in its
+// attributes, the hardware database's names and the adapter's serial number in the tty's properties.
+QByteArray Ftdi_Adapter(const char* busPort, const char* tty, const char* serial)
+{
+    const QByteArray usb = QByteArray("/devices/pci0000:00/0000:00:14.0/usb1/") + busPort;
+    const QByteArray serialPort = usb + "/" + busPort + ":1.0/" + tty;
+    return "P: " + usb + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nA: idVendor=0403\nA: idProduct=6001\n"
+           "A: serial=" + serial + "\nA: manufacturer=FTDI\nA: product=FT232R USB UART\n\n"
+           "P: " + usb + "/" + busPort + ":1.0\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\n"
+           "L: driver=../../../../../../bus/usb/drivers/ftdi_sio\n\n"
+           "P: " + serialPort + "\nE: SUBSYSTEM=usb-serial\nL: driver=../../../../../../../bus/usb-serial/drivers/ftdi_sio\n\n"
+           "P: " + serialPort + "/tty/" + tty + "\nE: SUBSYSTEM=tty\nE: DEVNAME=/dev/" + tty + "\n"
+           "E: ID_VENDOR=FTDI\nE: ID_MODEL=FT232R_USB_UART\nE: ID_SERIAL_SHORT=" + serial + "\n"
+           "E: ID_VENDOR_FROM_DATABASE=Future Technology Devices International, Ltd\n"
+           "E: ID_MODEL_FROM_DATABASE=FT232 Serial (UART) IC\nE: ID_USB_DRIVER=ftdi_sio\n";
+}
+
+QByteArray Usb_Root(const char* busPort)
+{
+    return QByteArray("/sys/devices/pci0000:00/0000:00:14.0/usb1/") + busPort;
+}
+
+// The umockdev test bed: devices added to it are seen by udev in this process, and it goes with
+// the test.
+class Device_Bed : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // umockdev_in_mock_environment() says false under the wrapper too, so the preload is asked for by name.
+        ASSERT_TRUE(qgetenv("LD_PRELOAD").contains("libumockdev-preload")) << "the test program runs under umockdev-wrapper";
+        qunsetenv("EXTRA_SERIAL_PORTS");
+        Renew();
+    }
+    void TearDown() override
+    {
+        if (Bed)
+            g_object_unref(Bed);
+        qunsetenv("EXTRA_SERIAL_PORTS");
+    }
+    // An empty test bed in place of the one before.
+    void Renew()
+    {
+        if (Bed)
+            g_object_unref(Bed);
+        Bed = umockdev_testbed_new();
+    }
+    void Add(const QByteArray& description)
+    {
+        GError* error = nullptr;
+        const bool added = umockdev_testbed_add_from_string(Bed, description.constData(), &error);
+        ASSERT_TRUE(added) << (error ? error->message : "");
+    }
+    // As the kernel does when a device goes: the tty's announcement, then the device's whole tree
+    // is gone from /sys.
+    void Pull(const QByteArray& deviceRoot, const QByteArray& ttyPath)
+    {
+        umockdev_testbed_uevent(Bed, ttyPath.constData(), "remove");
+        umockdev_testbed_remove_device(Bed, deviceRoot.constData());
+        // umockdev leaves the class and bus links to the removed device's children, which would
+        // stop a device of the same name from being added again.
+        char* sys = umockdev_testbed_get_sys_dir(Bed);
+        for (const char* folder : {"/class", "/bus"}) {
+            QDirIterator links(QString::fromLocal8Bit(sys) + folder, QDir::System | QDir::NoDotAndDotDot,
+                               QDirIterator::Subdirectories);
+            while (links.hasNext()) {
+                const QFileInfo link(links.next());
+                if (link.isSymLink() && !link.exists())
+                    QFile::remove(link.filePath());
+            }
+        }
+        g_free(sys);
+    }
+    static QStringList Names(const QList<Serial_Port>& ports)
+    {
+        QStringList names;
+        for (const Serial_Port& port : ports)
+            names.append(port.Name);
+        return names;
+    }
+
+    UMockdevTestbed* Bed = nullptr;
+};
+
+using PortList = Device_Bed;
+
+TEST_F(PortList, ListsRealPortsInNumericOrderThenTheExtraPaths)
+{
+    // Terminals without a device behind them, and legacy ttyS entries without a UART (type 0).
+    for (const char* name : {"tty0", "console", "ptmx"})
+        Add(QByteArray("P: /devices/virtual/tty/") + name + "\nE: SUBSYSTEM=tty\n");
+    Add("P: /devices/platform/serial8250\nE: SUBSYSTEM=platform\n");
+    for (const auto& [name, type] : {std::pair{"ttyS0", "4"}, {"ttyS1", "0"}, {"ttyS10", "4"}, {"ttyS2", "4\n"}})
+        Add(QByteArray("P: /devices/platform/serial8250/tty/") + name + "\nE: SUBSYSTEM=tty\nA: type=" + type + "\n");
+    Add(Ftdi_Adapter("1-3", "ttyUSB1", "B1"));
+    Add(Ftdi_Adapter("1-2", "ttyUSB0", "B0"));
+    Add("P: /devices/pci0000:00/0000:00:14.0/usb1/1-4\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\n\n"
+        "P: /devices/pci0000:00/0000:00:14.0/usb1/1-4/1-4:1.0\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\n\n"
+        "P: /devices/pci0000:00/0000:00:14.0/usb1/1-4/1-4:1.0/tty/ttyACM0\nE: SUBSYSTEM=tty\n");
+    qputenv("EXTRA_SERIAL_PORTS", "/tmp/sim/pty1::/dev/ttyUSB0:/tmp/sim/pty2:/tmp/sim/pty1");
+    EXPECT_EQ(Names(EnumPorts()), (QStringList{"ttyACM0", "ttyS0", "ttyS2", "ttyS10", "ttyUSB0", "ttyUSB1",
+                                               "/tmp/sim/pty1", "/dev/ttyUSB0", "/tmp/sim/pty2"}));
+}
+
+// The updater's command line groups with double quotes and has no way to carry one: a port path
+// with a blank is quoted and arrives whole, one with a double quote is not offered at all.
+TEST_F(PortList, PortPathsReachTheUpdaterWholeOrAreLeftOutAndSaid)
+{
+    for (const QString& port : {QStringLiteral("/tmp/sim port/pty 1"), QStringLiteral("/tmp/tab\tport"),
+                                QStringLiteral("/dev/ttyUSB0")}) {
+        const QStringList words
+            = Split_Command_Line(Serial_Parameter(port, Operations{}, "/c/my MASTER", "/c/my img.bin", 2));
+        EXPECT_EQ(words, (QStringList{port, "FW", "FR", "PW", "PR", "/c/my MASTER/", "/c/my img.bin", "2"}));
+    }
+    qputenv("EXTRA_SERIAL_PORTS", "/tmp/sim port/pty1:/tmp/\"quoted\"/pty2:/tmp/sim/pty3");
+    testing::internal::CaptureStderr();
+    const QList<Serial_Port> ports = EnumPorts();
+    EXPECT_EQ(Names(ports), (QStringList{"/tmp/sim port/pty1", "/tmp/sim/pty3"}));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "configurator: EXTRA_SERIAL_PORTS entry \"/tmp/\"quoted\"/pty2\" left out: the updater's command line "
+              "cannot carry a double quote in a port name\n");
+    EXPECT_EQ(Port_Label(ports[0], [](const QString&) { return true; }), "/tmp/sim port/pty1")
+        << "an extra path is shown as it is";
+}
+
+TEST_F(PortList, NoPortsGiveAnEmptyList)
+{
+    Add("P: /devices/virtual/tty/tty0\nE: SUBSYSTEM=tty\n");
+    EXPECT_TRUE(EnumPorts().isEmpty());
+}
+
+struct IdentityCase {
+    const char* name;
+    QByteArray devices;
+    const char* label;
+};
+
+// Which of udev's facts name the port, each case one kind of device.
+TEST_F(PortList, EachPortSaysWhatTheSystemKnowsOfIt)
+{
+    const QByteArray usb = "/devices/pci0000:00/0000:00:14.0/usb1/1-2";
+    const QByteArray usbParents = "P: " + usb + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nA: idVendor=1a86\nA: idProduct=7523\n\n"
+                                  "P: " + usb + "/1-2:1.0\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\n\n";
+    const QByteArray usbSerialTty = "P: " + usb + "/1-2:1.0/ttyUSB0\nE: SUBSYSTEM=usb-serial\n\n"
+                                    "P: " + usb + "/1-2:1.0/ttyUSB0/tty/ttyUSB0\nE: SUBSYSTEM=tty\n";
+    const IdentityCase cases[] = {
+        {"the adapter's own strings before the database's names", Ftdi_Adapter("1-2", "ttyUSB0", "A50285BI"),
+         "ttyUSB0 \u2014 FT232R USB UART, FTDI (A50285BI)"},
+        {"the database's names for an adapter without strings",
+         usbParents + usbSerialTty + "E: ID_VENDOR=1a86\nE: ID_MODEL=7523\nE: ID_VENDOR_FROM_DATABASE=QinHeng Electronics\n"
+                                     "E: ID_MODEL_FROM_DATABASE=CH340 serial converter\nE: ID_USB_DRIVER=ch341\n",
+         "ttyUSB0 \u2014 CH340 serial converter, QinHeng Electronics"},
+        {"udev's identifiers where the database knows nothing",
+         usbParents + usbSerialTty + "E: ID_VENDOR=1a86\nE: ID_MODEL=7523\nE: ID_SERIAL_SHORT=0001\n",
+         "ttyUSB0 \u2014 7523, 1a86 (0001)"},
+        {"udev's USB driver where sysfs names none", usbParents + usbSerialTty + "E: ID_USB_DRIVER=ch341\n",
+         "ttyUSB0 \u2014 ch341"},
+        {"the driver of the interface behind an ACM port",
+         "P: " + usb + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nA: manufacturer=  \n\n"
+         "P: " + usb + "/1-2:1.0\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\nL: driver=../../../../../../bus/usb/drivers/cdc_acm\n\n"
+         "P: " + usb + "/1-2:1.0/tty/ttyACM0\nE: SUBSYSTEM=tty\n",
+         "ttyACM0 \u2014 cdc_acm"},
+        {"the driver of a built-in port", Built_In_Port, "ttyS0 \u2014 serial8250"},
+        {"past the serial core's own devices of Linux 6.5 on",
+         "P: /devices/pnp0/00:00\nE: SUBSYSTEM=pnp\nL: driver=../../../bus/pnp/drivers/serial\n\n"
+         "P: /devices/pnp0/00:00/00:00:0\nE: SUBSYSTEM=serial-base\nL: driver=../../../../bus/serial-base/drivers/ctrl\n\n"
+         "P: /devices/pnp0/00:00/00:00:0/00:00:0.0\nE: SUBSYSTEM=serial-base\n"
+         "L: driver=../../../../../bus/serial-base/drivers/port\n\n"
+         "P: /devices/pnp0/00:00/00:00:0/00:00:0.0/tty/ttyS0\nE: SUBSYSTEM=tty\nA: type=4\n",
+         "ttyS0 \u2014 serial"},
+        {"a port nothing is known of",
+         "P: /devices/platform/serial8250\nE: SUBSYSTEM=platform\n\n"
+         "P: /devices/platform/serial8250/tty/ttyS3\nE: SUBSYSTEM=tty\nA: type=4\n",
+         "ttyS3"},
+    };
+    for (const IdentityCase& c : cases) {
+        Renew();
+        Add(c.devices);
+        const QList<Serial_Port> ports = EnumPorts();
+        ASSERT_EQ(ports.size(), 1) << c.name;
+        EXPECT_EQ(Port_Label(ports[0], [](const QString&) { return true; }), QString::fromUtf8(c.label)) << c.name;
+    }
+}
+
+TEST_F(PortList, MonitorSaysWhenATtyComesOrGoesWhileStarted)
+{
+    Port_Monitor monitor;
+    QSignalSpy changes(&monitor, &Port_Monitor::Ports_Changed);
+    ASSERT_TRUE(monitor.Start());
+    EXPECT_TRUE(monitor.Start()) << "a second start keeps the first";
+    Add(Ftdi_Adapter("1-2", "ttyUSB0", "A1"));
+    ASSERT_TRUE(changes.wait(1000)) << "no word of the adapter plugged in";
+    const int afterPlug = static_cast<int>(changes.size());
+    Pull(Usb_Root("1-2"), Usb_Root("1-2") + "/1-2:1.0/ttyUSB0/tty/ttyUSB0");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changes.size() > afterPlug; }, 1000)) << "no word of the adapter pulled out";
+    monitor.Stop();
+    EXPECT_FALSE(monitor.Running());
+}
+
+// The serial update dialog, open while adapters are plugged in and pulled out.
+class PortDialog : public Device_Bed {
+protected:
+    void SetUp() override
+    {
+        Device_Bed::SetUp();
+        Load_Default_Texts(UComon());
+        Start_Bare();
+    }
+    // Only the built-in port, and no port of an earlier run.
+    void Start_Bare()
+    {
+        Renew();
+        UComon().Last_Port.clear();
+        Add(Built_In_Port);
+    }
+    std::unique_ptr<TFBootSer> Open(int typeForm)
+    {
+        auto dialog = std::make_unique<TFBootSer>();
+        dialog->Type_Form = typeForm;
+        dialog->show();
+        return dialog;
+    }
+    static QComboBox* List(TFBootSer& dialog) { return dialog.findChild<QComboBox*>(); }
+    static QStringList Labels(TFBootSer& dialog)
+    {
+        QStringList labels;
+        for (int i = 0; i < List(dialog)->count(); ++i)
+            labels.append(List(dialog)->itemText(i));
+        return labels;
+    }
+    static QString Chosen(TFBootSer& dialog) { return List(dialog)->currentData().toString(); }
+    // Waits up to a second, the time a user may wait for a plugged adapter to show.
+    static bool Shows(TFBootSer& dialog, const QStringList& labels)
+    {
+        return QTest::qWaitFor([&] { return Labels(dialog) == labels; }, 1000);
+    }
+    static void Choose(TFBootSer& dialog, const QString& path)
+    {
+        QComboBox* list = List(dialog);
+        list->setCurrentIndex(list->findData(path));
+    }
+
+    const QString Built_In = QStringLiteral("ttyS0 \u2014 serial8250");
+    const QString First_Adapter = QStringLiteral("ttyUSB0 \u2014 FT232R USB UART, FTDI (A50285BI)");
+    const QString Second_Adapter = QStringLiteral("ttyUSB1 \u2014 FT232R USB UART, FTDI (B7)");
+};
+
+TEST_F(PortDialog, ListFollowsThePlugAndKeepsTheChosenPort)
+{
+    for (int typeForm : {0, 1}) {
+        SCOPED_TRACE(typeForm == 0 ? "update" : "read-back");
+        Start_Bare();
+        auto dialog = Open(typeForm);
+        ASSERT_EQ(Labels(*dialog), QStringList{Built_In}) << Labels(*dialog).join(" | ").toStdString();
+
+        Add(Ftdi_Adapter("1-2", "ttyUSB0", "A50285BI"));
+        ASSERT_TRUE(Shows(*dialog, {Built_In, First_Adapter})) << Labels(*dialog).join(" | ").toStdString();
+        EXPECT_EQ(List(*dialog)->itemData(1).toString(), "/dev/ttyUSB0") << "the updater is given the device path";
+        EXPECT_EQ(Chosen(*dialog), "/dev/ttyS0") << "a port plugged in does not take the choice";
+
+        Choose(*dialog, "/dev/ttyUSB0");
+        Add(Ftdi_Adapter("1-3", "ttyUSB1", "B7"));
+        ASSERT_TRUE(Shows(*dialog, {Built_In, First_Adapter, Second_Adapter}));
+        EXPECT_EQ(Chosen(*dialog), "/dev/ttyUSB0");
+
+        Pull(Usb_Root("1-3"), Usb_Root("1-3") + "/1-3:1.0/ttyUSB1/tty/ttyUSB1");
+        ASSERT_TRUE(Shows(*dialog, {Built_In, First_Adapter}));
+        EXPECT_EQ(Chosen(*dialog), "/dev/ttyUSB0") << "the chosen port stays chosen while it is there";
+
+        Pull(Usb_Root("1-2"), Usb_Root("1-2") + "/1-2:1.0/ttyUSB0/tty/ttyUSB0");
+        ASSERT_TRUE(Shows(*dialog, {Built_In})) << Labels(*dialog).join(" | ").toStdString();
+        EXPECT_EQ(Chosen(*dialog), "/dev/ttyS0");
+    }
+}
+
+TEST_F(PortDialog, AnOpeningChoosesThePortOfTheLastRunWhileItIsThere)
+{
+    Add(Ftdi_Adapter("1-2", "ttyUSB0", "A50285BI"));
+    UComon().Last_Port = "/dev/ttyUSB0";
+    auto dialog = Open(0);
+    EXPECT_EQ(Chosen(*dialog), "/dev/ttyUSB0");
+
+    // A port looked at but not used counts only while the dialog is open.
+    Choose(*dialog, "/dev/ttyS0");
+    dialog->hide();
+    dialog->show();
+    EXPECT_EQ(Chosen(*dialog), "/dev/ttyUSB0");
+
+    dialog->hide();
+    Pull(Usb_Root("1-2"), Usb_Root("1-2") + "/1-2:1.0/ttyUSB0/tty/ttyUSB0");
+    dialog->show();
+    EXPECT_EQ(Labels(*dialog), QStringList{Built_In}) << Labels(*dialog).join(" | ").toStdString();
+    EXPECT_EQ(Chosen(*dialog), "/dev/ttyS0");
+
+    // Plugged in again while the dialog is open, the last run's port does not take the choice
+    // that the user holds.
+    Add(Ftdi_Adapter("1-2", "ttyUSB0", "A50285BI"));
+    ASSERT_TRUE(Shows(*dialog, {Built_In, First_Adapter}));
+    EXPECT_EQ(Chosen(*dialog), "/dev/ttyS0");
+}
+
+}  // namespace
