@@ -8,6 +8,7 @@
 #include "files/settings_file.h"
 #include "localisation/language.h"
 #include "options/maker_web_server.h"
+#include "projects/history_texts.h"
 #include "projects/tfnew_project.h"
 #include "projects/tfopenconf.h"
 #include "shell/signal_close.h"
@@ -114,6 +115,7 @@ void TFVeldrinoFirmWare::Place_Controls()
     L_Step_3 = Make_Label(this, 16, 216, LabelLook::Bold_Grey);
     Btn_CreateBin = Make_Button(this, 80, 200, 170, 36, QStyle::SP_ArrowUp);
     Btn_Download_Conf = Make_Button(this, 258, 200, 170, 36, QStyle::SP_ArrowDown);
+    Btn_History = Make_Button(this, 440, 70, 170, 36, QStyle::SP_FileDialogContentsView);
 
     L_Tavrin = Make_Label(this, 565, L_Step_3->y(), LabelLook::Bold_Grey);
     L_Tavrin->setCursor(Qt::PointingHandCursor);
@@ -144,7 +146,8 @@ void TFVeldrinoFirmWare::Place_Controls()
     LL_Update->hide();
     connect(LL_Update, &QLabel::linkActivated, this, &TFVeldrinoFirmWare::LL_UpdateLinkClick);
 
-    for (LbButton* button : {Btn_New, Btn_Open, Btn_Prm_Gen, Btn_CreateBin, Btn_Download_Conf, Btn_Info, Btn_Opz, Btn_Close})
+    for (LbButton* button :
+         {Btn_New, Btn_Open, Btn_Prm_Gen, Btn_CreateBin, Btn_Download_Conf, Btn_History, Btn_Info, Btn_Opz, Btn_Close})
         connect(button, &QPushButton::clicked, this, [this, button] { Btn_Click(button); });
 
     Timer_Update = new QTimer(this);
@@ -203,6 +206,7 @@ void TFVeldrinoFirmWare::Set_Lang()
     Btn_CreateBin->setText(Text(17));
     Btn_Prm_Gen->setText(Text(20));
     Btn_Download_Conf->setText(Text(21));
+    Btn_History->setText(Text(Text_History_Title));
 }
 
 void TFVeldrinoFirmWare::Set_Files()
@@ -241,6 +245,8 @@ void TFVeldrinoFirmWare::Btn_Click(QObject* sender)
         Show_Message(MessageKind::Error, Text(18));
     } else if (sender == Btn_Prm_Gen) {
         FParGen->exec();
+    } else if (sender == Btn_History) {
+        Call_If_Plugged(Other_Windows.Show_History);
     } else if (sender == Btn_Download_Conf) {
         Download_Conf();
     } else if (sender == Btn_CreateBin) {
@@ -334,6 +340,7 @@ void TFVeldrinoFirmWare::Change_Language()
     FNew_Project->Set_Lang();
     FOpenConf->Set_Lang();
     Call_If_Plugged(Other_Windows.Set_Lang_Soft_Options);
+    Call_If_Plugged(Other_Windows.Set_Lang_History);
     FParGen->Set_Lang();
     FDownloadHardware->Set_Lang();
 }
