@@ -51,6 +51,7 @@ Serial_Port Port_Of_Device(udev_device* tty)
     udev_device* behind = Device_Behind(tty);
     Serial_Port port;
     port.Name = Text_Of(udev_device_get_sysname(tty));
+    port.Node = Text_Of(udev_device_get_devnode(tty));
     port.Product = First_Known(
         {Attribute(usb, "product"), Property(tty, "ID_MODEL_FROM_DATABASE"), Property(tty, "ID_MODEL")});
     port.Maker = First_Known(

@@ -9,6 +9,7 @@ struct udev_device;
 // be written naming only what is known.
 struct Serial_Port {
     QString Name{};  // the device name, "ttyUSB0"; an EXTRA_SERIAL_PORTS entry is its whole path
+    QString Node{};  // the device node udev names, "/dev/ttyUSB0"; empty when it names none
     QString Product{};
     QString Maker{};
     QString Serial_Number{};

@@ -67,9 +67,11 @@ QList<Serial_Port> EnumPorts()
     return ports;
 }
 
-QString Port_Device_Path(const QString& portName)
+QString Port_Device_Path(const Serial_Port& port)
 {
-    return portName.startsWith(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName;
+    if (!port.Node.isEmpty())
+        return port.Node;
+    return port.Name.startsWith(QLatin1Char('/')) ? port.Name : QStringLiteral("/dev/") + port.Name;
 }
 
 bool May_Open_Port(const QString& devicePath)
@@ -82,7 +84,7 @@ QString Port_Label(const Serial_Port& port, const std::function<bool(const QStri
 {
     const QString identity = Port_Identity(port);
     const QString label = identity.isEmpty() ? port.Name : port.Name + QStringLiteral(" \u2014 ") + identity;
-    return mayOpen(Port_Device_Path(port.Name)) ? label : label + QStringLiteral(" (no access)");
+    return mayOpen(Port_Device_Path(port)) ? label : label + QStringLiteral(" (no access)");
 }
 
 int Port_To_Choose(const QStringList& devicePaths, const QStringList& wanted)

@@ -15,8 +15,9 @@
 // on the standard error output.
 QList<Serial_Port> EnumPorts();
 
-// The device path that the updater opens for a name of the list.
-QString Port_Device_Path(const QString& portName);
+// The device path that the updater opens for a port of the list: the node udev names, else
+// /dev/ and the name, or an extra entry's own path.
+QString Port_Device_Path(const Serial_Port& port);
 
 // Whether the user may open a device path for reading and writing. A path that is missing counts
 // as allowed: the updater then says itself that it found no device.

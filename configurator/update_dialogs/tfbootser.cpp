@@ -72,7 +72,7 @@ void TFBootSer::update_ComPort()
     // updater opens.
     QStringList paths;
     for (const Serial_Port& port : EnumPorts()) {
-        paths.append(Port_Device_Path(port.Name));
+        paths.append(Port_Device_Path(port));
         CB_Com->addItem(Port_Label(port), paths.last());
     }
     CB_Com->setCurrentIndex(Port_To_Choose(paths, wanted));

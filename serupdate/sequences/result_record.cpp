@@ -1,13 +1,17 @@
 #include "sequences/result_record.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 QByteArray Result_Record(const Run_Result& result)
 {
@@ -39,21 +43,26 @@ QString Sha256_Of_File(const QString& path)
     return QString::fromLatin1(hash.result().toHex());
 }
 
-QString Adapter_Serial_Of(const QString& portPath, const QString& sysClassTty)
+QString Adapter_Serial_Of(const QString& portPath, const QString& sysDevChar)
 {
-    const QString device = QFileInfo(portPath).canonicalFilePath();
-    if (device.isEmpty())
+    struct stat port {};
+    if (::stat(QFile::encodeName(portPath).constData(), &port) != 0 || !S_ISCHR(port.st_mode))
         return {};
-    QDir dir(QFileInfo(QDir(sysClassTty).filePath(QFileInfo(device).fileName() + QStringLiteral("/device")))
-                 .canonicalFilePath());
-    // The tty's device is a USB interface; the USB device above it has the serial number.
-    for (int level = 0; level < 8 && !dir.isRoot() && dir.exists(); ++level) {
-        if (QFileInfo::exists(dir.filePath(QStringLiteral("idVendor")))) {
-            QFile serial(dir.filePath(QStringLiteral("serial")));
-            return serial.open(QIODevice::ReadOnly) ? QString::fromUtf8(serial.read(256)).trimmed() : QString();
+    // The tty's folder lies a few levels below the USB device, which alone has a vendor. ".." is
+    // taken by the kernel from where the device's link leads, not from the link's own folder.
+    QByteArray folder = QFile::encodeName(sysDevChar) + '/' + QByteArray::number(major(port.st_rdev)) + ':'
+                        + QByteArray::number(minor(port.st_rdev));
+    for (int level = 0; level < 8; ++level, folder += "/..") {
+        if (::access((folder + "/idVendor").constData(), F_OK) != 0)
+            continue;
+        QFile serial;
+        const int handle = ::open((folder + "/serial").constData(), O_RDONLY | O_CLOEXEC);
+        if (handle < 0 || !serial.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (handle >= 0)
+                ::close(handle);
+            return {};
         }
-        if (!dir.cdUp())
-            break;
+        return QString::fromUtf8(serial.read(256)).trimmed();
     }
     return {};
 }

@@ -31,9 +31,10 @@ QByteArray Result_Record(const Run_Result& result);
 // The SHA-256 of a file's contents in lower-case hex; empty when it cannot be read.
 QString Sha256_Of_File(const QString& path);
 
-// The serial number of the USB device behind a serial port (links followed), found by walking up
-// from the port's device in `sysClassTty`; empty for a port without one (built-in, pseudo-terminal).
-QString Adapter_Serial_Of(const QString& portPath, const QString& sysClassTty = QStringLiteral("/sys/class/tty"));
+// The serial number of the USB device behind a serial port, found from the port's device number
+// (so that any name or link of the port will do) in `sysDevChar` and walked up to the USB device;
+// empty for a port without one (built-in, pseudo-terminal) and for a path that is no device.
+QString Adapter_Serial_Of(const QString& portPath, const QString& sysDevChar = QStringLiteral("/sys/dev/char"));
 
 // Replaces `path` with `record` as a whole (a temporary file renamed over it), so that a reader
 // never sees half a record. On failure returns false with the reason in `error`.

@@ -2,8 +2,7 @@
 // test program runs under umockdev-wrapper: udev then reads the test bed in place of /sys, and the
 // test bed's announcements reach udev's monitors as udev's own would.
 
-// Before any Qt header: GLib names a member "signals", which Qt defines as a word of its own.
-#include <umockdev.h>
+#include "usb_bed.h"
 
 #include "common/program_values.h"
 #include "launch/command_words.h"
@@ -14,8 +13,6 @@
 #include "update_dialogs/update_command.h"
 
 #include <QComboBox>
-#include <QDirIterator>
-#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -35,26 +32,9 @@ E: DEVNAME=/dev/ttyS0
 A: type=4
 )";
 
-// A USB serial adapter as udev knows it once its rules have run: the device's own strings in its
-// attributes, the hardware database's names and the adapter's serial number in the tty's properties.
 QByteArray Ftdi_Adapter(const char* busPort, const char* tty, const char* serial)
 {
-    const QByteArray usb = QByteArray("/devices/pci0000:00/0000:00:14.0/usb1/") + busPort;
-    const QByteArray serialPort = usb + "/" + busPort + ":1.0/" + tty;
-    return "P: " + usb + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nA: idVendor=0403\nA: idProduct=6001\n"
-           "A: serial=" + serial + "\nA: manufacturer=FTDI\nA: product=FT232R USB UART\n\n"
-           "P: " + usb + "/" + busPort + ":1.0\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\n"
-           "L: driver=../../../../../../bus/usb/drivers/ftdi_sio\n\n"
-           "P: " + serialPort + "\nE: SUBSYSTEM=usb-serial\nL: driver=../../../../../../../bus/usb-serial/drivers/ftdi_sio\n\n"
-           "P: " + serialPort + "/tty/" + tty + "\nE: SUBSYSTEM=tty\nE: DEVNAME=/dev/" + tty + "\n"
-           "E: ID_VENDOR=FTDI\nE: ID_MODEL=FT232R_USB_UART\nE: ID_SERIAL_SHORT=" + serial + "\n"
-           "E: ID_VENDOR_FROM_DATABASE=Future Technology Devices International, Ltd\n"
-           "E: ID_MODEL_FROM_DATABASE=FT232 Serial (UART) IC\nE: ID_USB_DRIVER=ftdi_sio\n";
-}
-
-QByteArray Usb_Root(const char* busPort)
-{
-    return QByteArray("/sys/devices/pci0000:00/0000:00:14.0/usb1/") + busPort;
+    return QByteArray::fromStdString(Usb_Bed::Description(Usb_Adapter{busPort, tty, serial}));
 }
 
 // The umockdev test bed: devices added to it are seen by udev in this process, and it goes with
@@ -63,50 +43,19 @@ class Device_Bed : public testing::Test {
 protected:
     void SetUp() override
     {
-        // umockdev_in_mock_environment() says false under the wrapper too, so the preload is asked for by name.
-        ASSERT_TRUE(qgetenv("LD_PRELOAD").contains("libumockdev-preload")) << "the test program runs under umockdev-wrapper";
+        ASSERT_TRUE(Usb_Bed::Preloaded()) << "the test program runs under umockdev-wrapper";
         qunsetenv("EXTRA_SERIAL_PORTS");
         Renew();
     }
-    void TearDown() override
-    {
-        if (Bed)
-            g_object_unref(Bed);
-        qunsetenv("EXTRA_SERIAL_PORTS");
-    }
+    void TearDown() override { qunsetenv("EXTRA_SERIAL_PORTS"); }
     // An empty test bed in place of the one before.
     void Renew()
     {
-        if (Bed)
-            g_object_unref(Bed);
-        Bed = umockdev_testbed_new();
+        Bed.reset();
+        Bed = std::make_unique<Usb_Bed>();
     }
-    void Add(const QByteArray& description)
-    {
-        GError* error = nullptr;
-        const bool added = umockdev_testbed_add_from_string(Bed, description.constData(), &error);
-        ASSERT_TRUE(added) << (error ? error->message : "");
-    }
-    // As the kernel does when a device goes: the tty's announcement, then the device's whole tree
-    // is gone from /sys.
-    void Pull(const QByteArray& deviceRoot, const QByteArray& ttyPath)
-    {
-        umockdev_testbed_uevent(Bed, ttyPath.constData(), "remove");
-        umockdev_testbed_remove_device(Bed, deviceRoot.constData());
-        // umockdev leaves the class and bus links to the removed device's children, which would
-        // stop a device of the same name from being added again.
-        char* sys = umockdev_testbed_get_sys_dir(Bed);
-        for (const char* folder : {"/class", "/bus"}) {
-            QDirIterator links(QString::fromLocal8Bit(sys) + folder, QDir::System | QDir::NoDotAndDotDot,
-                               QDirIterator::Subdirectories);
-            while (links.hasNext()) {
-                const QFileInfo link(links.next());
-                if (link.isSymLink() && !link.exists())
-                    QFile::remove(link.filePath());
-            }
-        }
-        g_free(sys);
-    }
+    void Add(const QByteArray& description) { ASSERT_NO_THROW(Bed->Add(description.toStdString())); }
+    void Pull(const char* busPort, const char* tty) { Bed->Pull(Usb_Adapter{busPort, tty}); }
     static QStringList Names(const QList<Serial_Port>& ports)
     {
         QStringList names;
@@ -115,7 +64,7 @@ protected:
         return names;
     }
 
-    UMockdevTestbed* Bed = nullptr;
+    std::unique_ptr<Usb_Bed> Bed;
 };
 
 using PortList = Device_Bed;
@@ -227,7 +176,7 @@ TEST_F(PortList, MonitorSaysWhenATtyComesOrGoesWhileStarted)
     Add(Ftdi_Adapter("1-2", "ttyUSB0", "A1"));
     ASSERT_TRUE(changes.wait(1000)) << "no word of the adapter plugged in";
     const int afterPlug = static_cast<int>(changes.size());
-    Pull(Usb_Root("1-2"), Usb_Root("1-2") + "/1-2:1.0/ttyUSB0/tty/ttyUSB0");
+    Pull("1-2", "ttyUSB0");
     EXPECT_TRUE(QTest::qWaitFor([&] { return changes.size() > afterPlug; }, 1000)) << "no word of the adapter pulled out";
     monitor.Stop();
     EXPECT_FALSE(monitor.Running());
@@ -299,11 +248,11 @@ TEST_F(PortDialog, ListFollowsThePlugAndKeepsTheChosenPort)
         ASSERT_TRUE(Shows(*dialog, {Built_In, First_Adapter, Second_Adapter}));
         EXPECT_EQ(Chosen(*dialog), "/dev/ttyUSB0");
 
-        Pull(Usb_Root("1-3"), Usb_Root("1-3") + "/1-3:1.0/ttyUSB1/tty/ttyUSB1");
+        Pull("1-3", "ttyUSB1");
         ASSERT_TRUE(Shows(*dialog, {Built_In, First_Adapter}));
         EXPECT_EQ(Chosen(*dialog), "/dev/ttyUSB0") << "the chosen port stays chosen while it is there";
 
-        Pull(Usb_Root("1-2"), Usb_Root("1-2") + "/1-2:1.0/ttyUSB0/tty/ttyUSB0");
+        Pull("1-2", "ttyUSB0");
         ASSERT_TRUE(Shows(*dialog, {Built_In})) << Labels(*dialog).join(" | ").toStdString();
         EXPECT_EQ(Chosen(*dialog), "/dev/ttyS0");
     }
@@ -323,7 +272,7 @@ TEST_F(PortDialog, AnOpeningChoosesThePortOfTheLastRunWhileItIsThere)
     EXPECT_EQ(Chosen(*dialog), "/dev/ttyUSB0");
 
     dialog->hide();
-    Pull(Usb_Root("1-2"), Usb_Root("1-2") + "/1-2:1.0/ttyUSB0/tty/ttyUSB0");
+    Pull("1-2", "ttyUSB0");
     dialog->show();
     EXPECT_EQ(Labels(*dialog), QStringList{Built_In}) << Labels(*dialog).join(" | ").toStdString();
     EXPECT_EQ(Chosen(*dialog), "/dev/ttyS0");

@@ -71,10 +71,11 @@ TEST(UpdateCommand, TokensOfBothUpdaters)
     }
 }
 
-TEST(PortPath, NamesBecomeDevicePaths)
+TEST(PortPath, IsTheNodeUdevNamesElseTheNameInDev)
 {
-    EXPECT_EQ(Port_Device_Path("ttyUSB0"), "/dev/ttyUSB0");
-    EXPECT_EQ(Port_Device_Path("/dev/pts/7"), "/dev/pts/7");
+    EXPECT_EQ(Port_Device_Path({.Name = "ttyUSB0", .Node = "/dev/serial/mbus0"}), "/dev/serial/mbus0");
+    EXPECT_EQ(Port_Device_Path({.Name = "ttyUSB0"}), "/dev/ttyUSB0");
+    EXPECT_EQ(Port_Device_Path({.Name = "/dev/pts/7"}), "/dev/pts/7");
 }
 
 TEST(PortLabel, MarksAPortTheUserMayNotOpenAndAsksByDevicePath)
