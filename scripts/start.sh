@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# start.sh [--vnc[=PORT]] [--offscreen] [-- COMMAND...]
+# start.sh [--vnc[=PORT]] [--offscreen] [--usb] [-- COMMAND...]
 #
 # The demo without hardware: installs what is missing, builds the programs, lays out the demo
 # folder (build/demo: the programs, the shipped languages and demo firmware in MASTER), starts the
@@ -11,6 +11,9 @@
 #                 its own with a window manager, so that the updaters the configurator starts show
 #                 in the same viewer, each with its close box
 #   --offscreen   run without any window (QT_QPA_PLATFORM=offscreen), for a scripted try
+#   --usb         simulated USB serial adapters: the configurator runs in a device bed of its own
+#                 (umockdev), and "plug" or "pull" typed in this terminal plugs in or pulls out
+#                 an adapter with a simulated device at the end of its cable
 #   -- COMMAND    run COMMAND in the demo's environment instead of the configurator (tests do)
 #
 # Environment: DEMO_BIN_DIR names a folder with the programs already built (then nothing is
@@ -20,6 +23,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 platform=""
 vnc_port=""
+usb=""
 command=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -31,8 +35,9 @@ while [ $# -gt 0 ]; do
         exit 2
       fi ;;
     --offscreen) platform="offscreen" ;;
+    --usb) usb=1 ;;
     --) shift; command=("$@"); break ;;
-    *) echo "usage: start.sh [--vnc[=PORT]] [--offscreen] [-- COMMAND...]" >&2; exit 2 ;;
+    *) echo "usage: start.sh [--vnc[=PORT]] [--offscreen] [--usb] [-- COMMAND...]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -73,7 +78,7 @@ else
   if [ ! -e "$root/build/build.ninja" ]; then
     echo "start.sh: first start: building the programs in $root/build (about 5 minutes on two cores)"
   fi
-  bash "$root/scripts/build.sh" "$root/build" "" configurator serupdate netupdate simdevice loopback_bind
+  bash "$root/scripts/build.sh" "$root/build" "" configurator serupdate netupdate simdevice loopback_bind usbplug
   bin=$root/build/bin
 fi
 demo=${DEMO_FOLDER:-$root/build/demo}
@@ -160,8 +165,14 @@ if [ -n "$vnc_port" ]; then
 fi
 
 [ ${#command[@]} -gt 0 ] || command=("$demo/configurator")
-# In the background, so that the traps run at once when a signal comes.
-"${command[@]}" {sim_in}>&- {sim_out}<&- &
+if [ -n "$usb" ]; then
+  # usbplug keeps the device bed and takes "plug" and "pull" from this script's input; the
+  # configurator and the updaters it starts all see the bed.
+  command=(umockdev-wrapper "$bin/usbplug" --simdevice "$bin/simdevice" -- "${command[@]}")
+fi
+# In the background, so that the traps run at once when a signal comes; the input stays this
+# script's own (a background command would otherwise read nothing).
+"${command[@]}" <&0 {sim_in}>&- {sim_out}<&- &
 app=$!
 status=0
 wait "$app" || status=$?

@@ -1,14 +1,23 @@
 // The demo as a newcomer uses it, run by the start script in place of the configurator (offscreen):
 // in the demo folder that the script laid out, a configuration is made and written into the
 // simulated device behind the script's port with the real serupdate; the configuration is then
-// changed on the computer only, and a read-back brings the device's values back.
+// changed on the computer only, and a read-back brings the device's values back. With the script's
+// --usb, an adapter is plugged in while the serial update dialog is open, updated through, and
+// found in the history window.
 #include "configurator_driver.h"
 #include "device_config/par_gen_file.h"
+#include "projects/tfhistory.h"
+#include "projects/update_history.h"
 #include "widgets/lb_button.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace {
 
@@ -41,6 +50,45 @@ TEST(DemoFolder, ConfigurationWrittenIntoTheSimulatedDeviceAndReadBack)
     EXPECT_EQ(session.ParGen(ParGenElement::MBus_Baudrate), "6");
     EXPECT_EQ(session.ParGen(ParGenElement::MBus_Parity), "1");
     EXPECT_TRUE(QDir(demo + "/PROJECTS/Demo1").exists());
+}
+
+// The script's user types "plug" when this test says it waits for an adapter.
+TEST(DemoUsb, AdapterPluggedInWhileTheDialogIsOpenIsUpdatedThroughAndRecorded)
+{
+    const QString demo = qEnvironmentVariable("DEMO_FOLDER");
+    ASSERT_FALSE(demo.isEmpty()) << "run through scripts/start.sh --usb";
+    qputenv("SERUPDATE_EXIT_WHEN_DONE", "1");
+    Configurator_Session session(demo);
+    TFBootSer& dialog = session.Windows().FBootSer;
+    session.Create_Configuration("Usb1", "RP-M", "9600", "ODD");
+
+    const QString label = QStringLiteral("ttyUSB0 \u2014 FT232R USB UART, FTDI (DEMO0001)");
+    auto listed = [&] { return dialog.CB_Com->findText(label) >= 0; };
+    session.driver.Then(&dialog, [&] {
+        ASSERT_FALSE(listed());
+        std::cout << "waiting for an adapter" << std::endl;
+        ASSERT_TRUE(QTest::qWaitFor(listed, 60000)) << "no adapter came";
+        Select(dialog.CB_Com, label);
+        dialog.Btn_Next->click();
+        dialog.CB_Firmware->setChecked(false);
+        dialog.CB_Read_Firm->setChecked(false);
+        dialog.CB_Conf->setChecked(true);
+        dialog.CB_Read_Conf->setChecked(true);
+        dialog.Btn_Update->click();
+        dialog.reject();
+    });
+    session.Click(session.Main().Btn_CreateBin);
+    EXPECT_TRUE(session.shown.isEmpty()) << session.shown.join("; ").toStdString();
+
+    session.driver.Then(&session.Windows().FHistory, [&] {
+        QTableWidget* table = session.Windows().FHistory.Table;
+        ASSERT_EQ(table->rowCount(), 1);
+        EXPECT_EQ(table->item(0, 2)->text(), "/dev/ttyUSB0 (DEMO0001)");
+        EXPECT_EQ(table->item(0, 3)->text(), "OK");
+        session.Windows().FHistory.reject();
+    });
+    session.Click(session.Main().Btn_History);
+    EXPECT_TRUE(session.driver.Done());
 }
 
 }  // namespace

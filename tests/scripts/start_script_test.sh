@@ -6,6 +6,8 @@
 #                     configurator and the updaters it starts, which close with their close box
 #   layout_and_reuse  the demo folder's contents; a second run keeps the user's files
 #   demo_workflow     demo_workflow_test run by the script in place of the configurator
+#   usb_adapter       --usb: "plug" typed while the test waits in the serial update dialog plugs
+#                     in an adapter, which the test updates through and finds in the history
 set -uo pipefail
 case_name=$1 start=$2 bin=$3
 work=$(mktemp -d /tmp/start-script-test-XXXXXX)
@@ -135,9 +137,36 @@ layout_and_reuse)
   ;;
 
 demo_workflow)
-  bash "$start" --offscreen -- "$bin/demo_workflow_test" >"$work/out" 2>&1 || fail "the demo workflow"
+  bash "$start" --offscreen -- "$bin/demo_workflow_test" --gtest_filter='DemoFolder.*' >"$work/out" 2>&1 ||
+    fail "the demo workflow"
   contains "$work/out" "listed in the serial update dialog as $DEMO_FOLDER/ttySIM0"
   [ -f "$DEMO_FOLDER/PROJECTS/Demo1/ParGen.xml" ] || fail "the configuration is not in the demo folder"
+  device_stopped
+  ;;
+
+usb_adapter)
+  # The script's input is a pipe that this test types into, as a user types into the terminal.
+  mkfifo "$work/typed"
+  bash "$start" --offscreen --usb -- "$bin/demo_workflow_test" --gtest_filter='DemoUsb.*' <"$work/typed" >"$work/out" 2>&1 &
+  script_pid=$!
+  exec {typed}>"$work/typed"
+  for _ in $(seq 1 600); do
+    grep -q "^waiting for an adapter" "$work/out" && break
+    kill -0 "$script_pid" 2>/dev/null || fail "the script ended before the dialog waited"
+    sleep 0.1
+  done
+  grep -q "^waiting for an adapter" "$work/out" || fail "the dialog never waited for an adapter"
+  echo plug >&"$typed"
+  wait "$script_pid"
+  status=$?
+  script_pid=""
+  exec {typed}>&-
+  [ "$status" -eq 0 ] || fail "exit status $status"
+  contains "$work/out" "usbplug: plugged in ttyUSB0 (FT232R USB UART, FTDI, serial DEMO0001) as /dev/ttyUSB0"
+  contains "$work/out" "[  PASSED  ] 1 test"
+  grep -q '^[^,]*,update,serial,/dev/ttyUSB0,DEMO0001,.*,OK,' "$DEMO_FOLDER/PROJECTS/Usb1/history.csv" ||
+    fail "no record of the update through the adapter: $(cat "$DEMO_FOLDER/PROJECTS/Usb1/history.csv" 2>&1)"
+  ! pgrep -f "^$bin/simdevice\$" >/dev/null || fail "the adapter's simulated device still runs"
   device_stopped
   ;;
 
