@@ -1,22 +1,28 @@
 // screenshots OUTPUT_FOLDER: grabs the configurator's windows, offscreen, in a throw-away
-// workspace, and saves each as a PNG picture.
+// workspace, and saves each as a PNG picture. The serial ports are simulated with umockdev: the
+// program starts itself again under umockdev-wrapper when it runs without it.
 #include "common/program_values.h"
 #include "loopback_http_server.h"
 #include "options/tfsoftoptions.h"
 #include "projects/update_history.h"
 #include "shell/configurator_windows.h"
+#include "usb_bed.h"
 #include "widgets/lb_button.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QAbstractItemView>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 // Shows `window`, lets `prepare` fill it as a user would, and saves its picture.
@@ -32,10 +38,47 @@ bool Save(QWidget& window, const QString& folder, const QString& name, const std
     window.hide();
     return saved;
 }
+
+// Saves `window` with the list of `list` open over it, as the user sees it when choosing.
+bool Save_With_List_Open(QWidget& window, QComboBox* list, const QString& folder, const QString& name)
+{
+    window.show();
+    list->showPopup();
+    QApplication::processEvents();
+    QPixmap picture = window.grab();
+    QWidget* popup = list->view()->window();
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(window.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+    }
+    list->hidePopup();
+    const QString path = QDir(folder).filePath(name);
+    const bool saved = picture.save(path);
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+    window.hide();
+    return saved;
+}
+
+// Lets the dialog's monitor hear of a plugged adapter; true once the list has `count` entries.
+bool Wait_For_Entries(QComboBox* list, int count)
+{
+    const QDeadlineTimer deadline(2000);
+    while (list->count() != count && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return list->count() == count;
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (!Usb_Bed::Preloaded()) {
+        std::vector<char*> words{const_cast<char*>("umockdev-wrapper")};
+        words.insert(words.end(), argv, argv + argc);
+        words.push_back(nullptr);
+        ::execvp(words[0], words.data());
+        std::perror("screenshots: umockdev-wrapper");
+        return 2;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc != 2) {
@@ -74,9 +117,17 @@ int main(int argc, char** argv)
     ok &= Save(windows.FDownloadHardware, output, "configurator-download-hardware.png");
     ok &= Save(windows.FVeldrinoFirmWare, output, "configurator-main-active.png");
 
-    // The update dialogs in both steps; the ping goes to this machine only.
-    qputenv("EXTRA_SERIAL_PORTS", "/dev/serial/by-id/usb-FTDI_RS232-if00");
-    ok &= Save(windows.FBootSer, output, "configurator-serial-update-port.png");
+    // The update dialogs in both steps; the ping goes to this machine only. The serial ports: a
+    // built-in one and a USB adapter, then a second adapter plugged in while the list is shown.
+    Usb_Bed bed;
+    bed.Add("P: /devices/platform/serial8250\nE: SUBSYSTEM=platform\nL: driver=../../../bus/platform/drivers/serial8250\n\n"
+            "P: /devices/platform/serial8250/tty/ttyS0\nE: SUBSYSTEM=tty\nE: DEVNAME=/dev/ttyS0\nA: type=4\n");
+    bed.Plug(Usb_Adapter{});
+    ok &= Save_With_List_Open(windows.FBootSer, windows.FBootSer.CB_Com, output, "configurator-serial-update-port.png");
+    windows.FBootSer.show();
+    bed.Plug(Usb_Adapter{.Bus_Port = "1-3", .Tty = "ttyUSB1", .Serial = "FT4XK2QZ", .Product = "USB-RS485 Cable"});
+    ok &= Wait_For_Entries(windows.FBootSer.CB_Com, 3);
+    ok &= Save_With_List_Open(windows.FBootSer, windows.FBootSer.CB_Com, output, "configurator-serial-update-plugged.png");
     ok &= Save(windows.FBootSer, output, "configurator-serial-update-options.png",
                [&] { windows.FBootSer.Btn_Next->click(); });
     const auto type_address = [&] {
