@@ -10,7 +10,6 @@
 #include "projects/update_history.h"
 #include "widgets/lb_button.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QTableWidget>
@@ -69,13 +68,7 @@ TEST(DemoUsb, AdapterPluggedInWhileTheDialogIsOpenIsUpdatedThroughAndRecorded)
         std::cout << "waiting for an adapter" << std::endl;
         ASSERT_TRUE(QTest::qWaitFor(listed, 60000)) << "no adapter came";
         Select(dialog.CB_Com, label);
-        dialog.Btn_Next->click();
-        dialog.CB_Firmware->setChecked(false);
-        dialog.CB_Read_Firm->setChecked(false);
-        dialog.CB_Conf->setChecked(true);
-        dialog.CB_Read_Conf->setChecked(true);
-        dialog.Btn_Update->click();
-        dialog.reject();
+        session.Execute_Serial_Update({false, false, true, true});
     });
     session.Click(session.Main().Btn_CreateBin);
     EXPECT_TRUE(session.shown.isEmpty()) << session.shown.join("; ").toStdString();

@@ -89,16 +89,21 @@ void Configurator_Session::Set_Parameters(const QString& model, const QString& s
 void Configurator_Session::Serial_Update(const QString& port, Operations ticked)
 {
     driver.Then(&windows->FBootSer, [=, this] {
-        TFBootSer& dialog = windows->FBootSer;
-        Select(dialog.CB_Com, port);
-        dialog.Btn_Next->click();
-        dialog.CB_Firmware->setChecked(ticked.Firmware);
-        dialog.CB_Read_Firm->setChecked(ticked.Read_Firm);
-        dialog.CB_Conf->setChecked(ticked.Conf);
-        dialog.CB_Read_Conf->setChecked(ticked.Read_Conf);
-        dialog.Btn_Update->click();
-        dialog.reject();
+        Select(windows->FBootSer.CB_Com, port);
+        Execute_Serial_Update(ticked);
     });
+}
+
+void Configurator_Session::Execute_Serial_Update(Operations ticked)
+{
+    TFBootSer& dialog = windows->FBootSer;
+    dialog.Btn_Next->click();
+    dialog.CB_Firmware->setChecked(ticked.Firmware);
+    dialog.CB_Read_Firm->setChecked(ticked.Read_Firm);
+    dialog.CB_Conf->setChecked(ticked.Conf);
+    dialog.CB_Read_Conf->setChecked(ticked.Read_Conf);
+    dialog.Btn_Update->click();
+    dialog.reject();
 }
 
 void Configurator_Session::Choose_Model_For_Download(int row)

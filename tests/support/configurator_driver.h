@@ -55,6 +55,8 @@ public:
     void Set_Parameters(const QString& model, const QString& speed, const QString& parity);
     // Queues the serial update dialog's answers: the port, Next, the operations ticked, execute.
     void Serial_Update(const QString& port, Operations ticked);
+    // In the open serial update dialog, its port chosen: Next, the operations ticked, execute, close.
+    void Execute_Serial_Update(Operations ticked);
     // Queues the answer to the hardware question of a read-back.
     void Choose_Model_For_Download(int row);
     // An element's text in the active configuration's parameter file.

@@ -11,7 +11,6 @@
 #include "usb_bed.h"
 #include "widgets/lb_button.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QTableWidget>
@@ -59,13 +58,7 @@ TEST(PluggedAdapter, PluggedInWhileTheDialogIsOpenThenUpdatedThroughAndRecorded)
             << Labels(dialog.CB_Com).join(" | ").toStdString();
         Select(dialog.CB_Com, label);
         EXPECT_EQ(dialog.CB_Com->currentData().toString(), node);
-        dialog.Btn_Next->click();
-        dialog.CB_Firmware->setChecked(false);
-        dialog.CB_Read_Firm->setChecked(false);
-        dialog.CB_Conf->setChecked(true);
-        dialog.CB_Read_Conf->setChecked(true);
-        dialog.Btn_Update->click();
-        dialog.reject();
+        session.Execute_Serial_Update({false, false, true, true});
     });
     session.Click(session.Main().Btn_CreateBin);
     ASSERT_TRUE(device);
