@@ -54,7 +54,8 @@ TEST(PluggedAdapter, PluggedInWhileTheDialogIsOpenThenUpdatedThroughAndRecorded)
         ASSERT_FALSE(Labels(dialog.CB_Com).contains(label)) << "plugged in only now";
         device.emplace();
         bed.Plug(adapter, device->Port());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Labels(dialog.CB_Com).contains(label); }, 1000))
+        // Within a second is serial_ports_test's to hold; here the run through the adapter counts.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Labels(dialog.CB_Com).contains(label); }, 5000))
             << Labels(dialog.CB_Com).join(" | ").toStdString();
         Select(dialog.CB_Com, label);
         EXPECT_EQ(dialog.CB_Com->currentData().toString(), node);
