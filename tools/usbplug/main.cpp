@@ -36,16 +36,33 @@ void On_Signal(int number)
     Passed_Signal = number;
 }
 
+// The signals passed on are held back except while waiting, so that none comes between a look
+// at Passed_Signal and the wait; the programs started get them as usual.
+sigset_t Passed_Signals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int number : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&set, number);
+    return set;
+}
+
 pid_t Spawn(std::vector<std::string> words, posix_spawn_file_actions_t* actions)
 {
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
-    if (::posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return pid;
+    const int failed = ::posix_spawnp(&pid, argv[0], actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    return failed == 0 ? pid : -1;
 }
 
 // An adapter in the bed and the simulated device on its line, which ends when its input closes.
@@ -175,6 +192,11 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     for (int number : {SIGTERM, SIGINT, SIGHUP})
         std::signal(number, On_Signal);
+    const sigset_t passed = Passed_Signals();
+    sigset_t waiting;
+    ::sigprocmask(SIG_BLOCK, &passed, &waiting);
+    for (int number : {SIGTERM, SIGINT, SIGHUP})
+        sigdelset(&waiting, number);
     try {
         Usb_Bed bed;
         Adapters adapters(bed, simdevice);
@@ -195,8 +217,11 @@ int main(int argc, char** argv)
                 Passed_Signal = 0;
             }
             pollfd fds[2] = {{childHandle, POLLIN, 0}, {inputOpen ? STDIN_FILENO : -1, POLLIN, 0}};
-            if (::poll(fds, 2, childHandle < 0 ? 200 : -1) < 0 && errno != EINTR)
+            const timespec slice{0, 200'000'000};
+            if (::ppoll(fds, 2, childHandle < 0 ? &slice : nullptr, &waiting) < 0 && errno != EINTR) {
+                ::waitpid(child, &status, 0);  // no more plugging, but the program's end is still its own
                 break;
+            }
             if (::waitpid(child, &status, WNOHANG) == child)
                 break;
             if (!inputOpen || !(fds[1].revents & (POLLIN | POLLHUP)))
