@@ -7,6 +7,7 @@
 #include "files/settings_file.h"
 #include "loopback_http_server.h"
 #include "shell/configurator_windows.h"
+#include "shipped_languages.h"
 #include "update_dialogs/echo_client.h"
 #include "widgets/lb_button.h"
 #include "widgets/message_box.h"
@@ -14,7 +15,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QFrame>
@@ -136,10 +136,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(workspace.isValid());
-        const QString shipped = qEnvironmentVariable("BIN_DIR") + "/LANGUAGE";
-        ASSERT_TRUE(QDir().mkpath(workspace.filePath("LANGUAGE")));
-        for (const QString& name : QDir(shipped).entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(shipped + "/" + name, workspace.filePath("LANGUAGE/" + name)));
+        ASSERT_TRUE(Copy_Shipped_Languages(workspace.path()));
         for (const char* more : {"Extra1", "Extra2", "Extra3", "Extra4"}) {
             QFile file(workspace.filePath(QStringLiteral("LANGUAGE/%1.lng").arg(more)));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -6,6 +6,7 @@
 #include "localisation/text_lines.h"
 #include "options/tfsoftoptions.h"
 #include "shell/configurator_windows.h"
+#include "shipped_languages.h"
 #include "widgets/lb_button.h"
 #include "widgets/message_box.h"
 
@@ -22,17 +23,12 @@
 
 namespace {
 
-QString Shipped_Folder()
-{
-    return qEnvironmentVariable("BIN_DIR") + "/LANGUAGE";
-}
-
 const QStringList Shipped_Languages = {"Deutsch", "English", "Italiano"};
 
 ProgramValues Loaded(const QString& language)
 {
     ProgramValues values;
-    values.Language_Dir = Shipped_Folder();
+    values.Language_Dir = Shipped_Language_Folder();
     values.Language_Name = language;
     Load_Language(values);
     return values;
@@ -41,7 +37,7 @@ ProgramValues Loaded(const QString& language)
 TEST(ShippedLanguages, EveryLineIsAnEntryAndEveryIndexIsThereOnce)
 {
     for (const QString& language : Shipped_Languages) {
-        QFile file(Shipped_Folder() + "/" + language + ".lng");
+        QFile file(Shipped_Language_Folder() + "/" + language + ".lng");
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
         QList<int> indices;
         int line_number = 0;
@@ -98,7 +94,7 @@ TEST(ShippedLanguages, TranslationsKeepTheBlanksThatJoinTheirTexts)
 TEST(ShippedLanguages, EveryLanguageAndTheDefaultHaveAFlagOf48By48)
 {
     for (const QString& name : Shipped_Languages + QStringList{"DefaultFlag"}) {
-        const QImage flag(Shipped_Folder() + "/" + name + ".bmp");
+        const QImage flag(Shipped_Language_Folder() + "/" + name + ".bmp");
         EXPECT_EQ(flag.size(), QSize(48, 48)) << name.toStdString();
     }
 }
@@ -109,8 +105,8 @@ TEST(ShippedLanguages, OptionsDialogOffersThemAndItalianoRecaptionsTheMainWindow
 {
     QTemporaryDir workspace;
     ASSERT_TRUE(QDir().mkpath(workspace.filePath("LANGUAGE")));
-    for (const QString& name : QDir(Shipped_Folder()).entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(Shipped_Folder() + "/" + name, workspace.filePath("LANGUAGE/" + name)));
+    for (const QString& name : QDir(Shipped_Language_Folder()).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(Shipped_Language_Folder() + "/" + name, workspace.filePath("LANGUAGE/" + name)));
     Set_Message_Handler([](MessageKind, const QString&) { return MessageAnswer::Yes; });
 
     {

@@ -4,6 +4,7 @@
 #include "sequences/tf_progress.h"
 #include "sequences/tf_update.h"
 #include "shell/configurator_windows.h"
+#include "shipped_languages.h"
 #include "widgets/lb_button.h"
 #include "widgets/message_box.h"
 #include "widgets/path_combo_box.h"
@@ -12,8 +13,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -121,10 +120,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(workspace.isValid());
-        const QString shipped = qEnvironmentVariable("BIN_DIR") + "/LANGUAGE";
-        ASSERT_TRUE(QDir().mkpath(workspace.filePath("LANGUAGE")));
-        for (const QString& name : QDir(shipped).entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(shipped + "/" + name, workspace.filePath("LANGUAGE/" + name)));
+        ASSERT_TRUE(Copy_Shipped_Languages(workspace.path()));
         Set_Message_Handler([](MessageKind, const QString&) { return MessageAnswer::Yes; });
         windows = std::make_unique<ConfiguratorWindows>(workspace.path());
     }
