@@ -37,3 +37,23 @@ void Place_Fixed_Panels(QDialog* dialog, const TitlePanel& title, const ButtonPa
     QObject::connect(buttons.Btn_Cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     dialog->setFixedSize(client);
 }
+
+void Make_Sizable_Dialog(QDialog* dialog)
+{
+    Apply_Window_Look(dialog);
+    dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                           | Qt::WindowMaximizeButtonHint);
+}
+
+void Place_Sizable_Panels(QDialog* dialog, const TitlePanel& title, const ButtonPanel& buttons, QWidget* content,
+                          int contentTop, int okGap)
+{
+    constexpr int Side_Margin = 16;
+    const int w = dialog->width();
+    const int h = dialog->height();
+    title.P_Title->setGeometry(0, 0, w, Title_Panel_Height);
+    content->setGeometry(Side_Margin, contentTop, w - 2 * Side_Margin, h - contentTop - Button_Panel_Height - 6);
+    buttons.P_Button->setGeometry(0, h - Button_Panel_Height, w, Button_Panel_Height);
+    buttons.Btn_Cancel->move(w - Side_Margin - Panel_Button_Width, 6);
+    buttons.Btn_OK->move(buttons.Btn_Cancel->x() - okGap - Panel_Button_Width, 6);
+}

@@ -30,6 +30,15 @@ ButtonPanel Make_Button_Panel(QWidget* dialog);
 void Place_Fixed_Panels(QDialog* dialog, const TitlePanel& title, const ButtonPanel& buttons, int okLeft,
                         int cancelLeft, QSize client);
 
+// A dialog the user may resize and maximise, with the window look of the others.
+void Make_Sizable_Dialog(QDialog* dialog);
+
+// Lays both panels across a sizable dialog at its present size, `content` between them from
+// `contentTop` down with 16 of margin at the sides, Cancel at the right end and OK `okGap` to the
+// left of it. Called again on each resize.
+void Place_Sizable_Panels(QDialog* dialog, const TitlePanel& title, const ButtonPanel& buttons, QWidget* content,
+                          int contentTop, int okGap);
+
 inline constexpr int Title_Panel_Height = 69;
 inline constexpr int Button_Panel_Height = 40;
 inline constexpr int Panel_Button_Width = 110;

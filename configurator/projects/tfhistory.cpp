@@ -20,7 +20,6 @@
 namespace {
 constexpr int Opening_Width = 760;
 constexpr int Opening_Height = 420;
-constexpr int Side_Margin = 16;
 constexpr int Table_Top = Title_Panel_Height + 10;
 constexpr int Columns = 5;
 
@@ -58,9 +57,7 @@ TFHistory::TFHistory(QWidget* parent) : QDialog(parent)
 
 void TFHistory::FormCreate()
 {
-    Apply_Window_Look(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowMaximizeButtonHint);
+    Make_Sizable_Dialog(this);
     const TitlePanel title = Make_Title_Panel(this);
     P_Title = title.P_Title;
     L_SW_Code = title.L_SW_Code;
@@ -158,11 +155,5 @@ void TFHistory::resizeEvent(QResizeEvent* event)
 // The table keeps its margins to the window's edges; the buttons keep to the right end.
 void TFHistory::Place_Controls()
 {
-    const int w = width();
-    const int h = height();
-    P_Title->setGeometry(0, 0, w, Title_Panel_Height);
-    Table->setGeometry(Side_Margin, Table_Top, w - 2 * Side_Margin, h - Table_Top - Button_Panel_Height - 6);
-    P_Button->setGeometry(0, h - Button_Panel_Height, w, Button_Panel_Height);
-    Btn_Close->move(w - Side_Margin - Panel_Button_Width, 6);
-    Btn_Export->move(w - 2 * Side_Margin - 2 * Panel_Button_Width, 6);
+    Place_Sizable_Panels(this, {P_Title, L_SW_Code, L_SW_Desc}, {P_Button, Btn_Export, Btn_Close}, Table, Table_Top, 16);
 }

@@ -14,7 +14,6 @@ namespace {
 constexpr int Opening_Width = 377;
 constexpr int Opening_Height = 351;
 constexpr int List_Top = 94;
-constexpr int Side_Margin = 16;
 }  // namespace
 
 TFOpenConf::TFOpenConf(QWidget* parent) : QDialog(parent)
@@ -24,9 +23,7 @@ TFOpenConf::TFOpenConf(QWidget* parent) : QDialog(parent)
 
 void TFOpenConf::FormCreate()
 {
-    Apply_Window_Look(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowMaximizeButtonHint);
+    Make_Sizable_Dialog(this);
     const TitlePanel title = Make_Title_Panel(this);
     P_Title = title.P_Title;
     L_SW_Code = title.L_SW_Code;
@@ -71,14 +68,7 @@ void TFOpenConf::resizeEvent(QResizeEvent* event)
 // The list keeps its margins to the window's edges; the buttons keep to the right end.
 void TFOpenConf::Place_Controls()
 {
-    const int w = width();
-    const int h = height();
-    P_Title->setGeometry(0, 0, w, Title_Panel_Height);
-    ListBox1->setGeometry(Side_Margin, List_Top, w - 2 * Side_Margin,
-                          h - List_Top - Button_Panel_Height - 6);
-    P_Button->setGeometry(0, h - Button_Panel_Height, w, Button_Panel_Height);
-    Btn_Cancel->move(w - Side_Margin - Panel_Button_Width, 6);
-    Btn_OK->move(Btn_Cancel->x() - 8 - Panel_Button_Width, 6);
+    Place_Sizable_Panels(this, {P_Title, L_SW_Code, L_SW_Desc}, {P_Button, Btn_OK, Btn_Cancel}, ListBox1, List_Top, 8);
 }
 
 void TFOpenConf::showEvent(QShowEvent* event)
