@@ -92,8 +92,10 @@ public:
         char serial[16];
         std::snprintf(serial, sizeof serial, "DEMO%04d", n + 1);
         plugged.Adapter.Serial = serial;
-        if (!Start_Device(plugged))
+        if (!Start_Device(plugged)) {
+            std::cerr << "usbplug: the simulated device " << Simdevice << " did not start\n";
             return;
+        }
         try {
             Bed.Plug(plugged.Adapter, plugged.Terminal);
         } catch (const std::exception& e) {
@@ -147,10 +149,8 @@ private:
             plugged.Terminal += c;
         ::close(output[0]);
         const bool started = c == '\n';
-        if (!started) {
-            std::cerr << "usbplug: the simulated device " << Simdevice << " did not start\n";
+        if (!started)
             End_Device(plugged);
-        }
         return started;
     }
 
