@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 
 namespace {
 
@@ -245,9 +244,6 @@ void Dozi_SER::OpenPort()
     LinkPortView = std::make_unique<TCommLinkPort>(*Port, CancelWake.Fd());
     Link = std::make_unique<BootLink>(*LinkPortView);
     Link->SetCancel([this] { return !StepStillWanted(); });
-    // SERUPDATE_LINK_WIDE_READS=0: for a device that answers only reads of 128 bytes.
-    const char* wide = std::getenv("SERUPDATE_LINK_WIDE_READS");
-    Link->SetWideReads(!(wide && std::string(wide) == "0"));
     Link->SetTrace(Trace);
     try {
         Port->SetDeviceName(PortName);

@@ -10,32 +10,54 @@ namespace {
 
 constexpr int64_t AckQuietUs = 10000;  // a reply is complete once no byte has come for this long
 constexpr int AckChars = 8;            // an acknowledgement on the wire, about
-constexpr int AckDigits = 3;           // hex digits an acknowledgement can hold: its first three bytes
 constexpr int AckKeep = 256;           // bytes of an acknowledgement that are kept
 constexpr int ReplyMinimum = 258;      // 128 bytes as 256 hex digits plus the checksum
 constexpr int ReplyCapacity = 320;
 constexpr int ResyncAttempts = 3;
-// Owed digits beyond which no request goes out: each owed reply costs a further read to confirm the
-// next block, so after a long silence the owed digits are awaited instead of outnumbered.
-constexpr int64_t OwedCap = 8 * ReplyMinimum;
-// How long one send waits for owed digits before it gives the caller back control.
-constexpr int64_t OwedWaitUs = 1000000;
+// Acknowledgements that must end at their line end, one after the other, before the link takes the
+// next one at its line end instead of after the quiet pause.
+constexpr int CrEndingsToTrust = 3;
+// Asks for the 57-byte answer that shows where the device stands, this often before giving up.
+constexpr int MarkerRounds = 3;
+constexpr int BlockBytes = Boot_Frame::BlockSize;
+// After a reply, bytes that go on coming this soon belong to another answer the reply was glued to.
+constexpr int64_t GlueWindowUs = 1000;
 
-// How many replies must bring the same block while `owed` digits of earlier answers may still come:
-// one more than the whole replies that the owed digits could fill, and at least two.
-int Replies_Needed(int64_t owed)
+bool Hex_Digit(char c)
 {
-    return static_cast<int>(std::max<int64_t>(2, 1 + owed / ReplyMinimum));
-}
-
-int Hex_Digits(const char* bytes, int length)
-{
-    return static_cast<int>(std::count_if(bytes, bytes + length, [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-    }));
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
 }
 
 }  // namespace
+
+int64_t BootLink::AckAllowanceUs() const
+{
+    // Before its first acknowledgement, a device is taken to write about as fast as it reads.
+    if (Acks.Count == 0)
+        return std::max(AckFloorUs, Replies.Allowance());
+    return Acks.Allowance();
+}
+
+int64_t BootLink::Pace::Allowance() const
+{
+    if (Count == 0)
+        return Before;
+    const int64_t longest = *std::max_element(Recent, Recent + std::min(Count, PaceSamples));
+    return std::clamp(2 * longest, Floor, LongestWaitUs);
+}
+
+void BootLink::Pace::Learn(int64_t deviceUs)
+{
+    Recent[Count % PaceSamples] = std::max<int64_t>(0, deviceUs);
+    ++Count;
+}
+
+BootLink::BootLink(LinkPort& port)
+    : Port(port)
+{
+    // Whoever used the port before may have one request outstanding.
+    Flight.push_back(Read{Asked::Foreign, Key{}});
+}
 
 void BootLink::Record(const ECommError& error)
 {
@@ -56,72 +78,49 @@ int64_t BootLink::WireUs(int chars) const
     return int64_t{chars} * Port.CharUs();
 }
 
-// Owed digits that come between exchanges are read and counted before the purge; with nothing
-// owed, the purge alone does.
-int BootLink::DropWaiting(bool purge)
+// What waits before a request is the rest of earlier answers: the purge drops it. Digits among it
+// may be a piece of an answer whose rest is still to come.
+void BootLink::DropWaiting()
 {
+    char scrap[ReplyCapacity];
     int dropped = 0;
-    if (Owing() || Trace) {
-        char scrap[ReplyCapacity];
-        int digits = 0;
-        for (int waiting = Port.InQueueCount(); waiting > 0;) {
-            const int n = Port.Read(scrap, std::min<int>(waiting, sizeof scrap));
-            if (n <= 0)
-                break;
-            waiting -= n;
-            dropped += n;
-            digits += Hex_Digits(scrap, n);
-        }
-        OwedDigits = std::max<int64_t>(0, OwedDigits - digits);
-        if (Trace && dropped > 0)
-            Trace->Linef("%d bytes of earlier answers thrown away (%d digits); owed now %lld digits", dropped, digits,
-                         static_cast<long long>(OwedDigits));
+    bool digits = false;
+    for (int waiting = Port.InQueueCount(); waiting > 0;) {
+        const int n = Port.Read(scrap, std::min<int>(waiting, sizeof scrap));
+        if (n <= 0)
+            break;
+        waiting -= n;
+        dropped += n;
+        digits = digits || std::any_of(scrap, scrap + n, Hex_Digit);
     }
-    if (purge)
-        Port.Purge();
-    return dropped;
+    Doubt = Doubt || digits;
+    if (Trace && dropped > 0)
+        Trace->Linef("%d bytes of earlier answers thrown away", dropped);
+    Port.Purge();
 }
 
-void BootLink::Send(const std::string& frame, int command, int answerDigits)
+void BootLink::Send(const std::string& frame, int command, Key key, Asked asked)
 {
     LastTrouble = PortTrouble::None;
-    SendSkipped = false;
+    SendsOfKey = key == LastKey && command == LastCommand ? SendsOfKey + 1 : 1;
+    LastFrame = frame;
+    LastCommand = command;
+    LastKey = key;
     if (!Port.IsOpen()) {
         LastTrouble = PortTrouble::NotOpen;
         return;
     }
-    // An erase cannot be read back twice like a block: the link is brought in step before it.
-    if (command == Boot_Frame::CommandErase && Owing() && !Resync()) {
-        SendSkipped = LastTrouble == PortTrouble::None;
-        return;
-    }
     try {
-        if (OwedDigits > OwedCap && !WaitForOwed()) {
-            SendSkipped = LastTrouble == PortTrouble::None;
-            return;
-        }
-    } catch (const ECommError& error) {
-        Record(error);
-        return;
-    }
-    OwingAtSend = Owing();
-    OwedAtSend = OwedDigits;
-    LastFrame = frame;
-    LastCommand = command;
-    LastAnswerDigits = answerDigits;
-    Transmit();
-}
-
-void BootLink::Transmit()
-{
-    try {
-        DropWaiting(true);
+        DropWaiting();
         // A frame that does not go out in time simply gets no answer.
-        const int written = Port.Write(LastFrame.data(), static_cast<int>(LastFrame.size()));
+        const int written = Port.Write(frame.data(), static_cast<int>(frame.size()));
         SentAt = Port.NowUs();
+        FrameOutAt = SentAt + WireUs(static_cast<int>(frame.size()));
+        if (asked != Asked::Foreign)
+            Flight.push_back(Read{asked, key});
         if (Trace)
-            Trace->Line("send " + LinkTrace::Shown(LastFrame.data(), static_cast<int>(LastFrame.size())) + " ("
-                        + std::to_string(LastFrame.size()) + " bytes" + (written < 0 ? ", not sent in time)" : ")"));
+            Trace->Line("send " + LinkTrace::Shown(frame.data(), static_cast<int>(frame.size())) + " ("
+                        + std::to_string(frame.size()) + " bytes" + (written < 0 ? ", not sent in time)" : ")"));
     } catch (const ECommError& error) {
         Record(error);
     }
@@ -129,18 +128,47 @@ void BootLink::Transmit()
 
 void BootLink::SendRequest(int selector, uint32_t address, int command, int count)
 {
-    LastSelector = selector;
-    LastAddress = address;
-    Send(Boot_Frame::Request(selector, address, command, count), command,
-         command == Boot_Frame::CommandRead ? 2 * count + 2 : AckDigits);
+    const Key key{selector, address};
+    const bool block = command == Boot_Frame::CommandRead && count == BlockBytes;
+    const bool marker = command == Boot_Frame::CommandRead && count == Boot_Frame::MarkerLength
+                        && selector == Boot_Frame::SelectorExternal && address == 0;
+    // The answer that shows where the device stands goes first when this read's reply could
+    // otherwise not be told from another's: after something went wrong, or in a run of blocks alike.
+    // Its answer shows that only while no earlier such answer can still come.
+    if (block && Markers() == 0 && (Doubt || (Alike && !(key == TakenKey))) && Port.IsOpen())
+        AskMarker();
+    LastCount = count;
+    Send(Boot_Frame::Request(selector, address, command, count), command, key,
+         block ? Asked::Block : marker ? Asked::Marker : Asked::Foreign);
+}
+
+// The 57-byte read: once its answer has come, everything asked before it has been answered or lost.
+bool BootLink::AskMarker()
+{
+    if (Trace)
+        Trace->Line("asking where the device stands");
+    LastCount = Boot_Frame::MarkerLength;
+    Send(Boot_Frame::Request(Boot_Frame::SelectorExternal, 0, Boot_Frame::CommandRead, Boot_Frame::MarkerLength),
+         Boot_Frame::CommandRead, Key{Boot_Frame::SelectorExternal, 0}, Asked::Marker);
+    if (!ReadyToReceive())
+        return false;
+    uint8_t scrap[Boot_Frame::MarkerLength];
+    if (!AwaitReply(scrap, Boot_Frame::MarkerLength).Good) {
+        Doubt = true;
+        return false;
+    }
+    return true;
 }
 
 void BootLink::SendBlock(int selector, uint32_t address, int command, const uint8_t* data, int length)
 {
-    LastSelector = selector;
-    LastAddress = address;
-    LastData.assign(data, data + length);
-    Send(Boot_Frame::Block(selector, address, command, data, length), command, AckDigits);
+    const Key key{selector, address};
+    // Reads of this block still in flight bring what it held before; what it holds now is unknown.
+    for (Read& read : Flight)
+        if (read.What == Asked::Block && read.Of == key)
+            read.Written = true;
+    LastCount = length;
+    Send(Boot_Frame::Block(selector, address, command, data, length), command, key, Asked::Foreign);
 }
 
 bool BootLink::ReadyToReceive()
@@ -154,23 +182,27 @@ bool BootLink::ReadyToReceive()
     case PortTrouble::Error: LastFailure = "port error"; break;
     case PortTrouble::DeviceGone: LastFailure = "the device has gone"; break;
     }
-    if (LastTrouble == PortTrouble::None && SendSkipped)
-        return Fail("earlier requests may still be answered: nothing was sent");
     return LastTrouble == PortTrouble::None;
 }
 
-void BootLink::Account(int expectedDigits, int cameDigits, bool ackOwed)
+// Nothing that comes before the request has gone out can answer it: it is an earlier answer.
+void BootLink::SkipOwnFrame()
 {
-    OwedDigits = std::max<int64_t>(0, OwedDigits + expectedDigits - cameDigits);
-    OwedAcks += ackOwed ? 1 : 0;
+    int skipped = 0;
+    for (int64_t now = Port.NowUs(); now < FrameOutAt && !Cancelled(); now = Port.NowUs()) {
+        if (Port.WaitInput(FrameOutAt - now)) {
+            char scrap[ReplyCapacity];
+            skipped += std::max(0, Port.Read(scrap, sizeof scrap));
+        }
+    }
+    if (Trace && skipped > 0)
+        Trace->Linef("%d bytes before the request was out thrown away", skipped);
 }
 
-void BootLink::Settled()
+bool BootLink::Learns(Key key) const
 {
-    if (Trace && Owing())
-        Trace->Line("in step: nothing earlier can follow a reply that came twice alike");
-    OwedDigits = 0;
-    OwedAcks = 0;
+    // Karn's rule: an answer to a request sent again may be the earlier send's.
+    return SendsOfKey == 1 && LastKey == key;
 }
 
 bool BootLink::WaitAck()
@@ -178,28 +210,32 @@ bool BootLink::WaitAck()
     if (!ReadyToReceive())
         return false;
     const Reply ack = AwaitAck();
-    if (LastTrouble != PortTrouble::None)
-        return false;
-    if (!OwingAtSend && ack.Good)
-        return true;
-    // What failed may have been stray bytes before the acknowledgement, which may still come; and
-    // while something was owed, what came may be an earlier request's: the block must show the write.
-    Account(AckDigits, ack.Digits, true);
-    if (!OwingAtSend)
-        return false;
-    return LastCommand == Boot_Frame::CommandWrite && ConfirmWritten();
+    if (ack.Good && ack.Timed && LastCommand == Boot_Frame::CommandWrite && Learns(LastKey)) {
+        const int64_t before = AckAllowanceUs();
+        Acks.Learn(ack.DeviceUs);
+        if (Trace && AckAllowanceUs() != before)
+            Trace->Linef("the device took %lld ms to acknowledge: it is given %lld ms from now on",
+                         static_cast<long long>(ack.DeviceUs / 1000), static_cast<long long>(AckAllowanceUs() / 1000));
+    }
+    return ack.Good;
 }
 
 BootLink::Reply BootLink::AwaitAck()
 {
     Reply result;
-    // An erase may take the device long; a write is answered within its wire time and the allowance.
-    const int64_t firstByteBy = SentAt + (LastCommand == Boot_Frame::CommandErase
-                                              ? LongestWaitUs
-                                              : WireUs(static_cast<int>(LastFrame.size()) + AckChars) + Allowance);
+    SkipOwnFrame();
+    const bool erase = LastCommand == Boot_Frame::CommandErase;
+    // An erase may take the device long. A write is given its allowance, then, with nothing come,
+    // as long again: a late acknowledgement is still its own then, and the wait is learnt from it.
+    const int64_t allowance = erase ? LongestWaitUs : AckAllowanceUs();
+    const int64_t firstByteBy = FrameOutAt + WireUs(AckChars) + allowance;
+    const int64_t lastChanceBy = erase ? firstByteBy : std::min(firstByteBy + allowance, FrameOutAt + LongestWaitUs);
     const int64_t endBy = SentAt + LongestWaitUs;
+    const bool takeAtLineEnd = AcksEndingAtCr >= CrEndingsToTrust;
     char reply[AckKeep];
     int kept = 0;
+    int64_t firstByteAt = 0;
+    bool graceSaid = erase;
     try {
         for (;;) {
             if (Cancelled()) {
@@ -209,27 +245,29 @@ BootLink::Reply BootLink::AwaitAck()
             // Bytes beyond the kept ones are dropped, as the next request's purge would drop them.
             char chunk[AckKeep];
             const int n = Port.Read(chunk, AckKeep);
+            const int64_t now = Port.NowUs();
             if (n > 0) {
                 if (!ReplyBegun)
-                    LearnPace();
+                    firstByteAt = now;
                 ReplyBegun = true;
-                result.Digits += Hex_Digits(chunk, n);
                 const int take = std::min(n, AckKeep - kept);
                 std::copy_n(chunk, take, reply + kept);
                 kept += take;
+                if (takeAtLineEnd && kept >= 7 && reply[kept - 1] == '\r' && Boot_Frame::Ack_Is_Ok(reply, kept))
+                    break;
             }
-            const int64_t now = Port.NowUs();
             if (!ReplyBegun) {
-                if (now >= firstByteBy) {
-                    if (LastCommand != Boot_Frame::CommandErase)
-                        Slower();
+                if (now >= lastChanceBy) {
                     if (Trace)
                         Trace->Linef("time-out: no acknowledgement within %lld ms",
-                                     static_cast<long long>((firstByteBy - SentAt) / 1000));
+                                     static_cast<long long>((lastChanceBy - SentAt) / 1000));
                     Fail("no acknowledgement");
                     return result;
                 }
-                Port.WaitInput(firstByteBy - now);
+                if (now >= firstByteBy && !graceSaid && Trace)
+                    Trace->Line("no acknowledgement yet: waiting as long again before the write goes again");
+                graceSaid = graceSaid || now >= firstByteBy;
+                Port.WaitInput((now < firstByteBy ? firstByteBy : lastChanceBy) - now);
                 continue;
             }
             if (now >= endBy) {
@@ -254,263 +292,302 @@ BootLink::Reply BootLink::AwaitAck()
     if (Boot_Frame::Holds_Further_Answer(reply, kept)) {
         if (Trace)
             Trace->Line("not taken: two answers in one");
-        OwedAcks += 1;  // one of them belongs to an earlier request: this one's may still come
+        AcksEndingAtCr = 0;
         Fail("two answers in one");
         return result;
     }
+    if (ok) {
+        const bool endsAtCr = reply[kept - 1] == '\r' && std::count(reply, reply + kept, '\r') == 1
+                              && std::count(reply, reply + kept, '\n') == 0;
+        AcksEndingAtCr = endsAtCr ? AcksEndingAtCr + 1 : 0;
+        if (Trace && endsAtCr && AcksEndingAtCr == CrEndingsToTrust)
+            Trace->Line("acknowledgements end at their line end: taken there from now on");
+    }
     result.Good = ok || Fail("acknowledgement without O.K.");
+    result.Timed = firstByteAt >= FrameOutAt;
+    result.DeviceUs = firstByteAt - FrameOutAt;
     return result;
-}
-
-bool BootLink::ConfirmWritten()
-{
-    return Agree(LastData.data(), Replies_Needed(OwedDigits), false);
 }
 
 bool BootLink::ReceiveBlock()
 {
     if (!ReadyToReceive())
         return false;
-    const bool owing = OwingAtSend;
-    const Reply reply = AwaitReply(Boot_Frame::BlockSize, owing, Block);
-    Account(LastAnswerDigits, reply.Digits, false);
-    if (!reply.Good || !owing)
-        return reply.Good;
-    uint8_t first[Boot_Frame::BlockSize];
-    std::copy(std::begin(Block), std::end(Block), first);
-    return Agree(first, Replies_Needed(OwedAtSend) - 1, true);
+    if (LastCommand != Boot_Frame::CommandRead || LastCount != BlockBytes) {
+        // The test request: its answer shows where the device stands, but it is never a block.
+        uint8_t scrap[BlockBytes];
+        const int count = std::clamp(LastCount, 0, BlockBytes);
+        if (!AwaitReply(scrap, count).Good)
+            Doubt = true;
+        return Fail("not a block read");
+    }
+    const Reply reply = AwaitReply(Block, BlockBytes);
+    if (!reply.Good) {
+        Doubt = true;
+        return false;
+    }
+    Content got;
+    std::copy_n(Block, BlockBytes, got.begin());
+    const Key key = LastKey;
+    const bool learns = Learns(key) && reply.Timed && !Doubt;
+    if (!Take(key, got) && !Resolve(key, got))
+        return false;
+    if (learns) {
+        const int64_t before = Replies.Allowance();
+        Replies.Learn(reply.DeviceUs);
+        if (Trace && Replies.Allowance() != before)
+            Trace->Linef("the device took %lld ms to reply: it is given %lld ms from now on",
+                         static_cast<long long>(reply.DeviceUs / 1000), static_cast<long long>(Replies.Allowance() / 1000));
+    }
+    return true;
 }
 
-// Reads the block at LastAddress `times` times more: every reply must bring `expected`. The reads
-// take turns between the block alone and the block with the byte before it (129 bytes), so that a
-// reply that comes one request late never has the length that the request in progress waits for.
-// Owed answers can fill fewer of them than asked for, and once a genuine reply has come nothing
-// owed can follow it.
-bool BootLink::Agree(const uint8_t* expected, int times, bool wideFirst)
+bool BootLink::Produces(const Read& read, const Content& got) const
 {
-    constexpr int Wide = Boot_Frame::BlockSize + 1;
-    const uint32_t wideStart = LastAddress > 0 ? LastAddress - 1 : LastAddress;
-    const uint32_t offset = LastAddress - wideStart;
+    switch (read.What) {
+    case Asked::Foreign: return true;
+    case Asked::Marker: return false;
+    case Asked::Block: return !read.Known || read.Holds == got;
+    }
+    return true;
+}
+
+// Reads in flight other than those of the block asked for that could have brought `got`;
+// `unknown`: some of them hold bytes nobody knows.
+int BootLink::Rivals(Key key, const Content& got, bool& unknown) const
+{
+    int rivals = 0;
+    unknown = false;
+    for (const Read& read : Flight)
+        if (Produces(read, got) && (read.What != Asked::Block || !(read.Of == key) || read.Written)) {
+            ++rivals;
+            unknown = unknown || !read.Known;
+        }
+    return rivals;
+}
+
+// Requests in flight whose answer could be a 57-byte one.
+int BootLink::Markers() const
+{
+    return static_cast<int>(std::count_if(Flight.begin(), Flight.end(), [](const Read& r) { return r.What != Asked::Block; }));
+}
+
+// A good reply `got` came to a read of `key`. Whatever read brought it, the reads older than the
+// oldest that could have are over. True when it can only be the block's.
+bool BootLink::Take(Key key, const Content& got)
+{
+    const auto oldest = std::find_if(Flight.begin(), Flight.end(), [&](const Read& read) { return Produces(read, got); });
+    Flight.erase(Flight.begin(), oldest);
+    bool unknown = false;
+    if (Doubt || Rivals(key, got, unknown) > 0)
+        return false;
+    Remember(key, got);
+    return true;
+}
+
+void BootLink::Remember(Key key, const Content& got)
+{
+    for (Read& read : Flight)
+        if (read.What == Asked::Block && read.Of == key && !read.Written) {
+            read.Known = true;
+            read.Holds = got;
+        }
+    if (!(key == TakenKey))
+        Alike = got == TakenContent;
+    TakenKey = key;
+    TakenContent = got;
+    std::copy(got.begin(), got.end(), Block);
+    BlockLength = BlockBytes;
+}
+
+// The reply may be another's, or glued from pieces. Where only reads of known blocks compete and
+// no other 57-byte request is in flight, that request shows where the device stands and the block
+// is asked for again; otherwise the block must come often enough in a row.
+bool BootLink::Resolve(Key key, Content got)
+{
+    bool unknown = false;
+    int rivals = Rivals(key, got, unknown);
+    if (rivals > 0 && !unknown)
+        Alike = true;
     if (Trace)
-        Trace->Linef("confirm: %d more replies must bring the same block", times);
-    for (int i = 0; i < times; ++i) {
-        const bool wide = WideReads && (i % 2 == 0) == wideFirst;
-        const int bytes = wide ? Wide : Boot_Frame::BlockSize;
-        // Without reads of 129 bytes, a reply one request late would have the right length: a
-        // late reply must then show itself on a line left quiet for the longest wait.
-        if (!WideReads && !AwaitQuietLine())
-            return Fail("cancelled");
-        LastFrame = Boot_Frame::Request(LastSelector, wide ? wideStart : LastAddress, Boot_Frame::CommandRead, bytes);
-        LastAnswerDigits = 2 * bytes + 2;
-        Transmit();
-        if (LastTrouble != PortTrouble::None || !ReadyToReceive())
+        Trace->Linef("not yet taken: %d other reads in flight could have brought this reply%s", rivals,
+                     Doubt ? ", or pieces of earlier answers" : "");
+    auto ask_again = [&](Content& next) {
+        Send(Boot_Frame::Request(key.Selector, key.Address, Boot_Frame::CommandRead, BlockBytes),
+             Boot_Frame::CommandRead, key, Asked::Block);
+        if (!ReadyToReceive())
             return false;
-        uint8_t got[Wide];
-        const Reply again = AwaitReply(bytes, true, got);
-        Account(LastAnswerDigits, again.Digits, false);
-        if (!again.Good)
+        uint8_t again[BlockBytes];
+        if (!AwaitReply(again, BlockBytes).Good) {
+            Doubt = true;
             return false;
-        const uint8_t* block = wide ? got + offset : got;
-        if (!std::equal(block, block + Boot_Frame::BlockSize, expected)) {
-            if (Trace)
-                Trace->Line("not taken: the replies differ");
-            return Fail("the replies differ");
+        }
+        std::copy_n(again, BlockBytes, next.begin());
+        return true;
+    };
+    Content next;
+    for (int round = 0; round < MarkerRounds && !unknown && Markers() == 0; ++round) {
+        if (!AskMarker())
+            return false;
+        if (!ask_again(next))
+            return false;
+        if (Take(key, next))
+            return true;
+        got = next;
+        rivals = Rivals(key, got, unknown);
+    }
+    int needed = std::max(Doubt ? 2 : 1, 2 * rivals + 1);
+    int inARow = 1;
+    for (int round = 0; round < needed + 2; ++round) {
+        if (!ask_again(next))
+            return false;
+        if (Take(key, next))
+            return true;
+        if (next == got) {
+            ++inARow;
+        } else {
+            got = next;
+            inARow = 1;
+            needed = std::max(Doubt ? 2 : 1, 2 * Rivals(key, got, unknown) + 1);
+        }
+        if (inARow >= needed) {
+            TakeByAgreement(key, got);
+            return true;
         }
     }
-    std::copy(expected, expected + Boot_Frame::BlockSize, Block);
-    BlockLength = Boot_Frame::BlockSize;
-    Settled();
-    return true;
+    return Fail("the reply cannot be told from another request's");
 }
 
-bool BootLink::AwaitQuietLine()
+// `got` came 2n + 1 times in a row (at least twice) to reads of `key`, n being the other reads that
+// could have brought it: one of them was the block's own, whole answer, so every read older than
+// the first read of `key` in flight, and every piece of an earlier answer, is over.
+void BootLink::TakeByAgreement(Key key, const Content& got)
 {
-    try {
-        if (Trace)
-            Trace->Linef("waiting for %lld ms of quiet before a read that confirms",
-                         static_cast<long long>(LongestWaitUs / 1000));
-        int64_t quietSince = Port.NowUs();
-        while (Port.NowUs() - quietSince < LongestWaitUs) {
-            if (Cancelled())
-                return false;
-            if (Port.WaitInput(quietSince + LongestWaitUs - Port.NowUs())) {
-                DropWaiting(false);
-                quietSince = Port.NowUs();
-            }
-        }
-    } catch (const ECommError& error) {
-        Record(error);
-    }
-    return true;
+    const auto first = std::find_if(Flight.begin(), Flight.end(), [&](const Read& read) {
+        return read.What == Asked::Block && read.Of == key && !read.Written;
+    });
+    Flight.erase(Flight.begin(), first);
+    Doubt = false;
+    if (Trace)
+        Trace->Line("taken: the same block came often enough in a row");
+    Remember(key, got);
 }
 
 bool BootLink::Resync()
 {
-    for (int attempt = 0; attempt < ResyncAttempts && Owing() && !Cancelled(); ++attempt) {
-        SendRequest(Boot_Frame::SelectorProgram, Boot_Frame::IdentificationAddress, Boot_Frame::CommandRead,
-                    Boot_Frame::BlockSize);
-        if (ReceiveBlock() || LastTrouble != PortTrouble::None)
-            break;
-    }
-    return !Owing() && LastTrouble == PortTrouble::None;
-}
-
-// Reads (and counts) owed digits as they come, for a second at most, until no more than OwedCap are
-// owed. After a minute in which the line stayed silent since the last request or digit, the owed
-// answers count as lost: the link then still confirms its next reply, as if one were owed.
-bool BootLink::WaitForOwed()
-{
-    const int64_t start = Port.NowUs();
-    if (Trace)
-        Trace->Linef("waiting: earlier requests may still send %lld digits", static_cast<long long>(OwedDigits));
-    for (;;) {
-        if (Cancelled())
-            return false;
-        if (DropWaiting(false) > 0)
-            LastHeardAt = Port.NowUs();
-        if (OwedDigits <= OwedCap)
-            return true;
-        const int64_t now = Port.NowUs();
-        const int64_t quietSince = std::max(LastHeardAt, SentAt);
-        if (now - quietSince >= OwedSilenceUs) {
-            if (Trace)
-                Trace->Linef("after %lld s of silence the answers owed count as lost",
-                             static_cast<long long>((now - quietSince) / 1000000));
-            OwedDigits = ReplyMinimum;
-            OwedAcks = 1;
+    for (int attempt = 0; attempt < ResyncAttempts && !Cancelled(); ++attempt) {
+        SendRequest(Boot_Frame::SelectorProgram, Boot_Frame::IdentificationAddress, Boot_Frame::CommandRead, BlockBytes);
+        if (ReceiveBlock()) {
+            // Taken by agreement, no reply told how long the device takes: one that does.
+            if (Replies.Count == 0)
+                AskMarker();
             return true;
         }
-        if (now - start >= OwedWaitUs)
-            return false;
-        Port.WaitInput(std::min(start + OwedWaitUs, quietSince + OwedSilenceUs) - now);
+        if (LastTrouble != PortTrouble::None)
+            break;
     }
+    return false;
 }
 
-// Waits for the data reply to a read of `bytes` bytes and decodes it into `into`. Alone: the reply
-// must also be the only thing that comes, the line quiet after it, with exactly its digits.
-BootLink::Reply BootLink::AwaitReply(int bytes, bool alone, uint8_t* into)
+// Waits for the data reply to the last read, of `count` bytes, and decodes it into `into`. A
+// 57-byte answer, once taken, puts an end to everything asked before the oldest such request.
+BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
 {
     Reply result;
-    const int digits = 2 * bytes + 2;
-    std::fill(into, into + bytes, uint8_t{0});
+    const int digits = 2 * count + 2;
+    std::fill(into, into + count, uint8_t{0});
     if (into == Block)
         BlockLength = 0;
-    const int64_t deadline = SentAt + WireUs(static_cast<int>(LastFrame.size()) + digits) + Allowance;
+    SkipOwnFrame();
+    const int64_t deadline = FrameOutAt + WireUs(digits) + Replies.Allowance();
     char reply[ReplyCapacity];
     int have = 0;
+    int64_t firstByteAt = 0;
     try {
         while (have < digits) {
             if (Cancelled()) {
-                result.Digits = Hex_Digits(reply, have);
                 Fail("cancelled");
                 return result;
             }
             // Whatever has arrived belongs to the reply, up to the buffer's size.
             const int n = Port.Read(reply + have, ReplyCapacity - have);
-            have += n;
+            const int64_t now = Port.NowUs();
             if (n > 0 && !ReplyBegun)
-                LearnPace();
+                firstByteAt = now;
+            have += std::max(n, 0);
             ReplyBegun = ReplyBegun || have > 0;
             if (have >= digits)
                 break;
-            const int64_t now = Port.NowUs();
             if (now >= deadline) {
-                result.Digits = Hex_Digits(reply, have);
                 if (Trace)
                     Trace->Linef("time-out: %d of %d reply bytes within %lld ms%s", have, digits,
                                  static_cast<long long>((deadline - SentAt) / 1000),
                                  have > 0 ? ", reply thrown away" : "");
-                if (!ReplyBegun)
-                    Slower();
                 Fail(ReplyBegun ? "reply incomplete" : "no reply");
                 return result;
             }
-            if (n > 0)
-                AwaitWireTime(digits - have, deadline);
-            else
+            if (n > 0) {
+                // The rest cannot come sooner than the wire carries it.
+                const int64_t micros = std::min(WireUs(digits - have), deadline - now);
+                if (micros >= 500)
+                    Port.Sleep(micros);
+            } else {
                 Port.WaitInput(deadline - now);
+            }
         }
-        int after = 0;
-        int afterDigits = 0;
-        auto take_more = [&] {
+        // Digits that go on coming belong to a further answer, and this reply may be glued from the
+        // end of an earlier one and the start of that one.
+        bool more = false;
+        const int64_t glueEnd = Port.NowUs() + std::max(GlueWindowUs, 3 * Port.CharUs());
+        for (int64_t now = Port.NowUs(); now < glueEnd && !more && !Cancelled(); now = Port.NowUs()) {
+            if (!Port.WaitInput(glueEnd - now))
+                continue;
             char scrap[ReplyCapacity];
-            const bool room = have < ReplyCapacity;
-            const int n = Port.Read(room ? reply + have : scrap, room ? ReplyCapacity - have : ReplyCapacity);
-            if (room) {
-                have += std::max(n, 0);
-            } else if (n > 0) {
-                after += n;
-                afterDigits += Hex_Digits(scrap, n);
-            }
-            return n;
-        };
-        if (alone) {
-            // The line must go quiet after the reply; a device that keeps on sending is not chased.
-            while (Port.NowUs() < SentAt + LongestWaitUs && Port.WaitInput(AckQuietUs) && !Cancelled())
-                if (take_more() <= 0)
-                    break;
-        } else if (have == ReplyCapacity) {
-            // A read that left room in the buffer took all that had come; only a full one may leave more.
-            for (int waiting = Port.InQueueCount(); waiting > 0;) {
-                const int n = take_more();
-                if (n <= 0)
-                    break;
-                waiting -= n;
-            }
+            const int n = Port.Read(scrap, sizeof scrap);
+            more = std::any_of(scrap, scrap + std::max(n, 0), Hex_Digit);
         }
-        result.Digits = Hex_Digits(reply, have) + afterDigits;
-        const Boot_Frame::Decoded decoded = Boot_Frame::Decode_Reply(reply, have, into, bytes);
+        const Boot_Frame::Decoded decoded = Boot_Frame::Decode_Reply(reply, have, into, count);
         if (into == Block)
             BlockLength = decoded.Length;
-        if (Trace) {
-            Trace->Linef("reply %d bytes, %d data bytes, checksum %s%s", have, decoded.Length,
-                         decoded.Good ? "good" : "fails: ", decoded.Good ? "" : LinkTrace::Shown(reply, have).c_str());
-            if (after > 0)
-                Trace->Linef("%d bytes after the reply thrown away", after);
+        if (Trace)
+            Trace->Linef("reply %d bytes, %d data bytes, checksum %s%s%s", have, decoded.Length,
+                         decoded.Good ? "good" : "fails: ", decoded.Good ? "" : LinkTrace::Shown(reply, have).c_str(),
+                         more ? ", more digits after it" : "");
+        if (more) {
+            // The device is answering requests queued behind this one: the line is let go quiet,
+            // so that the next request finds it idle.
+            for (const int64_t giveUp = Port.NowUs() + LongestWaitUs;
+                 Port.NowUs() < giveUp && !Cancelled() && Port.WaitInput(AckQuietUs);) {
+                char scrap[ReplyCapacity];
+                if (Port.Read(scrap, sizeof scrap) <= 0)
+                    break;
+            }
+            Fail("more came than one reply");
         }
-        if (!decoded.Good)
+        else if (!decoded.Good)
             Fail("checksum fails");
         // A reply with digits missing (stray bytes in front of it) is not the block, whatever its sum.
-        else if (decoded.Length != bytes)
+        else if (decoded.Length != count)
             Fail("not a whole block");
-        else if (alone && result.Digits != digits)
-            Fail("more came than one reply");
         else
             result.Good = true;
     } catch (const ECommError& error) {
         Record(error);
+        return result;
     }
+    if (result.Good && count == Boot_Frame::MarkerLength) {
+        const auto oldest = std::find_if(Flight.begin(), Flight.end(), [](const Read& r) { return r.What != Asked::Block; });
+        Flight.erase(Flight.begin(), oldest);
+        if (Markers() == 1) {
+            Doubt = false;
+            if (Trace)
+                Trace->Line("in step: everything asked before has been answered or lost");
+            // The answer is this request's own: its time is the device's.
+            if (firstByteAt >= FrameOutAt && SendsOfKey == 1)
+                Replies.Learn(firstByteAt - FrameOutAt);
+        }
+    }
+    result.Timed = firstByteAt >= FrameOutAt;
+    result.DeviceUs = firstByteAt - FrameOutAt;
     return result;
-}
-
-// The first byte of an answer shows how long the device took. In step, the answer is the
-// request's own: the waits allow twice that, and come back down by a quarter at a time.
-void BootLink::LearnPace()
-{
-    if (OwingAtSend)
-        return;
-    const int64_t took = Port.NowUs() - SentAt - WireUs(static_cast<int>(LastFrame.size()));
-    const int64_t before = Allowance;
-    Allowance = std::min(LongestWaitUs, std::max({FirstAllowanceUs, 2 * took, Allowance * 3 / 4}));
-    if (Trace && Allowance > before)
-        Trace->Linef("the device took %lld ms to answer: it is given %lld ms from now on",
-                     static_cast<long long>(took / 1000), static_cast<long long>(Allowance / 1000));
-}
-
-// Nothing came within the wait: the device may only be slow, so it is given 300 ms more. (More
-// than that would make a run of lost answers costly; a slow device is measured once in step.)
-void BootLink::Slower()
-{
-    Allowance = std::min(Allowance + FirstAllowanceUs, LongestWaitUs);
-    if (Trace)
-        Trace->Linef("the device is given %lld ms from now on", static_cast<long long>(Allowance / 1000));
-}
-
-// Once a reply has begun, the rest cannot come sooner than the wire carries it: waiting that long
-// saves waking for every few bytes.
-void BootLink::AwaitWireTime(int missingBytes, int64_t deadline)
-{
-    const int64_t micros = std::min(WireUs(missingBytes), deadline - Port.NowUs());
-    if (micros >= 500)
-        Port.Sleep(micros);
 }

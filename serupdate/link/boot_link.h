@@ -2,10 +2,11 @@
 
 #include "link/frames.h"
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
-#include <vector>
 
 class LinkPort;
 class LinkTrace;
@@ -22,37 +23,43 @@ enum class PortTrouble {
 // The four link operations on a port. Each exchange is one send followed by its reply operation:
 // SendBlock + WaitAck (write), SendRequest + WaitAck (erase), SendRequest + ReceiveBlock (read).
 // Port failures never escape: they make the reply operation fail and are recorded in Trouble().
+// Only the requests the boot loader is known to take go out: reads and writes of one 128-byte
+// block at the block's own address, the erase, and the test request.
 //
-// An answer is never taken for a later request than its own. The device answers in turn, one
-// request at a time, but any answer may be lost, cut, split or late by any amount. The link keeps
-// an upper bound of the hex digits (and acknowledgements) that earlier requests may still send: the
-// answers each request can bring, less the digits that have come since. While nothing is owed, the
-// next answer can only be the next request's, and exchanges keep their speed. While something is
-// owed, an answer is taken only when further reads of the block bring the same block each time (for a
-// write: the block written, read back), as many times as it takes to outnumber the replies that the
-// owed digits could make up. The reads take turns between 128 bytes and 129 (the byte before the
-// block too), so that no reply can stand in for the next request's. Then at least one reply was
-// genuine, and once a genuine reply has come nothing owed can follow it: the block is the device's,
-// and nothing is owed any more.
+// What the link relies on, and nothing more: the device takes requests one at a time in the order
+// they arrive (one it does not take gets no answer, or an answer that is no data reply) and answers
+// them in that order; any answer may be lost, cut, spoilt, late by any time, or come twice (the
+// second copy before the next request's answer); bytes that no request asked for (a reset banner,
+// noise) never form a whole data reply with a good checksum; and when the port opens, at most one
+// earlier request (somebody else's) may still be answered.
 //
-// The waits adapt to the device: an acknowledgement or reply is awaited for its time on the wire
-// plus an allowance for the device's own time: at first 300 ms, 300 ms more after each wait in
-// which nothing came (up to the 11 s acknowledgement wait), and in step twice what the device took
-// before its answer, coming back down by a quarter an exchange, never below 300 ms.
+// A data reply is taken for a block only when nothing else still in flight could have brought it.
+// The link keeps the reads whose answers may still come, oldest first, with what each is known to
+// hold. A reply could come from any of them that holds the same bytes or is not known; since
+// answers come in order, everything older than the oldest of those is over. The reply is the
+// block's when all of them read that block and nothing that went wrong since the line was last
+// known to be in step (a lost, cut or spoilt answer, bytes thrown away) can have left a piece of an
+// earlier answer that this one was glued to. Otherwise the link asks for 57 bytes of external memory
+// at 0 (the test request): an answer of that length can be no block's, so once it has come,
+// everything asked before it has been answered or lost, and the block is asked for again. Where a
+// read of an unknown block competes (the request of whoever used the port before, or a read given
+// up), the block must instead come 2n + 1 times in a row, n being the reads that could have brought
+// it otherwise (each may answer twice), and at least twice while a glued reply is possible. In a
+// run of blocks alike the 57-byte request goes before each read.
+//
+// An acknowledgement only paces the writes: a copy of an earlier one, or a banner, may pass for
+// it, so a write is proven by reading the block back (the automatic sequences always do).
+//
 class BootLink {
 public:
-    static constexpr int64_t FirstAllowanceUs = 300000;
-    static constexpr int64_t LongestWaitUs = 11000000;   // the acknowledgement wait
-    // After a long outage more replies may be owed than is worth outnumbering; the link then waits
-    // for them, and takes them as lost once the line has been silent this long.
-    static constexpr int64_t OwedSilenceUs = 60000000;
+    static constexpr int64_t LongestWaitUs = 11000000;       // the acknowledgement wait
+    static constexpr int64_t FirstReplyWaitUs = 500000;      // the data reply wait
+    static constexpr int64_t ReplyFloorUs = 300000;
+    static constexpr int64_t AckFloorUs = 400000;
+    static constexpr int PaceSamples = 64;
 
-    explicit BootLink(LinkPort& port) : Port(port) {}
+    explicit BootLink(LinkPort& port);
 
-    // Reads of 129 bytes (the block and the byte before it) confirm replies while answers are owed.
-    // Off, for a device that answers only reads of 128 bytes: the confirming reads are of the block
-    // alone, each after the line has stayed quiet for the longest wait (11 s).
-    void SetWideReads(bool on) { WideReads = on; }
     // Asked before and after every wait; true ends the exchange at once with failure.
     void SetCancel(std::function<bool()> cancelled) { Cancelled = std::move(cancelled); }
     // Every frame sent, every reply's verdict and every byte thrown away go to the trace; null: none.
@@ -60,17 +67,15 @@ public:
 
     void SendRequest(int selector, uint32_t address, int command, int count);
     void SendBlock(int selector, uint32_t address, int command, const uint8_t* data, int length);
-    // True when the reply, taken after 10 ms without a new byte, holds "O.K." at bytes 3 to 6 and no
-    // second answer. An erase is given the whole 11 s; a write its wire time and the allowance.
-    // While answers are owed, the block written (erased) must also be read back twice.
+    // True when the answer, taken once the line has been quiet for 10 ms (or at its line end, once
+    // this device has shown that its acknowledgements end so), holds "O.K." at bytes 3 to 6 and no
+    // second answer.
     bool WaitAck();
-    // True when a data reply of 258 or more bytes came within its wire time and the allowance,
-    // decoded to a whole block and its
-    // checksum matches; while answers are owed, only when a second reply to the same request
-    // brings the same block.
+    // True when a data reply of 258 or more bytes came in time, decoded to a whole block with a
+    // matching checksum, and is the block asked for (see above).
     bool ReceiveBlock();
-    // Brings the link in step now, when anything is owed: the identification block is read until
-    // its replies agree (a few tries). True when it is in step (so also: the device answers).
+    // Reads the identification block until a reply is taken (a few tries): afterwards nothing that
+    // was asked before can pass for a later reply. True when it was taken.
     bool Resync();
 
     uint8_t Block[Boot_Frame::BlockSize] = {};
@@ -81,56 +86,86 @@ public:
     // Why the last reply operation failed, in a few words (for the trace); empty after success.
     const char* Failure() const { return LastFailure; }
     // Whether the last send went out.
-    bool Sent() const { return !SendSkipped; }
-    // Whether earlier requests may still send something.
-    bool Owing() const { return OwedDigits > 0 || OwedAcks > 0; }
-    int64_t AllowanceUs() const { return Allowance; }
+    bool Sent() const { return LastTrouble == PortTrouble::None; }
+    // Block reads whose answers may still come.
+    int InFlight() const { return static_cast<int>(Flight.size()); }
+    // What the next data reply and the next write's acknowledgement are given beyond their wire time.
+    int64_t ReplyAllowanceUs() const { return Replies.Allowance(); }
+    int64_t AckAllowanceUs() const;
 
 private:
+    using Content = std::array<uint8_t, Boot_Frame::BlockSize>;
+    struct Key {
+        int Selector = -1;
+        uint32_t Address = 0;
+        bool operator==(const Key&) const = default;
+    };
+    enum class Asked {
+        Block,    // a read of one block
+        Marker,   // the 57-byte read: its answer is no block's
+        Foreign,  // whoever used the port before: anything
+    };
+    struct Read {
+        Asked What = Asked::Foreign;
+        Key Of;
+        bool Known = false;
+        bool Written = false;  // the block was written since this read went out: it holds older bytes
+        Content Holds{};
+    };
     struct Reply {
         bool Good = false;
-        int Digits = 0;  // hex digits that came
+        bool Timed = false;  // the first byte came after the request was out: DeviceUs is its time
+        int64_t DeviceUs = 0;
+    };
+    // The longest times a device took over its last answers of one kind.
+    struct Pace {
+        int64_t Floor;
+        int64_t Before;  // before the device has answered at all
+        int64_t Recent[PaceSamples] = {};
+        int Count = 0;
+        int64_t Allowance() const;
+        void Learn(int64_t deviceUs);
     };
 
-    void Send(const std::string& frame, int command, int answerDigits);
-    void Transmit();
+    void Send(const std::string& frame, int command, Key key, Asked asked);
     bool ReadyToReceive();
     void Record(const ECommError& error);
     bool Fail(const char* why);
+    void DropWaiting();
+    void SkipOwnFrame();
     Reply AwaitAck();
-    Reply AwaitReply(int bytes, bool alone, uint8_t* into);
-    bool Agree(const uint8_t* expected, int times, bool wideFirst);
-    bool ConfirmWritten();
-    bool WaitForOwed();
-    bool AwaitQuietLine();
-    // The last exchange is over: its answer may still owe what did not come.
-    void Account(int expectedDigits, int cameDigits, bool ackOwed);
-    void Settled();
-    int DropWaiting(bool purge);
-    void AwaitWireTime(int missingBytes, int64_t deadline);
+    Reply AwaitReply(uint8_t* into, int count);
+    bool Take(Key key, const Content& got);
+    bool Resolve(Key key, Content got);
+    bool AskMarker();
+    void TakeByAgreement(Key key, const Content& got);
+    bool Produces(const Read& read, const Content& got) const;
+    int Rivals(Key key, const Content& got, bool& unknown) const;
+    int Markers() const;
+    void Remember(Key key, const Content& got);
     int64_t WireUs(int chars) const;
-    void LearnPace();
-    void Slower();
+    bool Learns(Key key) const;
 
     LinkPort& Port;
     std::function<bool()> Cancelled = [] { return false; };
     PortTrouble LastTrouble = PortTrouble::None;
-    bool WideReads = true;
-    // Whatever used the port before may have one request outstanding: its answer may still come.
-    int64_t OwedDigits = 2 * Boot_Frame::BlockSize + 2;
-    int OwedAcks = 1;
-    bool OwingAtSend = false;    // something was owed when the request in progress went out
-    int64_t OwedAtSend = 0;      // the digits then owed
-    int64_t LastHeardAt = 0;     // when owed digits last came while the link waited for them
-    bool SendSkipped = false;
+    std::deque<Read> Flight;
+    // Something went wrong since the line was last known to be in step: a piece of an earlier
+    // answer may still come.
+    bool Doubt = true;
+    bool Alike = false;  // the last block taken held the bytes of the one before it
+    Key TakenKey;
+    Content TakenContent{};
     std::string LastFrame;
     int LastCommand = 0;
-    int LastAnswerDigits = 0;
-    int LastSelector = 0;
-    uint32_t LastAddress = 0;
-    std::vector<uint8_t> LastData;  // the block of the write in progress
+    int LastCount = 0;
+    Key LastKey;
+    int SendsOfKey = 0;  // sends of LastKey in a row
     int64_t SentAt = 0;
-    int64_t Allowance = FirstAllowanceUs;
+    int64_t FrameOutAt = 0;  // when the frame has fully gone out on the wire
+    Pace Replies{ReplyFloorUs, FirstReplyWaitUs};
+    Pace Acks{AckFloorUs, LongestWaitUs};
+    int AcksEndingAtCr = 0;  // acknowledgements in a row that ended at their line end
     bool ReplyBegun = false;
     const char* LastFailure = "";
     LinkTrace* Trace = nullptr;

@@ -8,6 +8,8 @@
 namespace Boot_Frame {
 
 inline constexpr int BlockSize = 128;
+// The test request reads this many bytes of external memory at 0: an answer no block read can have.
+inline constexpr int MarkerLength = 57;
 inline constexpr int CommandWrite = 0x02;
 inline constexpr int CommandRead = 0x03;
 inline constexpr int CommandErase = 0x04;

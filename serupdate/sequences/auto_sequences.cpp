@@ -32,8 +32,7 @@ void AutoSequences::Run_Write()
     if (Parameters.FirmwareWrite) {
         const QString firmwareFile = Parameters.FirmwareFolder
                                      + Firmware_File_Name(Parameters.HardwareXL, Device.Worker()->DeviceId.load());
-        if (Run_Phase({FirmwareArea, firmwareFile, Parameters.FirmwareReadBack, &StatusCodes::Firmware,
-                       Firmware_ReadBack_Name})
+        if (Run_Phase({FirmwareArea, firmwareFile, &StatusCodes::Firmware, Firmware_ReadBack_Name})
             == Outcome::Stop)
             return;
     }
@@ -43,8 +42,7 @@ void AutoSequences::Run_Write()
 
     if (Parameters.ProjectWrite) {
         View.Set_Progress(0);
-        Run_Phase({ProjectArea, Parameters.ProjectFile, Parameters.ProjectReadBack, &StatusCodes::Project,
-                   Project_ReadBack_Name});
+        Run_Phase({ProjectArea, Parameters.ProjectFile, &StatusCodes::Project, Project_ReadBack_Name});
     }
 }
 
@@ -80,10 +78,14 @@ AutoSequences::Outcome AutoSequences::Init_And_Check()
     }
     Set(&StatusCodes::Init, InitCode::Ok);
     Device.Pause(SettlePause);
+    // The identity check does not wait for its read, and a slow device may still be answering it:
+    // a transfer started now would be refused as busy. The read ends by itself within its tries.
+    if (Device.Worker()->State.load(std::memory_order_acquire) != 0 && !View.Follow_Transfer())
+        return Outcome::Stop;
     return Outcome::Continue;
 }
 
-// Writes the phase's file and, when asked, reads it back and compares. A phase that fails leaves
+// Writes the phase's file, reads it back and compares. A phase that fails leaves
 // its line at a code other than "OK"; Stop means the sequence cannot go on at all.
 AutoSequences::Outcome AutoSequences::Run_Phase(const Phase& phase)
 {
@@ -102,11 +104,8 @@ AutoSequences::Outcome AutoSequences::Run_Phase(const Phase& phase)
     if (Follow(phase.Line) == Outcome::Stop)
         return Outcome::Stop;
     Device.Pause(SettlePause);
-
-    if (!phase.ReadBack) {
-        Set(phase.Line, PhaseCode::Ok);
-        return Outcome::Continue;
-    }
+    // Also without a read-back asked for: an acknowledgement may be a copy of an earlier one, or a
+    // reset banner, and only a read proves that the device holds the file.
     return Read_Back(phase, size);
 }
 

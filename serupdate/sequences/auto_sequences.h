@@ -38,7 +38,6 @@ private:
     struct Phase {
         int Area;
         QString File;
-        bool ReadBack;
         int StatusCodes::*Line;
         QString (*ReadBackName)(const QString&, const QDateTime&);
     };

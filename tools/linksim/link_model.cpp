@@ -101,9 +101,7 @@ bool Device_Keeps_Answering(const std::vector<Link_Fault>& faults)
 
 int64_t Fault_Allowance(const std::vector<Link_Fault>& faults)
 {
-    // Each wait that goes by without an answer gives the device 300 ms more for the next ones.
-    const int64_t n = static_cast<int64_t>(faults.size());
-    int64_t allowance = 300000 * n * n;
+    int64_t allowance = 0;
     for (const Link_Fault& fault : faults)
         allowance += 1000000 + 2 * fault.Delay;
     return allowance;
@@ -139,7 +137,8 @@ Model_Result Run_Link_Model(const Model_Case& test, int64_t cleanUs, LinkTrace* 
     bool done = false;
     switch (test.Job) {
     case Link_Job::WriteAndReadBack: done = run.Write(test.File) && run.Read(test.File.size(), read); break;
-    case Link_Job::Write: done = run.Write(test.File); break;
+    // A write is proven by reading it back, as the sequences do: an acknowledgement may be another's.
+    case Link_Job::Write: done = run.Write(test.File) && run.Read(test.File.size(), read); break;
     case Link_Job::Read: done = run.Read(test.Before.size(), read); break;
     case Link_Job::Identify: result.Identifier = run.Identify(); done = true; break;
     }
@@ -156,8 +155,8 @@ Model_Result Run_Link_Model(const Model_Case& test, int64_t cleanUs, LinkTrace* 
         result.Status = ok ? "OK" : done ? "Error After Read" : "Error";
         break;
     case Link_Job::Write:
-        ok = done;
-        result.Status = ok ? "OK" : "Error";
+        ok = done && std::equal(test.File.begin(), test.File.end(), read.begin());
+        result.Status = ok ? "OK" : done ? "Error After Read" : "Error";
         break;
     case Link_Job::Read:
         ok = done;

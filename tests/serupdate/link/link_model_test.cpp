@@ -106,10 +106,15 @@ TEST(LinkModel, CleanRunsEndOkNearTheWireTime)
             const Model_Result result = Run_Link_Model(test);
             EXPECT_EQ(result.Status, "OK") << job.Name;
             EXPECT_EQ(result.Violation, "") << job.Name;
-            // The identification block twice when the port opens, then one frame per block:
-            // nothing is repeated on a clean line.
-            const int blocks = job.Job == Link_Job::WriteAndReadBack ? 10 : job.Job == Link_Job::Identify ? 1 : 5;
-            EXPECT_EQ(result.Frames, 2 + blocks) << job.Name;
+            // When the port opens, the identification block three times alike and the 57-byte read;
+            // then one frame a block written and read (a write is read back in every job), but in a
+            // run of blocks alike the second read needs the 57-byte read and a read again, and each
+            // read after it the 57-byte read before it.
+            const bool writes = job.Job == Link_Job::WriteAndReadBack || job.Job == Link_Job::Write;
+            const std::vector<uint8_t>& read = writes ? test.File : test.Before;
+            const bool alike = std::all_of(read.begin(), read.end(), [&](uint8_t b) { return b == read[0]; });
+            const int reads = job.Job == Link_Job::Identify ? 1 : alike ? 1 + 3 + 3 * 2 : 5;
+            EXPECT_EQ(result.Frames, 4 + (writes ? 5 : 0) + reads) << job.Name;
         }
     }
 }

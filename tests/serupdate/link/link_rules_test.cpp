@@ -2,10 +2,12 @@
 // recovered, what it costs, and that the link is quick again afterwards.
 
 #include "link/boot_link.h"
+#include "link/link_port.h"
 #include "sim_link_port.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -44,12 +46,15 @@ struct Rig {
             std::copy(content.begin(), content.end(), memory.Memory(0)->begin() + Area + block * 128);
         }
         for (Link_Fault& fault : faults)
-            fault.Frame += 2;  // the two reads of the identification block that find the step
+            fault.Frame += StartFrames;
         port = std::make_unique<SimLinkPort>(memory, faults, deviceUs);
         link = std::make_unique<BootLink>(*port);
         EXPECT_TRUE(link->Resync());
-        EXPECT_EQ(port->FramesSent(), 2);
+        EXPECT_EQ(port->FramesSent(), StartFrames);
     }
+    // Whoever used the port before may still be answered: three reads of the identification block
+    // that agree, then the 57-byte read that shows the device's pace.
+    static constexpr int StartFrames = 4;
 
     bool Read(int block)
     {
@@ -82,7 +87,11 @@ struct Rig {
         link->SendBlock(SelectorProgram, Area + static_cast<uint32_t>(block) * 128, CommandWrite, data.data(), 128);
         return link->WaitAck();
     }
-    int Frames() const { return port->FramesSent() - 2; }
+    int Frames() const { return port->FramesSent() - StartFrames; }
+    bool Holds(int block, const std::vector<uint8_t>& data) const
+    {
+        return std::equal(data.begin(), data.end(), memory.Memory(0)->begin() + Area + block * 128);
+    }
 
     Device_Memory memory;
     std::unique_ptr<SimLinkPort> port;
@@ -110,7 +119,6 @@ TEST(LinkRules, AfterARecoveredFaultExchangesKeepTheirSpeed)
         SCOPED_TRACE(fault.Describe());
         Rig rig({fault});
         ASSERT_TRUE(rig.Read_Until_Good(0));
-        EXPECT_FALSE(rig.link->Owing());
         const int frames = rig.Frames();
         const int64_t start = rig.port->NowUs();
         for (int block = 1; block <= 20; ++block)
@@ -120,28 +128,27 @@ TEST(LinkRules, AfterARecoveredFaultExchangesKeepTheirSpeed)
     }
 }
 
-// A spoilt or lost reply costs well under a second, wait and confirmation included.
-TEST(LinkRules, ALostOrSpoiltReplyCostsUnderASecond)
+// A lost reply costs its wait (0.3 s for a quick device), the 57-byte read that shows where the
+// device stands and the read again; a lost acknowledgement its wait twice over and the write again.
+TEST(LinkRules, ALostAnswerCostsItsWaitAndTwoExchanges)
 {
     for (const Link_Fault& fault : {Fault(F::LoseAnswer, 0), Fault(F::Corrupt, 0, 50), Fault(F::LoseRequest, 0)}) {
         SCOPED_TRACE(fault.Describe());
         Rig rig({fault});
         const int64_t start = rig.port->NowUs();
         ASSERT_TRUE(rig.Read_Until_Good(0));
-        EXPECT_LT(rig.port->NowUs() - start, 1000 * Ms);
+        EXPECT_LT(rig.port->NowUs() - start, BootLink::ReplyFloorUs + 80 * Ms);
+        EXPECT_LE(rig.Frames(), 3);
     }
     Rig rig({Fault(F::LoseAnswer, 0)});
     const int64_t start = rig.port->NowUs();
-    EXPECT_FALSE(rig.Write(0, Block_Content(5)));
-    bool written = false;
-    for (int attempt = 0; attempt < 5 && !written; ++attempt)
-        written = rig.Write(0, Block_Content(5));
-    EXPECT_TRUE(written);
-    EXPECT_LT(rig.port->NowUs() - start, 1000 * Ms);
+    ASSERT_TRUE(rig.Write_Until_Done(0, Block_Content(5)));
+    EXPECT_LT(rig.port->NowUs() - start, 2 * BootLink::AckFloorUs + 80 * Ms);
+    EXPECT_EQ(rig.Frames(), 2);
 }
 
-// A reply that comes after its wait is owed: it is never taken for the next request, whatever the
-// delay, even when it comes just as the next request is answered.
+// A reply that comes after its wait is never taken for the next request, whatever the delay, even
+// when it comes just as the next request is answered.
 TEST(LinkRules, ALateReplyIsNeverTakenForTheNextBlock)
 {
     for (int64_t late : {600 * Ms, 1200 * Ms, 11500 * Ms, 40000 * Ms}) {
@@ -153,111 +160,143 @@ TEST(LinkRules, ALateReplyIsNeverTakenForTheNextBlock)
     }
 }
 
-// While digits are owed, a reply is confirmed: the same block is read again, 129 bytes from the byte
-// before it, so that the owed reply cannot stand in for it. With more owed, more reads must agree.
-TEST(LinkRules, WhileRepliesAreOwedReadsAreConfirmedByMoreReadsThanTheOwedCanFill)
+// After a reply that may be another's, the 57-byte read goes between: its answer, of a length no
+// block has, shows that everything asked before it has been answered or lost.
+TEST(LinkRules, AfterALostReplyTheDeviceIsAskedWhereItStands)
 {
-    Rig one({Fault(F::LoseAnswer, 0)});
-    EXPECT_FALSE(one.Read(0));
-    EXPECT_TRUE(one.link->Owing());
-    ASSERT_TRUE(one.Read(0));
-    EXPECT_EQ(one.Frames(), 3) << "the lost read, the read again, and one read of 129 bytes";
-    EXPECT_FALSE(one.link->Owing());
-
-    Rig two({Fault(F::LoseAnswer, 0), Fault(F::LoseAnswer, 1)});
-    EXPECT_FALSE(two.Read(0));
-    EXPECT_FALSE(two.Read(0));
-    ASSERT_TRUE(two.Read(0));
-    EXPECT_EQ(two.Frames(), 5) << "two owed replies: three reads must agree";
-}
-
-// A reply that failed its checksum came whole: nothing of it is owed, and the next try is a plain read.
-TEST(LinkRules, AWholeReplyThatFailsItsChecksumLeavesNothingOwed)
-{
-    Rig rig({Fault(F::Corrupt, 0, 10)});
+    Rig rig({Fault(F::LoseAnswer, 0)});
     EXPECT_FALSE(rig.Read(0));
-    EXPECT_FALSE(rig.link->Owing());
     ASSERT_TRUE(rig.Read(0));
-    EXPECT_EQ(rig.Frames(), 2);
+    EXPECT_EQ(rig.Frames(), 3) << "the lost read, the 57-byte read, the read again";
+    EXPECT_EQ(std::vector<uint8_t>(rig.link->Block, rig.link->Block + 128), Block_Content(0));
 }
 
-// A write whose acknowledgement was lost is taken once the block reads back as written; the
-// acknowledgement that comes late is not taken for the next block's write, whose request the device
-// never got.
-TEST(LinkRules, ALateAcknowledgementIsNeverTakenForTheNextWrite)
+// In a run of blocks alike, a copy of the last reply would pass for the next block's: the 57-byte
+// read goes before each read, and every block read is the device's own.
+TEST(LinkRules, InARunOfBlocksAlikeEachReadFollowsTheDevicesWord)
 {
-    for (int64_t late : {400 * Ms, 1200 * Ms, 11500 * Ms}) {
-        SCOPED_TRACE(late);
-        Rig rig({Fault(F::Late, 0, 0, late), Fault(F::LoseRequest, 1)});
-        const std::vector<uint8_t> first = Block_Content(20), second = Block_Content(21);
-        ASSERT_TRUE(rig.Write_Until_Done(0, first));
-        ASSERT_TRUE(rig.Write_Until_Done(1, second));
-        const auto area = rig.memory.Memory(0)->begin() + Area;
-        EXPECT_TRUE(std::equal(first.begin(), first.end(), area));
-        EXPECT_TRUE(std::equal(second.begin(), second.end(), area + 128));
+    Rig rig({});
+    const std::vector<uint8_t> blank(128, 0xFF);
+    for (int block = 0; block < 6; ++block)
+        std::copy(blank.begin(), blank.end(), rig.memory.Memory(0)->begin() + Area + block * 128);
+    for (int block = 0; block < 6; ++block) {
+        ASSERT_TRUE(rig.Read(block)) << "block " << block;
+        EXPECT_EQ(std::vector<uint8_t>(rig.link->Block, rig.link->Block + 128), blank);
     }
+    // The first read, the second read with the 57-byte read and the read again, then two a block.
+    EXPECT_EQ(rig.Frames(), 1 + 3 + 4 * 2);
 }
 
-// Whatever used the port before may still be answering: the link starts out owing one reply and an
-// acknowledgement, and its first read is confirmed.
-TEST(LinkRules, TheLinkStartsOutOwing)
+// An acknowledgement that comes after the write's wait but within as long again is the write's own
+// (nothing was sent since): the write is not sent again, and the wait learns the slow write.
+TEST(LinkRules, ASlowWriteIsWaitedForOnceAndLearnt)
+{
+    Rig rig({Fault(F::Late, 0, 0, 600 * Ms)});
+    const std::vector<uint8_t> data = Block_Content(9);
+    ASSERT_TRUE(rig.Write(0, data));
+    EXPECT_EQ(rig.Frames(), 1);
+    EXPECT_GE(rig.link->AckAllowanceUs(), 1200 * Ms);
+    EXPECT_TRUE(rig.Holds(0, data));
+}
+
+// Whatever used the port before may still be answered: the first block read must come three times
+// alike (its request and that earlier one may each answer twice).
+TEST(LinkRules, TheFirstReplyComesThreeTimesAlike)
 {
     Device_Memory memory;
     SimLinkPort port(memory, {});
     BootLink link(port);
-    EXPECT_TRUE(link.Owing());
     link.SendRequest(SelectorProgram, IdentificationAddress, CommandRead, 128);
     EXPECT_TRUE(link.ReceiveBlock());
-    EXPECT_EQ(port.FramesSent(), 2);
-    EXPECT_FALSE(link.Owing());
+    EXPECT_EQ(port.FramesSent(), 3);
 }
 
-// The waits learn the device's pace: a wait in which nothing came gives it 300 ms more, and once
-// in step it is given twice the time it took, so that a slow device is not taken for a silent one
-// on every block.
-TEST(LinkRules, TheWaitsLearnTheDevicesPace)
+// The waits learn the device's pace: a 450 ms device is answered within its wait from the first
+// reply on, and once a slow answer is 64 answers behind, the wait comes back down to its floor, so
+// that later lost answers cost no more than on a quick device.
+TEST(LinkRules, TheWaitsLearnTheDevicesPaceAndComeBackDown)
 {
     Device_Memory memory;
     SimLinkPort port(memory, {}, 450 * Ms);
     BootLink link(port);
-    bool inStep = false;
-    for (int attempt = 0; attempt < 5 && !inStep; ++attempt)
-        inStep = link.Resync();
-    ASSERT_TRUE(inStep);
-    const std::vector<uint8_t> data = Block_Content(3);
-    for (int block = 0; block < 2; ++block) {
-        bool written = false;
-        for (int attempt = 0; attempt < 10 && !written; ++attempt) {
-            link.SendBlock(SelectorProgram, Area + static_cast<uint32_t>(block) * 128, CommandWrite, data.data(), 128);
-            written = link.WaitAck();
-        }
-        ASSERT_TRUE(written);
+    ASSERT_TRUE(link.Resync());
+    EXPECT_EQ(port.FramesSent(), 4) << "no read of the slow device went unanswered";
+    EXPECT_GE(link.ReplyAllowanceUs(), 880 * Ms);
+    EXPECT_LE(link.ReplyAllowanceUs(), 950 * Ms);
+
+    Device_Memory quickMemory;
+    SimLinkPort quick(quickMemory, {Fault(F::Late, 4, 0, 200 * Ms)});
+    BootLink learning(quick);
+    ASSERT_TRUE(learning.Resync());
+    for (int block = 0; block < BootLink::PaceSamples + 1; ++block) {
+        learning.SendRequest(SelectorProgram, Area + static_cast<uint32_t>(block % 32) * 128, CommandRead, 128);
+        ASSERT_TRUE(learning.ReceiveBlock());
+        if (block == 0)
+            EXPECT_GE(learning.ReplyAllowanceUs(), 400 * Ms);
     }
-    EXPECT_GE(link.AllowanceUs(), 880 * Ms);
-    const int frames = port.FramesSent();
-    link.SendBlock(SelectorProgram, Area + 2 * 128, CommandWrite, data.data(), 128);
-    EXPECT_TRUE(link.WaitAck());
-    EXPECT_EQ(port.FramesSent() - frames, 1) << "the slow device is now answered within its wait";
-    EXPECT_LE(link.AllowanceUs(), 950 * Ms);
+    EXPECT_EQ(learning.ReplyAllowanceUs(), BootLink::ReplyFloorUs);
 }
 
-}  // namespace
+// The port of a rig, with every frame the link sends kept.
+class Recording_Port final : public LinkPort {
+public:
+    explicit Recording_Port(SimLinkPort& inner) : Inner(inner) {}
+    bool IsOpen() const override { return Inner.IsOpen(); }
+    void Purge() override { Inner.Purge(); }
+    int Write(const char* data, int count) override
+    {
+        Frames.emplace_back(data, static_cast<size_t>(count));
+        return Inner.Write(data, count);
+    }
+    int Read(char* buffer, int count) override { return Inner.Read(buffer, count); }
+    int InQueueCount() override { return Inner.InQueueCount(); }
+    bool WaitInput(int64_t timeoutUs) override { return Inner.WaitInput(timeoutUs); }
+    void Sleep(int64_t microseconds) override { Inner.Sleep(microseconds); }
+    int64_t NowUs() override { return Inner.NowUs(); }
+    int64_t CharUs() const override { return Inner.CharUs(); }
+    std::vector<std::string> Frames;
 
-namespace {
+private:
+    SimLinkPort& Inner;
+};
 
-// For a device that answers only reads of 128 bytes: the confirming reads are of the block alone,
-// each after 11 s of quiet, in which a late reply shows itself instead of standing in for one.
-TEST(LinkRules, WithoutWideReadsConfirmingReadsWaitForAQuietLine)
+// Only the requests the boot loader is known to take go out, whatever happens on the line: reads
+// and writes of one block at its own address, the erase and the 57-byte read at 0.
+TEST(LinkRules, OnlyTheRequestsTheBootLoaderTakesGoOut)
 {
-    Rig rig({Fault(F::LoseAnswer, 0)});
-    rig.link->SetWideReads(false);
-    EXPECT_FALSE(rig.Read(0));
-    const int64_t start = rig.port->NowUs();
-    ASSERT_TRUE(rig.Read_Until_Good(0));
-    EXPECT_GE(rig.port->NowUs() - start, BootLink::LongestWaitUs);
-    EXPECT_FALSE(rig.link->Owing());
-    for (int block = 1; block <= 3; ++block)
-        EXPECT_TRUE(rig.Read_Until_Good(block)) << "block " << block;
+    Device_Memory memory;
+    SimLinkPort sim(memory, {Fault(F::LoseAnswer, 4), Fault(F::Late, 7, 0, 700 * Ms), Fault(F::Cut, 10, 100),
+                             Fault(F::Split, 13, 50, 400 * Ms), Fault(F::Stray, 16), Fault(F::LoseRequest, 19)});
+    Recording_Port port(sim);
+    BootLink link(port);
+    link.Resync();
+    for (int block = 0; block < 8; ++block) {
+        const std::vector<uint8_t> data = Block_Content(block + 40);
+        const uint32_t address = Area + static_cast<uint32_t>(block) * 128;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            link.SendBlock(SelectorProgram, address, CommandWrite, data.data(), 128);
+            if (link.WaitAck())
+                break;
+        }
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            link.SendRequest(SelectorProgram, address, CommandRead, 128);
+            if (link.ReceiveBlock())
+                break;
+        }
+    }
+    link.SendRequest(SelectorExternal, 0, CommandErase, 0);
+    link.WaitAck();
+    ASSERT_GT(port.Frames.size(), 16u);
+    for (const std::string& frame : port.Frames) {
+        const int selector = std::stoi(frame.substr(0, 2), nullptr, 16);
+        const uint32_t address = static_cast<uint32_t>(std::stoul(frame.substr(2, 6), nullptr, 16));
+        const int command = std::stoi(frame.substr(8, 2), nullptr, 16);
+        const int count = std::stoi(frame.substr(10, 4), nullptr, 16);
+        const bool block = (command == CommandRead || command == CommandWrite) && count == 128 && address % 128 == 0;
+        const bool marker = command == CommandRead && selector == SelectorExternal && address == 0 && count == 57;
+        const bool erase = command == CommandErase && selector == SelectorExternal && address == 0 && count == 0;
+        EXPECT_TRUE(block || marker || erase) << frame.substr(0, 14);
+    }
 }
 
 }  // namespace
