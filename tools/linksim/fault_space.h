@@ -17,13 +17,20 @@ const std::vector<int64_t>& Delays();
 
 // Every fault placed on frame `frame`. `wide` adds every position and delay; otherwise a smaller
 // set that still has each kind on both sides of each limit, for schedules of several faults.
-std::vector<Link_Fault> At(int frame, bool wide);
+// `behaviours` adds what a device may do within its description: answer twice, reset with a
+// banner, go quiet, lose answers in bursts, with delays on both sides of the waits it is given
+// (the 10 ms quiet pause, 0.5 s for a data reply, 11 s for an acknowledgement).
+std::vector<Link_Fault> At(int frame, bool wide, bool behaviours = false);
+
+// The device behaviours the proofs try: strict, slow at the edge of the waits and beyond them,
+// slow flash pages, deaf while busy.
+const std::vector<Device_Behaviour>& Behaviours();
 
 // The cases of one job on the transfers the proofs use: neighbouring blocks equal (blank and
 // zero-filled blocks, common in firmware images) and neighbouring blocks different.
 std::vector<Model_Case> Cases(Link_Job job);
 
-// A random schedule of 1 to maxFaults faults on the first `frames` frames.
-std::vector<Link_Fault> Random(std::mt19937_64& random, int frames, int maxFaults);
+// A random schedule of 1 to maxFaults faults on the first `frames` frames; `behaviours` as for At.
+std::vector<Link_Fault> Random(std::mt19937_64& random, int frames, int maxFaults, bool behaviours = false);
 
 }  // namespace Fault_Space
