@@ -1,7 +1,8 @@
 #pragma once
 
-// The updater's end of the simulated device's pseudo-terminal, without the updater: raw frames
-// go out as given, and what comes back is taken byte for byte with the time it was read.
+// Raw frames for the simulated devices, built here and not by the updater's frame code, and the
+// updater's end of the device's pseudo-terminal: frames go out as given, and what comes back is
+// taken byte for byte with the time it was read.
 
 #include <algorithm>
 #include <cerrno>
@@ -56,6 +57,35 @@ inline std::string Write(int selector, uint32_t address, const std::vector<uint8
     std::string frame = Request(selector, address, 0x02, static_cast<uint32_t>(bytes.size()));
     frame.pop_back();
     return frame + Data(bytes) + "\r";
+}
+
+// The program area as the tests lay it out: block n holds Block(n).
+constexpr uint32_t Area = 0x4000;
+inline const std::string Ok_Ack = "02:O.K.\r";
+inline const std::string Refusal = "ERR.\r";  // a strict device's answer to what it does not serve
+
+inline std::vector<uint8_t> Block(int n)
+{
+    std::vector<uint8_t> bytes(128);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(n * 29 + i * 13 + 5);
+    return bytes;
+}
+
+inline std::string Read_Block(int n)
+{
+    return Read(0, Area + 128 * static_cast<uint32_t>(n));
+}
+
+inline std::string Reply_Of(int n)
+{
+    return Data(Block(n));
+}
+
+// Block(n) written at an address of program memory.
+inline std::string Write_Block(uint32_t address, int n)
+{
+    return Write(0, address, Block(n));
 }
 
 class Line {

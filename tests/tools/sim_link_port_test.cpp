@@ -1,6 +1,7 @@
 // The simulated device in simulated time, driven with raw frames through its port: each device
 // behaviour and each fault kind of the proofs does what it says, to the microsecond of the wire.
 
+#include "fault_space.h"
 #include "raw_line.h"
 #include "sim_link_port.h"
 
@@ -10,43 +11,19 @@ namespace {
 
 using F = Link_Fault;
 
+using Raw::Block;
+using Raw::Ok_Ack;
+using Raw::Read_Block;
+using Raw::Refusal;
+using Raw::Reply_Of;
+
 constexpr int64_t Ms = 1000;
 constexpr int64_t Char = 87;  // microseconds of one byte on the wire
-constexpr uint32_t Area = 0x4000;
-const std::string Ok_Ack = "02:O.K.\r";
-const std::string Refusal = "ERR.\r";
-
-std::vector<uint8_t> Block(int n)
-{
-    std::vector<uint8_t> bytes(128);
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<uint8_t>(n * 53 + i * 3 + 1);
-    return bytes;
-}
-
-std::string Read_Block(int n)
-{
-    return Raw::Read(0, Area + 128 * static_cast<uint32_t>(n));
-}
-
-std::string Reply_Of(int n)
-{
-    return Raw::Data(Block(n));
-}
+constexpr uint32_t Area = Raw::Area;
 
 std::string Write_Block(int n)
 {
-    return Raw::Write(0, Area + 128 * static_cast<uint32_t>(n), Block(n));
-}
-
-Link_Fault Fault(F::Kind kind, int frame, int64_t delay = 0, int count = 1)
-{
-    Link_Fault fault;
-    fault.What = kind;
-    fault.Frame = frame;
-    fault.Delay = delay;
-    fault.Count = count;
-    return fault;
+    return Raw::Write_Block(Area + 128 * static_cast<uint32_t>(n), n);
 }
 
 struct Rig {
@@ -175,7 +152,7 @@ TEST(SimLinkPortDevice, TwiceSendsTheAnswerAgainAndStaysBusyUntilThen)
 {
     Device_Behaviour lose;
     lose.Busy = Busy_Mode::Lose;
-    Rig rig({Fault(F::Twice, 0, 20 * Ms)}, lose);
+    Rig rig({Fault_Space::Make(F::Twice, 0, 0, 20 * Ms)}, lose);
     rig.Send(Write_Block(2));
     const Rig::Piece first = rig.Next(Ok_Ack.size());
     rig.Send(Read_Block(5));  // comes between the copies: lost
@@ -193,7 +170,7 @@ TEST(SimLinkPortDevice, ResetDropsWhatIsQueuedAndSendsTheBanner)
     Device_Behaviour device;
     device.Banner = "\r\nBOOT O.K.\r\n";
     // Frame 0's reply is 500 ms late; frame 1 resets the device before it comes.
-    Rig rig({Fault(F::Late, 0, 500 * Ms), Fault(F::Reset, 1, 100 * Ms)}, device);
+    Rig rig({Fault_Space::Make(F::Late, 0, 0, 500 * Ms), Fault_Space::Make(F::Reset, 1, 0, 100 * Ms)}, device);
     rig.Send(Read_Block(1));
     rig.port->Sleep(50 * Ms);
     const int64_t reset = rig.Send(Read_Block(2));
@@ -208,7 +185,7 @@ TEST(SimLinkPortDevice, ResetDropsWhatIsQueuedAndSendsTheBanner)
 
 TEST(SimLinkPortDevice, QuietTakesNoRequestForItsTime)
 {
-    Rig rig({Fault(F::Quiet, 0, 3000 * Ms)});
+    Rig rig({Fault_Space::Make(F::Quiet, 0, 0, 3000 * Ms)});
     rig.Send(Read_Block(1));
     rig.port->Sleep(2900 * Ms);
     rig.Send(Read_Block(2));  // still quiet: lost
@@ -222,14 +199,14 @@ TEST(SimLinkPortDevice, QuietTakesNoRequestForItsTime)
 
 TEST(SimLinkPortDevice, AnswersLostInABurst)
 {
-    Rig rig({Fault(F::LoseAnswer, 0, 0, 35)});
+    Rig rig({Fault_Space::Burst(F::LoseAnswer, 0, 35)});
     for (int frame = 0; frame < 35; ++frame) {
         rig.Send(Read_Block(frame % 16));
         EXPECT_EQ(rig.Next(1).Bytes, "") << frame;
     }
     rig.Send(Read_Block(9));
     EXPECT_EQ(rig.Next(259).Bytes, Reply_Of(9));
-    EXPECT_EQ(Fault(F::LoseAnswer, 4, 0, 35).Describe(), "lose-answer@4 x35");
+    EXPECT_EQ(Fault_Space::Burst(F::LoseAnswer, 4, 35).Describe(), "lose-answer@4 x35");
 }
 
 }  // namespace

@@ -16,34 +16,16 @@ using namespace std::chrono_literals;
 using Raw::Clock;
 using std::chrono::milliseconds;
 
-constexpr uint32_t Area = 0x4000;
+using Raw::Block;
+using Raw::Ok_Ack;
+using Raw::Read_Block;
+using Raw::Refusal;
+using Raw::Reply_Of;
+using Raw::Write_Block;
+
+constexpr uint32_t Area = Raw::Area;
 constexpr int Blocks = 16;
-const std::string Ok_Ack = "02:O.K.\r";
-const std::string Refusal = "ERR.\r";
 const std::string Banner = "\r\nBOOT O.K.\r\n";
-
-std::vector<uint8_t> Block(int n)
-{
-    std::vector<uint8_t> bytes(128);
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<uint8_t>(n * 29 + i * 13 + 5);
-    return bytes;
-}
-
-std::string Read_Block(int n)
-{
-    return Raw::Read(0, Area + 128 * static_cast<uint32_t>(n));
-}
-
-std::string Reply_Of(int n)
-{
-    return Raw::Data(Block(n));
-}
-
-std::string Write_Block(uint32_t address, int n)
-{
-    return Raw::Write(0, address, Block(n));
-}
 
 std::string Blank_Reply(size_t bytes)
 {

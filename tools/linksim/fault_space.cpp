@@ -2,11 +2,7 @@
 
 namespace Fault_Space {
 
-namespace {
-
-constexpr int64_t Ms = 1000;
-
-Link_Fault Make(Link_Fault::Kind kind, int frame, int position = 0, int64_t delay = 0, std::string extra = {})
+Link_Fault Make(Link_Fault::Kind kind, int frame, int position, int64_t delay, std::string extra)
 {
     Link_Fault fault;
     fault.What = kind;
@@ -23,6 +19,10 @@ Link_Fault Burst(Link_Fault::Kind kind, int frame, int count)
     fault.Count = count;
     return fault;
 }
+
+namespace {
+
+constexpr int64_t Ms = 1000;
 
 // Delays around the waits a device is given: the 10 ms quiet pause, 0.5 s, 11 s.
 const std::vector<int64_t>& Device_Delays()

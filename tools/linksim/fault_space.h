@@ -12,6 +12,10 @@
 // a silent wait, the 11 s longest wait) and far beyond them.
 namespace Fault_Space {
 
+// One fault on one frame; a burst: on `count` frames in a row from `frame` on.
+Link_Fault Make(Link_Fault::Kind kind, int frame, int position = 0, int64_t delay = 0, std::string extra = {});
+Link_Fault Burst(Link_Fault::Kind kind, int frame, int count);
+
 // Delays in microseconds around the link's limits.
 const std::vector<int64_t>& Delays();
 

@@ -1,43 +1,44 @@
 #include "device_behaviour.h"
 
-bool Parse_Strictness(const std::string& name, Strictness& strict)
+#include <cstddef>
+
+namespace {
+
+// In the order of the enumerations.
+constexpr const char* Strictness_Names[] = {"off", "err", "silent"};
+constexpr const char* Busy_Mode_Names[] = {"queue", "lose", "overrun"};
+
+template <class Kind, size_t N>
+bool Parse_Name(const std::string& name, const char* const (&names)[N], Kind& kind)
 {
-    for (Strictness each : {Strictness::Off, Strictness::Err, Strictness::Silent})
-        if (name == Strictness_Name(each)) {
-            strict = each;
+    for (size_t i = 0; i < N; ++i)
+        if (name == names[i]) {
+            kind = static_cast<Kind>(i);
             return true;
         }
     return false;
+}
+
+}  // namespace
+
+bool Parse_Strictness(const std::string& name, Strictness& strict)
+{
+    return Parse_Name(name, Strictness_Names, strict);
 }
 
 bool Parse_Busy_Mode(const std::string& name, Busy_Mode& busy)
 {
-    for (Busy_Mode each : {Busy_Mode::Queue, Busy_Mode::Lose, Busy_Mode::Overrun})
-        if (name == Busy_Mode_Name(each)) {
-            busy = each;
-            return true;
-        }
-    return false;
+    return Parse_Name(name, Busy_Mode_Names, busy);
 }
 
 const char* Strictness_Name(Strictness strict)
 {
-    switch (strict) {
-    case Strictness::Off: return "off";
-    case Strictness::Err: return "err";
-    case Strictness::Silent: return "silent";
-    }
-    return "?";
+    return Strictness_Names[static_cast<size_t>(strict)];
 }
 
 const char* Busy_Mode_Name(Busy_Mode busy)
 {
-    switch (busy) {
-    case Busy_Mode::Queue: return "queue";
-    case Busy_Mode::Lose: return "lose";
-    case Busy_Mode::Overrun: return "overrun";
-    }
-    return "?";
+    return Busy_Mode_Names[static_cast<size_t>(busy)];
 }
 
 std::string Describe(const Device_Behaviour& behaviour)

@@ -66,10 +66,12 @@
 
 #include "control.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -101,6 +103,15 @@ bool Options_To_Commands(int argc, char** argv, std::vector<std::string>& comman
                     c = ' ';
             return text;
         };
+        // Options of one value that stand for the command of their name; where marked, colons
+        // part the command's values (--fault lose:3 is "fault lose 3").
+        static const std::pair<const char*, bool> valued[] = {
+            {"delay", false},  {"delay-data", false}, {"delay-ack", false}, {"strict", false},
+            {"busy", false},   {"slow-page", true},   {"banner", false},    {"id", false},
+            {"link", false},   {"log", false},        {"fault", true},
+        };
+        const auto command = std::find_if(std::begin(valued), std::end(valued),
+                                          [&option](const auto& v) { return option == std::string("--") + v.first; });
         std::string v;
         if (option == "--no-pace")
             commands.push_back("pace off");
@@ -108,28 +119,8 @@ bool Options_To_Commands(int argc, char** argv, std::vector<std::string>& comman
             commands.push_back("silent on");
         else if (option == "--keep")
             keep = true;
-        else if (option == "--delay" && value(v))
-            commands.push_back("delay " + v);
-        else if (option == "--delay-data" && value(v))
-            commands.push_back("delay-data " + v);
-        else if (option == "--delay-ack" && value(v))
-            commands.push_back("delay-ack " + v);
-        else if (option == "--strict" && value(v))
-            commands.push_back("strict " + v);
-        else if (option == "--busy" && value(v))
-            commands.push_back("busy " + v);
-        else if (option == "--slow-page" && value(v))
-            commands.push_back("slow-page " + spaced(v));
-        else if (option == "--banner" && value(v))
-            commands.push_back("banner " + v);
-        else if (option == "--id" && value(v))
-            commands.push_back("id " + v);
-        else if (option == "--link" && value(v))
-            commands.push_back("link " + v);
-        else if (option == "--log" && value(v))
-            commands.push_back("log " + v);
-        else if (option == "--fault" && value(v))
-            commands.push_back("fault " + spaced(v));
+        else if (command != std::end(valued) && value(v))
+            commands.push_back(command->first + (" " + (command->second ? spaced(v) : v)));
         else if (option == "--load" && value(v)) {
             // MEM:ADDR:FILE; the file name may itself hold colons.
             size_t first = v.find(':');
