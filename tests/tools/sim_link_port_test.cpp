@@ -94,6 +94,18 @@ TEST(SimLinkPortDevice, StrictRefusesWhatTheUpdaterDoesNotSend)
     EXPECT_EQ(quiet.Next(258).Bytes, Reply_Of(2));
 }
 
+TEST(SimLinkPortDevice, FramesWrittenBackToBackFollowOneAnotherOnTheWire)
+{
+    Device_Behaviour silent;
+    silent.Strict = Strictness::Silent;
+    Rig rig({}, silent);
+    const int64_t sent = rig.Send(Raw::Read(0, 0x3FFF));  // ignored: nothing to wait behind
+    rig.Send(Read_Block(1));
+    const Rig::Piece reply = rig.Next(259);
+    EXPECT_EQ(reply.Bytes, Reply_Of(1));
+    EXPECT_EQ(reply.First - sent, 2 * 15 * Char + 2 * Ms + Char);
+}
+
 TEST(SimLinkPortDevice, DataRepliesAndAcknowledgementsTakeTheirOwnTimes)
 {
     Device_Behaviour slow;

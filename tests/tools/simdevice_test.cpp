@@ -205,7 +205,7 @@ TEST(SimDeviceSlowPages, TheFirstWriteIntoEachPageTakesLonger)
     EXPECT_EQ(rig.line.Next(Banner.size()).Bytes, Banner);
     run({{0x4080, true}}, "after a reset");
     rig.device.Ok("erase program");
-    run({{0x4100, true}}, "after an erase");
+    run({{0x4080, true}}, "after an erase");
 }
 
 struct Busy_Case {
