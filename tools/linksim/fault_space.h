@@ -26,8 +26,9 @@ const std::vector<int64_t>& Delays();
 // (the 10 ms quiet pause, 0.5 s for a data reply, 11 s for an acknowledgement).
 std::vector<Link_Fault> At(int frame, bool wide, bool behaviours = false);
 
-// The device behaviours the proofs try: strict, slow at the edge of the waits and beyond them,
-// slow flash pages, deaf while busy.
+// The device behaviours the proofs try: strict, slow at the edge of the waits and beyond them
+// (a device outside its description, where the link may fail but never end "OK" over wrong
+// data), slow flash pages, deaf while busy.
 const std::vector<Device_Behaviour>& Behaviours();
 
 // The cases of one job on the transfers the proofs use: neighbouring blocks equal (blank and

@@ -11,7 +11,8 @@
 //   --no-pace                  answer at once, without modelling the wire   (pace on|off)
 //   --delay MS                 device's own time before each answer, 2 ms   (delay MS)
 //   --delay-data MS            the same before each data reply only         (delay-data MS)
-//   --delay-ack MS             the same before each acknowledgement only    (delay-ack MS)
+//   --delay-ack MS             the same before each acknowledgement (and any other answer
+//                              that is not a data reply) only               (delay-ack MS)
 //   --strict err|silent        serve only the requests the updater is meant to send: block
 //                              reads and writes (128 bytes at an area's first address plus a
 //                              multiple of 128: program 0x4000-0x23FFF, 0x24000-0x27FFF,
