@@ -7,8 +7,9 @@
 
 // Faults injected into the device's answers on demand. Each armed fault affects the next COUNT
 // answers it applies to (default 1), after leaving SKIP of them untouched (default 0); ARG is its
-// size or time where it has one. Answers that are not sent at all (lose, silent) are not counted.
-//   lose            the answer is not sent (the request is carried out)
+// size or time where it has one. Answers that are not sent at all (lose, silent, a strict device
+// that ignores the request) are not counted.
+//   lose            the answer is not sent (the request is carried out); COUNT in a row: a burst
 //   corrupt         one digit of a data reply changes (checksum fails); "O.K." of an ack is spoilt
 //   corrupt-write   the next write stores one byte changed but is acknowledged as good
 //   late    ARG ms  the answer comes ARG ms later than usual (default 600); the device is busy
