@@ -139,9 +139,7 @@ TEST(SimDeviceStrict, SilentIgnoresWhatItRefuses)
 
 TEST(SimDeviceStrict, LenientUnlessToldAndSwitchedByCommand)
 {
-    // The usual device time given, so that no other test that looks for a device started without
-    // options takes this one for its own.
-    Rig rig({"--delay", "2"});
+    Rig rig({});
     const std::vector<uint8_t> wide(rig.device.Read("program", 0x3EFFF, 129));
     EXPECT_EQ(rig.Exchange(Raw::Read(0, 0x3EFFF, 129), 260), Raw::Data(wide));
     const std::vector<uint8_t> first = Block(0);
