@@ -26,7 +26,8 @@ struct Link_Fault {
         CorruptWrite,   // the device stores the write with a byte changed, and acknowledges it
         StopListening,  // from this frame on the device takes no request
         Vanish,         // from this frame on the port reports that its device has gone
-        Twice,          // the answer comes again Delay after its end; the device is busy until then
+        Twice,          // the answer comes again, whole (a cut or loss hits only the first copy),
+                        // Delay after its end; the device is busy until the second copy has left
         Reset,          // the device resets instead of serving the frame: the answer on the line
                         // stops, queued ones are dropped, and Delay later the banner comes;
                         // nothing that arrives before the banner has left is taken
