@@ -19,6 +19,8 @@ constexpr int ResyncAttempts = 3;
 constexpr int CrEndingsToTrust = 3;
 // Asks for the 57-byte answer that shows where the device stands, this often before giving up.
 constexpr int MarkerRounds = 3;
+// Blocks read lately whose bytes are kept, for a read put in between.
+constexpr size_t KnownBlocksKept = 8;
 constexpr int BlockBytes = Boot_Frame::BlockSize;
 // After a reply, bytes that go on coming this soon belong to another answer the reply was glued to.
 constexpr int64_t GlueWindowUs = 1000;
@@ -30,11 +32,16 @@ bool Hex_Digit(char c)
 
 }  // namespace
 
+int64_t BootLink::ReplyAllowanceUs() const
+{
+    return std::max(Replies.Allowance(), ReplyBoostUs);
+}
+
 int64_t BootLink::AckAllowanceUs() const
 {
     // Before its first acknowledgement, a device is taken to write about as fast as it reads.
     if (Acks.Count == 0)
-        return std::max(AckFloorUs, Replies.Allowance());
+        return Replies.Count > 0 ? std::max(AckFloorUs, Replies.Allowance()) : AckFloorUs;
     return Acks.Allowance();
 }
 
@@ -116,8 +123,17 @@ void BootLink::Send(const std::string& frame, int command, Key key, Asked asked)
         const int written = Port.Write(frame.data(), static_cast<int>(frame.size()));
         SentAt = Port.NowUs();
         FrameOutAt = SentAt + WireUs(static_cast<int>(frame.size()));
-        if (asked != Asked::Foreign)
-            Flight.push_back(Read{asked, key});
+        if (asked != Asked::Foreign) {
+            // A block read before and not written since holds the same bytes now.
+            Read read{asked, key};
+            const auto known = std::find_if(KnownBlocks.begin(), KnownBlocks.end(),
+                                            [&](const auto& block) { return block.first == key; });
+            if (asked == Asked::Block && known != KnownBlocks.end()) {
+                read.Known = true;
+                read.Holds = known->second;
+            }
+            Flight.push_back(read);
+        }
         if (Trace)
             Trace->Line("send " + LinkTrace::Shown(frame.data(), static_cast<int>(frame.size())) + " ("
                         + std::to_string(frame.size()) + " bytes" + (written < 0 ? ", not sent in time)" : ")"));
@@ -135,8 +151,12 @@ void BootLink::SendRequest(int selector, uint32_t address, int command, int coun
     // The answer that shows where the device stands goes first when this read's reply could
     // otherwise not be told from another's: after something went wrong, or in a run of blocks alike.
     // Its answer shows that only while no earlier such answer can still come.
-    if (block && Markers() == 0 && (Doubt || (Alike && !(key == TakenKey))) && Port.IsOpen())
-        AskMarker();
+    if (block && (Doubt || (Alike && !(key == TakenKey))) && Port.IsOpen()) {
+        if (Markers() == 0)
+            AskMarker();
+        else if (const std::optional<Key> separator = Doubt ? std::nullopt : Separator(key, TakenContent))
+            ReadSeparator(*separator);
+    }
     LastCount = count;
     Send(Boot_Frame::Request(selector, address, command, count), command, key,
          block ? Asked::Block : marker ? Asked::Marker : Asked::Foreign);
@@ -167,6 +187,7 @@ void BootLink::SendBlock(int selector, uint32_t address, int command, const uint
     for (Read& read : Flight)
         if (read.What == Asked::Block && read.Of == key)
             read.Written = true;
+    std::erase_if(KnownBlocks, [&](const auto& known) { return known.first == key; });
     LastCount = length;
     Send(Boot_Frame::Block(selector, address, command, data, length), command, key, Asked::Foreign);
 }
@@ -376,12 +397,49 @@ int BootLink::Markers() const
 // oldest that could have are over. True when it can only be the block's.
 bool BootLink::Take(Key key, const Content& got)
 {
+    // While a piece of an earlier answer may still come, a reply may be glued and is no answer at all.
+    if (Doubt)
+        return false;
     const auto oldest = std::find_if(Flight.begin(), Flight.end(), [&](const Read& read) { return Produces(read, got); });
     Flight.erase(Flight.begin(), oldest);
     bool unknown = false;
-    if (Doubt || Rivals(key, got, unknown) > 0)
+    if (Rivals(key, got, unknown) > 0)
         return false;
     Remember(key, got);
+    return true;
+}
+
+// A block read lately and not written since, unlike `got` and unlike what any read in flight holds:
+// a read of it, put in between, moves past every read before it.
+std::optional<BootLink::Key> BootLink::Separator(Key target, const Content& got) const
+{
+    for (auto it = KnownBlocks.rbegin(); it != KnownBlocks.rend(); ++it) {
+        const bool clash = it->first == target || it->second == got
+                           || std::any_of(Flight.begin(), Flight.end(), [&](const Read& read) {
+                                  return read.What == Asked::Block && read.Known && read.Holds == it->second;
+                              });
+        if (!clash)
+            return it->first;
+    }
+    return std::nullopt;
+}
+
+bool BootLink::ReadSeparator(Key separator)
+{
+    if (Trace)
+        Trace->Linef("a read of %02d %06X in between", separator.Selector, separator.Address);
+    Send(Boot_Frame::Request(separator.Selector, separator.Address, Boot_Frame::CommandRead, BlockBytes),
+         Boot_Frame::CommandRead, separator, Asked::Block);
+    if (!ReadyToReceive())
+        return false;
+    uint8_t bytes[BlockBytes];
+    if (!AwaitReply(bytes, BlockBytes).Good) {
+        Doubt = true;
+        return false;
+    }
+    Content between;
+    std::copy_n(bytes, BlockBytes, between.begin());
+    Take(separator, between);
     return true;
 }
 
@@ -392,6 +450,10 @@ void BootLink::Remember(Key key, const Content& got)
             read.Known = true;
             read.Holds = got;
         }
+    std::erase_if(KnownBlocks, [&](const auto& known) { return known.first == key; });
+    KnownBlocks.emplace_back(key, got);
+    if (KnownBlocks.size() > KnownBlocksKept)
+        KnownBlocks.erase(KnownBlocks.begin());
     if (!(key == TakenKey))
         Alike = got == TakenContent;
     TakenKey = key;
@@ -426,8 +488,12 @@ bool BootLink::Resolve(Key key, Content got)
         return true;
     };
     Content next;
-    for (int round = 0; round < MarkerRounds && !unknown && Markers() == 0; ++round) {
-        if (!AskMarker())
+    for (int round = 0; round < MarkerRounds && !unknown && !Doubt; ++round) {
+        // The 57-byte read while no other can still be answered; else a block known to differ.
+        const std::optional<Key> separator = Markers() == 0 ? std::nullopt : Separator(key, got);
+        if (Markers() > 0 && !separator)
+            break;
+        if (separator ? !ReadSeparator(*separator) : !AskMarker())
             return false;
         if (!ask_again(next))
             return false;
@@ -475,6 +541,7 @@ void BootLink::TakeByAgreement(Key key, const Content& got)
 
 bool BootLink::Resync()
 {
+    bool answered = false;
     for (int attempt = 0; attempt < ResyncAttempts && !Cancelled(); ++attempt) {
         SendRequest(Boot_Frame::SelectorProgram, Boot_Frame::IdentificationAddress, Boot_Frame::CommandRead, BlockBytes);
         if (ReceiveBlock()) {
@@ -483,10 +550,11 @@ bool BootLink::Resync()
                 AskMarker();
             return true;
         }
+        answered = answered || ReplyBegun;
         if (LastTrouble != PortTrouble::None)
             break;
     }
-    return false;
+    return answered;
 }
 
 // Waits for the data reply to the last read, of `count` bytes, and decodes it into `into`. A
@@ -499,7 +567,7 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
     if (into == Block)
         BlockLength = 0;
     SkipOwnFrame();
-    const int64_t deadline = FrameOutAt + WireUs(digits) + Replies.Allowance();
+    const int64_t deadline = FrameOutAt + WireUs(digits) + ReplyAllowanceUs();
     char reply[ReplyCapacity];
     int have = 0;
     int64_t firstByteAt = 0;
@@ -524,6 +592,10 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
                                  static_cast<long long>((deadline - SentAt) / 1000),
                                  have > 0 ? ", reply thrown away" : "");
                 Fail(ReplyBegun ? "reply incomplete" : "no reply");
+                // The device may be slower than it was: each wait in a row that runs out is longer,
+                // up to 0.7 s (a described device answers within 0.5 s), so that a lost answer costs less
+                // than a second.
+                ReplyBoostUs = std::max(ReplyBoostUs, std::min(2 * ReplyAllowanceUs(), ReplyBoostLimitUs));
                 return result;
             }
             if (n > 0) {
@@ -571,6 +643,7 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
             Fail("not a whole block");
         else
             result.Good = true;
+        ReplyBoostUs = 0;
     } catch (const ECommError& error) {
         Record(error);
         return result;

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 class LinkPort;
 class LinkTrace;
@@ -45,11 +47,18 @@ enum class PortTrouble {
 // read of an unknown block competes (the request of whoever used the port before, or a read given
 // up), the block must instead come 2n + 1 times in a row, n being the reads that could have brought
 // it otherwise (each may answer twice), and at least twice while a glued reply is possible. In a
-// run of blocks alike the 57-byte request goes before each read.
+// run of blocks alike the 57-byte request goes before each read (while an earlier one may still be
+// answered, a read of a block known to hold other bytes does the same).
 //
 // An acknowledgement only paces the writes: a copy of an earlier one, or a banner, may pass for
 // it, so a write is proven by reading the block back (the automatic sequences always do).
 //
+// The waits follow the device: before it has answered, a data reply is given 0.5 s and an
+// acknowledgement what a reply is given (0.4 s before any reply); once it has, each is given twice
+// the longest time the device took over its last 64 answers of that kind (a reply 0.3 s at least,
+// an acknowledgement 0.4 s, and once as long again before a write is sent anew), at most 11 s.
+// After a reply wait that ran out, the next is twice as long, up to 0.7 s. An answer to a request
+// sent again is never timed (it may be the earlier send's), nor one that came while in doubt.
 class BootLink {
 public:
     static constexpr int64_t LongestWaitUs = 11000000;       // the acknowledgement wait
@@ -57,6 +66,7 @@ public:
     static constexpr int64_t ReplyFloorUs = 300000;
     static constexpr int64_t AckFloorUs = 400000;
     static constexpr int PaceSamples = 64;
+    static constexpr int64_t ReplyBoostLimitUs = 700000;  // the longest a reply wait grows to after time-outs
 
     explicit BootLink(LinkPort& port);
 
@@ -75,7 +85,8 @@ public:
     // matching checksum, and is the block asked for (see above).
     bool ReceiveBlock();
     // Reads the identification block until a reply is taken (a few tries): afterwards nothing that
-    // was asked before can pass for a later reply. True when it was taken.
+    // was asked before can pass for a later reply. True when it was taken, or else when anything
+    // came: the device answers.
     bool Resync();
 
     uint8_t Block[Boot_Frame::BlockSize] = {};
@@ -90,7 +101,7 @@ public:
     // Block reads whose answers may still come.
     int InFlight() const { return static_cast<int>(Flight.size()); }
     // What the next data reply and the next write's acknowledgement are given beyond their wire time.
-    int64_t ReplyAllowanceUs() const { return Replies.Allowance(); }
+    int64_t ReplyAllowanceUs() const;
     int64_t AckAllowanceUs() const;
 
 private:
@@ -138,6 +149,8 @@ private:
     bool Take(Key key, const Content& got);
     bool Resolve(Key key, Content got);
     bool AskMarker();
+    std::optional<Key> Separator(Key target, const Content& got) const;
+    bool ReadSeparator(Key separator);
     void TakeByAgreement(Key key, const Content& got);
     bool Produces(const Read& read, const Content& got) const;
     int Rivals(Key key, const Content& got, bool& unknown) const;
@@ -150,6 +163,7 @@ private:
     std::function<bool()> Cancelled = [] { return false; };
     PortTrouble LastTrouble = PortTrouble::None;
     std::deque<Read> Flight;
+    std::vector<std::pair<Key, Content>> KnownBlocks;  // blocks read lately and not written since
     // Something went wrong since the line was last known to be in step: a piece of an earlier
     // answer may still come.
     bool Doubt = true;
@@ -165,6 +179,7 @@ private:
     int64_t FrameOutAt = 0;  // when the frame has fully gone out on the wire
     Pace Replies{ReplyFloorUs, FirstReplyWaitUs};
     Pace Acks{AckFloorUs, LongestWaitUs};
+    int64_t ReplyBoostUs = 0;  // after waits in a row that ran out, the next is this long at least
     int AcksEndingAtCr = 0;  // acknowledgements in a row that ended at their line end
     bool ReplyBegun = false;
     const char* LastFailure = "";

@@ -99,12 +99,20 @@ bool Device_Keeps_Answering(const std::vector<Link_Fault>& faults)
     });
 }
 
-int64_t Fault_Allowance(const std::vector<Link_Fault>& faults)
+int64_t Fault_Allowance(const std::vector<Link_Fault>& faults, const Device_Behaviour& device)
 {
+    // Each spoilt answer costs a wait and two exchanges, on a slow device also a write sent again
+    // that the device carries out once more: the waits are twice what the device takes.
+    const int64_t slowest = std::max({device.DataUs.value_or(0), device.AckUs.value_or(0), device.SlowPageUs});
     int64_t allowance = 0;
     for (const Link_Fault& fault : faults)
-        allowance += 1000000 + 2 * fault.Delay;
+        allowance += fault.Count * (1000000 + 6 * slowest) + 2 * fault.Delay;
     return allowance;
+}
+
+bool Within_Specified_Waits(const Device_Behaviour& device)
+{
+    return device.DataUs.value_or(0) <= 480000 && device.AckUs.value_or(0) <= 10000000;
 }
 
 std::string Describe(const std::vector<Link_Fault>& faults)
@@ -180,8 +188,13 @@ Model_Result Run_Link_Model(const Model_Case& test, int64_t cleanUs, LinkTrace* 
     // stops the update; that is no false alarm.
     const bool longSilence = std::any_of(test.Faults.begin(), test.Faults.end(),
                                          [](const Link_Fault& f) { return f.Delay > 500000; });
-    const bool patient = test.Job != Link_Job::Identify || (!longSilence && test.Faults.size() <= 2);
-    const bool mustEndOk = answering && fileRight && patient;
+    int spoilt = 0;
+    for (const Link_Fault& fault : test.Faults)
+        spoilt += fault.Count;
+    const bool patient = test.Job != Link_Job::Identify || (!longSilence && spoilt <= 2);
+    // A device slower than the waits it was described with may be given up.
+    const bool described = Within_Specified_Waits(test.Device);
+    const bool mustEndOk = answering && fileRight && patient && described;
     if (ok && !fileRight)
         result.Violation = "\"OK\" but " + std::string(test.Job == Link_Job::Read ? "the file read differs from the device"
                                                                                  : "the device does not hold the file")
@@ -189,7 +202,7 @@ Model_Result Run_Link_Model(const Model_Case& test, int64_t cleanUs, LinkTrace* 
                                                                              test.Job == Link_Job::Read ? test.Before : test.File));
     else if (!ok && mustEndOk)
         result.Violation = "\"" + result.Status + "\" although every fault was recoverable and the data is right";
-    else if (answering && cleanUs > 0 && result.ElapsedUs > cleanUs + Fault_Allowance(test.Faults))
+    else if (answering && described && cleanUs > 0 && result.ElapsedUs > cleanUs + Fault_Allowance(test.Faults, test.Device))
         result.Violation = "took " + std::to_string(result.ElapsedUs / 1000) + " ms, clean "
                            + std::to_string(cleanUs / 1000) + " ms";
     return result;

@@ -43,7 +43,10 @@ Model_Result Run_Link_Model(const Model_Case& test, int64_t cleanUs = 0, LinkTra
 // Whether the device takes requests and stays present all along.
 bool Device_Keeps_Answering(const std::vector<Link_Fault>& faults);
 
-// What the faults of a schedule may cost at most while the device answers.
-int64_t Fault_Allowance(const std::vector<Link_Fault>& faults);
+// What the faults of a schedule may cost at most while the device answers, on that device.
+int64_t Fault_Allowance(const std::vector<Link_Fault>& faults, const Device_Behaviour& device);
+// Whether the device answers within the waits it is described with (a data reply within 0.48 s,
+// an acknowledgement within 10 s).
+bool Within_Specified_Waits(const Device_Behaviour& device);
 
 std::string Describe(const std::vector<Link_Fault>& faults);

@@ -88,7 +88,7 @@ struct Rig {
         return link->WaitAck();
     }
     int Frames() const { return port->FramesSent() - StartFrames; }
-    bool Holds(int block, const std::vector<uint8_t>& data) const
+    bool Holds(int block, const std::vector<uint8_t>& data)
     {
         return std::equal(data.begin(), data.end(), memory.Memory(0)->begin() + Area + block * 128);
     }
@@ -137,8 +137,9 @@ TEST(LinkRules, ALostAnswerCostsItsWaitAndTwoExchanges)
         Rig rig({fault});
         const int64_t start = rig.port->NowUs();
         ASSERT_TRUE(rig.Read_Until_Good(0));
-        EXPECT_LT(rig.port->NowUs() - start, BootLink::ReplyFloorUs + 80 * Ms);
-        EXPECT_LE(rig.Frames(), 3);
+        // The read again, and a 57-byte read or a second read that agrees with it.
+        EXPECT_LT(rig.port->NowUs() - start, BootLink::ReplyFloorUs + 110 * Ms);
+        EXPECT_LE(rig.Frames(), 4);
     }
     Rig rig({Fault(F::LoseAnswer, 0)});
     const int64_t start = rig.port->NowUs();
@@ -160,15 +161,19 @@ TEST(LinkRules, ALateReplyIsNeverTakenForTheNextBlock)
     }
 }
 
-// After a reply that may be another's, the 57-byte read goes between: its answer, of a length no
-// block has, shows that everything asked before it has been answered or lost.
-TEST(LinkRules, AfterALostReplyTheDeviceIsAskedWhereItStands)
+// After a lost reply, the next reply may be a late answer to the lost read: the block must come
+// twice alike, or after the 57-byte read (whose answer, of a length no block has, shows that
+// everything asked before it has been answered or lost) once.
+TEST(LinkRules, AfterALostReplyTheBlockIsConfirmed)
 {
     Rig rig({Fault(F::LoseAnswer, 0)});
     EXPECT_FALSE(rig.Read(0));
     ASSERT_TRUE(rig.Read(0));
-    EXPECT_EQ(rig.Frames(), 3) << "the lost read, the 57-byte read, the read again";
+    EXPECT_EQ(rig.Frames(), 3 + 1) << "the lost read, the read again, and one that agrees with it";
     EXPECT_EQ(std::vector<uint8_t>(rig.link->Block, rig.link->Block + 128), Block_Content(0));
+    for (int block = 1; block <= 3; ++block)
+        ASSERT_TRUE(rig.Read(block));
+    EXPECT_EQ(rig.Frames(), 3 + 1 + 3) << "once a block is taken, the line is in step again";
 }
 
 // In a run of blocks alike, a copy of the last reply would pass for the next block's: the 57-byte
@@ -231,8 +236,9 @@ TEST(LinkRules, TheWaitsLearnTheDevicesPaceAndComeBackDown)
     for (int block = 0; block < BootLink::PaceSamples + 1; ++block) {
         learning.SendRequest(SelectorProgram, Area + static_cast<uint32_t>(block % 32) * 128, CommandRead, 128);
         ASSERT_TRUE(learning.ReceiveBlock());
-        if (block == 0)
+        if (block == 0) {
             EXPECT_GE(learning.ReplyAllowanceUs(), 400 * Ms);
+        }
     }
     EXPECT_EQ(learning.ReplyAllowanceUs(), BootLink::ReplyFloorUs);
 }
