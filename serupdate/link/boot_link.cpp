@@ -206,20 +206,6 @@ bool BootLink::ReadyToReceive()
     return LastTrouble == PortTrouble::None;
 }
 
-// Nothing that comes before the request has gone out can answer it: it is an earlier answer.
-void BootLink::SkipOwnFrame()
-{
-    int skipped = 0;
-    for (int64_t now = Port.NowUs(); now < FrameOutAt && !Cancelled(); now = Port.NowUs()) {
-        if (Port.WaitInput(FrameOutAt - now)) {
-            char scrap[ReplyCapacity];
-            skipped += std::max(0, Port.Read(scrap, sizeof scrap));
-        }
-    }
-    if (Trace && skipped > 0)
-        Trace->Linef("%d bytes before the request was out thrown away", skipped);
-}
-
 bool BootLink::Learns(Key key) const
 {
     // Karn's rule: an answer to a request sent again may be the earlier send's.
@@ -244,7 +230,6 @@ bool BootLink::WaitAck()
 BootLink::Reply BootLink::AwaitAck()
 {
     Reply result;
-    SkipOwnFrame();
     const bool erase = LastCommand == Boot_Frame::CommandErase;
     // An erase may take the device long. A write is given its allowance, then, with nothing come,
     // as long again: a late acknowledgement is still its own then, and the wait is learnt from it.
@@ -566,7 +551,6 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
     std::fill(into, into + count, uint8_t{0});
     if (into == Block)
         BlockLength = 0;
-    SkipOwnFrame();
     const int64_t deadline = FrameOutAt + WireUs(digits) + ReplyAllowanceUs();
     char reply[ReplyCapacity];
     int have = 0;

@@ -143,7 +143,6 @@ private:
     void Record(const ECommError& error);
     bool Fail(const char* why);
     void DropWaiting();
-    void SkipOwnFrame();
     Reply AwaitAck();
     Reply AwaitReply(uint8_t* into, int count);
     bool Take(Key key, const Content& got);
