@@ -382,7 +382,10 @@ TEST_F(DoziSerTest, IdentifierCountsOnlyFromAReplyThatPassesItsChecksum)
     EXPECT_EQ(worker->DeviceId, 37);
     EXPECT_EQ(worker->IdAnswer, IdentityAnswer::Valid);
     EXPECT_TRUE(worker->ErrorFlag);
-    EXPECT_EQ(Requests(log).size(), 2u);
+    // The spoilt read, the read again, and (the spoilt reply may have left a piece behind) one more
+    // that agrees with it.
+    EXPECT_EQ(Requests(log).size(), 3u);
+    const size_t before = Requests(log).size();
 
     device.Ok("fault corrupt 100");  // replies that never pass leave the identifier unknown
     ASSERT_EQ(worker->StartIdentify(), 1);
@@ -390,7 +393,7 @@ TEST_F(DoziSerTest, IdentifierCountsOnlyFromAReplyThatPassesItsChecksum)
     EXPECT_EQ(worker->DeviceId, -1);
     EXPECT_EQ(worker->IdAnswer, IdentityAnswer::Unusable);
     EXPECT_TRUE(worker->ErrorFlag);
-    const size_t asked = Requests(log).size() - 2;
+    const size_t asked = Requests(log).size() - before;
     EXPECT_GT(asked, 1u);
     EXPECT_LT(asked, 10u);
     device.Ok("fault clear");
@@ -408,12 +411,12 @@ TEST_F(DoziSerTest, LostAndCorruptedAnswersAreRetriedUntilTheDataArriveIntact)
     EXPECT_TRUE(worker->ErrorFlag);
     EXPECT_EQ(worker->BlockCount, 8);
     EXPECT_EQ(device.Read("external", 0x10000, 1024), image);
-    // The first block twice, with the same data; after the second spoilt acknowledgement the device
-    // shows by two reads of the block (128 bytes, then 129 from the byte before) that it holds it.
-    EXPECT_EQ(Requests(log), (std::vector<std::string>{"01010000020080", "01010000020080", "01010000030080",
-                                                       "0100FFFF030081", "01010080020080", "01010100020080",
-                                                       "01010180020080", "01010200020080", "01010280020080",
-                                                       "01010300020080", "01010380020080"}));
+    // The first block three times, with the same data; nothing else: a write is proven by the
+    // read-back, never by reads of the link's own.
+    EXPECT_EQ(Requests(log), (std::vector<std::string>{"01010000020080", "01010000020080", "01010000020080",
+                                                       "01010080020080", "01010100020080", "01010180020080",
+                                                       "01010200020080", "01010280020080", "01010300020080",
+                                                       "01010380020080"}));
 
     device.Ok("fault lose 1");
     device.Ok("fault corrupt 1");
@@ -604,14 +607,21 @@ TEST_F(DoziSerTest, ExternalMemoryRoundTrip)
     EXPECT_EQ(ReadFile(worker->FileName), pg);
 }
 
-TEST_F(DoziSerTest, TestRequestAsksForFiftySevenBytesAndEndsAfterTheReplyWait)
+// The test request's answer, of 57 bytes, is no block: the request ends once it has come (a device
+// that does not answer it, after the reply wait) and gives the engine nothing.
+TEST_F(DoziSerTest, TestRequestAsksForFiftySevenBytesAndEndsAfterItsAnswer)
 {
     const std::string log = device.StartLog();
+    ASSERT_EQ(worker->StartTestRequest(), 1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Requests(log), std::vector<std::string>{"01000000030039"});
+    EXPECT_EQ(worker->BlockCount, 0);
+
+    device.Ok("fault lose 1");
     auto start = Clock::now();
     ASSERT_EQ(worker->StartTestRequest(), 1);
     ASSERT_TRUE(WaitIdle());
     EXPECT_GE(Clock::now() - start, 300ms);
-    EXPECT_EQ(Requests(log), std::vector<std::string>{"01000000030039"});
 }
 
 TEST_F(DoziSerTest, ProgressFollowsTheAddresses)

@@ -99,7 +99,7 @@ TEST_F(PanelTest, ReadProgramMemoryTakesTheWholeArea)
     Panel.Button5Click();
     ASSERT_TRUE(Progress_Ends());
     EXPECT_EQ(Read_Test_File(Chosen), program) << "1024 blocks";
-    EXPECT_EQ(Sim.Counted().Reads, 2 + 1 + 1024) << "the two reads that find the step, the identity check, the area";
+    EXPECT_EQ(Sim.Counted().Reads, 4 + 1 + 1024) << "the reads that find the step (three and the 57-byte one), the identity check, the area";
 }
 
 TEST_F(PanelTest, WritePGAreaFromTheChosenFile)

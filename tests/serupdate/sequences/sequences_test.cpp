@@ -108,12 +108,17 @@ TEST_F(SequenceTest, WriteShowsEveryStepInOrder)
 TEST_F(SequenceTest, ProjectReadBackNeedsProjectWrite)
 {
     Write_Test_File(Firmware, Test_Bytes(300, 3));
+    // The firmware is read back all the same: only a read proves what the device holds.
     EXPECT_EQ(Run(Parameters("FW NO NO PR")),
               (std::vector<StatusCodes>{{InitWaiting, Waiting, NotUsed},
                                         {InitOk, Waiting, NotUsed},
                                         {InitOk, WriteInProgress, NotUsed},
+                                        {InitOk, ReadInProgress, NotUsed},
                                         {InitOk, Ok, NotUsed}}));
-    EXPECT_EQ(Sim.Counted().Reads, 3) << "only the two reads that find the step and the identifier";
+    // The reads that find the step (three and the 57-byte one), the identifier, the firmware's three
+    // blocks and at most one 57-byte read between them; the project's three blocks would be more.
+    EXPECT_LE(Sim.Counted().Reads, 4 + 1 + 3 + 1);
+    EXPECT_TRUE(Read_Back_Files(Folder.path()).isEmpty());
 }
 
 TEST_F(SequenceTest, PortLostDuringTheFirmwareWriteStopsTheSequence)
@@ -203,7 +208,7 @@ TEST_F(SequenceTest, ClosedWindowAbandonsTheReadBack)
 class SlowIdentifierTest : public SequenceTest {
 protected:
     SlowIdentifierTest()
-        : SequenceTest({"--no-pace", "--delay", "0", "--id", "37", "--fault", "late:1:250:2"})
+        : SequenceTest({"--no-pace", "--delay", "0", "--id", "37", "--fault", "late:1:250:4"})
     {
     }
 };
