@@ -155,6 +155,18 @@ constexpr auto Texts_In_English = std::to_array<const char*>({
     /* 142 */ "Details",
     /* 143 */ "The update record could not be written:",
     /* 144 */ "The history could not be exported:",
+    /* 145 */ "",  // held for a text that comes with another change
+    /* 146 */ "",  // held for a text that comes with another change
+    /* 147 */ "",  // held for a text that comes with another change
+    /* 148 */ "",  // held for a text that comes with another change
+    /* 149 */ "",  // held for a text that comes with another change
+    /* 150 */ "",  // held for a text that comes with another change
+    /* 151 */ "",  // held for a text that comes with another change
+    /* 152 */ "",  // held for a text that comes with another change
+    /* 153 */ "The updater was not started: its command line cannot carry this path:",
+    /* 154 */ "It holds a double quote.",
+    /* 155 */ "It holds a NUL character.",
+    /* 156 */ "It is empty.",
 });
 
 static_assert(Texts_In_English.size() == Built_In_Text_Count);
