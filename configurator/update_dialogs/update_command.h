@@ -26,8 +26,8 @@ Word_Fault Command_Word_Fault(const QString& path);
 // The command string for an updater, or the first path that it could not carry: then the string
 // is empty and nothing may be started.
 struct Updater_Command {
-    QString Parameter;
-    QString Unfit_Path;
+    QString Parameter{};
+    QString Unfit_Path{};
     Word_Fault Fault = Word_Fault::None;
 
     bool Fits() const { return Fault == Word_Fault::None; }
