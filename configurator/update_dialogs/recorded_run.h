@@ -19,8 +19,9 @@ struct Planned_Run {
 // Starts `updater` as Start_Program does and adds a record of the run to the history of the active
 // configuration. serupdate writes its own result record (SERUPDATE_RESULT) into a temporary file;
 // netupdate tells no result, so its runs are recorded with what the configurator knows and the
-// verdict "UNKNOWN". The adapter's serial number is the one of the plan when it names one. A record that cannot be written is said in a message box; the run is not
-// affected by it. Nothing is recorded without an active configuration.
+// verdict "UNKNOWN". The adapter's serial number is the plan's when it names one. A record that
+// cannot be written is said in a message box; the run is not affected by it. Nothing is recorded
+// without an active configuration.
 void Start_Recorded_Run(const QString& updater, const QString& parameter, const Planned_Run& plan);
 
 // The record of a run from what the configurator knows of it, and serupdate's result record when

@@ -6,15 +6,13 @@
 
 namespace {
 
-struct HostileCase {
-    const char* name;
-    QString text;
-    QString shown;
-};
-
 TEST(VisibleText, NothingThatActsOnTheScreenComesThrough)
 {
-    const HostileCase cases[] = {
+    const struct {
+        const char* name;
+        QString text;
+        QString shown;
+    } cases[] = {
         {"an escape sequence that clears a terminal", "FT232R\x1b[2J\x1b[H", "FT232R\\x1B[2J\\x1B[H"},
         {"a bell and a backspace", "A\x07" "B\x08", "A\\x07B\\x08"},
         {"a line end that would add a line", "FTDI\r\nfake line", "FTDI\\x0D\\x0Afake line"},
@@ -33,7 +31,7 @@ TEST(VisibleText, NothingThatActsOnTheScreenComesThrough)
          QString::fromUtf8("Gerät µC 中文 \xF0\x9F\x94\x8C \\ \\x1B"), QString::fromUtf8("Gerät µC 中文 \xF0\x9F\x94\x8C \\ \\x1B")},
         {"nothing", "", ""},
     };
-    for (const HostileCase& c : cases)
+    for (const auto& c : cases)
         EXPECT_EQ(Visible_Text(c.text), c.shown) << c.name;
 }
 
