@@ -117,6 +117,12 @@ void Set_Atomic_File_Calls(Atomic_File_Calls calls)
 
 bool Write_File_Atomically(const QString& path, const QByteArray& data, QString* error)
 {
+    return Write_File_Atomically(path, [&](const Piece_Writer& write) { write(data); }, error);
+}
+
+bool Write_File_Atomically(const QString& path, const std::function<void(const Piece_Writer& write)>& produce,
+                           QString* error)
+{
     const QByteArray finalPath = QFile::encodeName(path);
     const auto fail = [&](int reason) {
         if (error)
@@ -134,7 +140,14 @@ bool Write_File_Atomically(const QString& path, const QByteArray& data, QString*
     const int fd = Create_Temporary(path, &temporaryPath);
     if (fd < 0)
         return fail(errno);
-    const bool written = Write_All(fd, data)
+    int pieceError = 0;
+    produce([&](const QByteArray& piece) {
+        if (pieceError == 0 && !Write_All(fd, piece))
+            pieceError = errno;
+        return pieceError == 0;
+    });
+    errno = pieceError;
+    const bool written = pieceError == 0
                          && (!replacesFile || Calls().Set_Mode(fd, existing.st_mode & 07777) == 0)
                          && Calls().Sync(fd) == 0;
     const int writeError = errno;
