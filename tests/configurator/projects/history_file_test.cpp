@@ -201,7 +201,8 @@ TEST(HistoryFile, ARunWhoseRowCannotBeWrittenSaysSoAndMakesNoFileThroughALinkTha
     ProgramValues& values = UComon();
     values.Project_Dir = folder.path();
     const QString path = folder.filePath(History_File_Name);
-    ASSERT_EQ(::symlink("gone/history.csv", QFile::encodeName(path).constData()), 0);
+    ASSERT_TRUE(QDir(folder.path()).mkdir("elsewhere"));
+    ASSERT_EQ(::symlink("elsewhere/history.csv", QFile::encodeName(path).constData()), 0);
     QStringList shown;
     Set_Message_Handler([&](MessageKind kind, const QString& text) {
         EXPECT_EQ(kind, MessageKind::Error);
@@ -213,7 +214,7 @@ TEST(HistoryFile, ARunWhoseRowCannotBeWrittenSaysSoAndMakesNoFileThroughALinkTha
     values.Project_Dir.clear();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].endsWith("\n" + path + ": " + Strerror(ENOENT))) << shown[0].toStdString();
-    EXPECT_FALSE(QFileInfo::exists(folder.filePath("gone")));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("elsewhere/history.csv")));
 }
 
 TEST(HistoryFile, ARowAfterALastRowWithoutALineEndIsNotGluedToIt)
