@@ -22,13 +22,16 @@
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,8 +121,10 @@ TEST(HistoryFile, RowsAddedByTwoConfiguratorsAtTheSameMomentAreAllKept)
         ASSERT_TRUE(appenders[i].waitForStarted(20000)) << appenders[i].errorString().toStdString();
     }
     // Both wait for this line, so that they record at the same time, on a file neither has made yet.
-    for (QProcess& appender : appenders)
+    for (QProcess& appender : appenders) {
         appender.write("go\n");
+        ASSERT_TRUE(appender.waitForBytesWritten(20000));
+    }
     for (QProcess& appender : appenders) {
         ASSERT_TRUE(appender.waitForFinished(120000));
         EXPECT_EQ(appender.exitCode(), 0) << appender.readAllStandardError().toStdString();
@@ -132,6 +137,47 @@ TEST(HistoryFile, RowsAddedByTwoConfiguratorsAtTheSameMomentAreAllKept)
         for (int row = 0; row < Rows; ++row)
             EXPECT_EQ(notes.count(QStringLiteral("writer%1 %2").arg(writer).arg(row)), 1) << writer << " " << row;
     EXPECT_EQ(Read(path).count("time,kind"), 1) << "one header";
+}
+
+// Whether process `pid` waits for a flock that another holds, as the kernel lists it.
+bool Waits_For_A_File_Lock(qint64 pid)
+{
+    QFile locks("/proc/locks");
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() > 5 && words[1] == "->" && words[2] == "FLOCK" && words[5] == QByteArray::number(pid))
+            return true;
+    }
+    return false;
+}
+
+TEST(HistoryFile, ARowWaitsWhileAnotherConfiguratorIsHalfWayThroughItsOwn)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(History_File_Name);
+    ASSERT_TRUE(Append_History(path, Sample("OK", "first"), nullptr));
+    const QByteArray row = Csv_Line(History_Values(Sample("OK", "held")));
+
+    // This test is the other configurator: it holds the lock with half of its row written.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    ASSERT_EQ(::write(fd, row.constData(), 20), 20);
+    QProcess appender;
+    appender.start(qEnvironmentVariable("BIN_DIR") + "/history_appender", {path, "1", "waiting"});
+    ASSERT_TRUE(appender.waitForStarted(20000)) << appender.errorString().toStdString();
+    appender.write("go\n");
+    ASSERT_TRUE(appender.waitForBytesWritten(20000));
+    const bool waiting = QTest::qWaitFor(
+        [&] { return appender.state() == QProcess::NotRunning || Waits_For_A_File_Lock(appender.processId()); }, 60000);
+    EXPECT_TRUE(waiting && appender.state() != QProcess::NotRunning) << "added its row while another held the lock";
+    ASSERT_EQ(::write(fd, row.constData() + 20, size_t(row.size() - 20)), row.size() - 20);
+    ::close(fd);
+    ASSERT_TRUE(appender.waitForFinished(60000));
+    EXPECT_EQ(appender.exitCode(), 0) << appender.readAllStandardError().toStdString();
+    EXPECT_EQ(Notes(Read_History(path)), QStringList({"first", "held", "waiting 0"}));
 }
 
 TEST(HistoryFile, AWriteThatFailsHalfWayIsReportedAndCutBackSoEveryRowStaysReadable)
