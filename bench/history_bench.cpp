@@ -1,6 +1,7 @@
 // The update history at 1,000,000 rows (about 250 MB): the time until its window shows the newest
 // rows and that window's peak memory, the time one more row takes, and the time and memory of
 // exporting it all. Prints its figures beside their goals; scripts/bench.sh runs it.
+#include "probe_process.h"
 #include "projects/csv_line.h"
 #include "projects/update_history.h"
 
@@ -16,14 +17,11 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -80,30 +78,15 @@ struct Probe_Run {
 
 std::optional<Probe_Run> Run_Probe(const std::string& probe, const std::vector<std::string>& arguments)
 {
-    int out[2];
-    if (::pipe(out) != 0)
-        return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<char*> argv{const_cast<char*>(probe.c_str())};
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, probe.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (spawned != 0) {
-        ::close(out[0]);
+    const int output = Start_Probe(probe, arguments, &pid);
+    if (output < 0)
         return std::nullopt;
-    }
     std::string said;
     char buffer[256];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+    for (ssize_t n; (n = ::read(output, buffer, sizeof buffer)) > 0;)
         said.append(buffer, size_t(n));
-    ::close(out[0]);
+    ::close(output);
     int status = 0;
     rusage usage{};
     if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)

@@ -1,5 +1,7 @@
 #include "files/atomic_file.h"
 
+#include "files/write_all.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,22 +73,6 @@ int Create_Temporary(const QString& path, QByteArray* temporaryPath)
     return -1;
 }
 
-bool Write_All(int fd, const QByteArray& data)
-{
-    for (qsizetype written = 0; written < data.size();) {
-        const ssize_t count = Calls().Write(fd, data.constData() + written, size_t(data.size() - written));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            if (count == 0)
-                errno = EIO;
-            return false;
-        }
-        written += count;
-    }
-    return true;
-}
-
 void Sync_Folder(const QByteArray& path)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
@@ -142,7 +128,7 @@ bool Write_File_Atomically(const QString& path, const std::function<void(const P
         return fail(errno);
     int pieceError = 0;
     produce([&](const QByteArray& piece) {
-        if (pieceError == 0 && !Write_All(fd, piece))
+        if (pieceError == 0 && !Write_All(piece, [fd](const char* data, size_t size) { return Calls().Write(fd, data, size); }))
             pieceError = errno;
         return pieceError == 0;
     });

@@ -1,5 +1,6 @@
 // Appending a row to a history file without rewriting it, safe against other configurators
 // appending at the same time and against a write that fails half-way.
+#include "files/write_all.h"
 #include "projects/csv_line.h"
 #include "projects/update_history.h"
 #include "projects/visible_text.h"
@@ -36,22 +37,6 @@ int Open_History(const QByteArray& path, bool* created)
         }
     }
     return -1;
-}
-
-bool Write_At(int fd, const QByteArray& data, off_t offset)
-{
-    for (qsizetype written = 0; written < data.size();) {
-        const ssize_t count = ::pwrite(fd, data.constData() + written, size_t(data.size() - written), offset + written);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            if (count == 0)
-                errno = EIO;
-            return false;
-        }
-        written += count;
-    }
-    return true;
 }
 
 QByteArray Read_At(int fd, qint64 length, off_t offset)
@@ -106,6 +91,10 @@ bool Append_History(const QString& path, const History_Record& record, QString* 
     const int fd = Open_History(name, &created);
     if (fd < 0)
         return system_fail(errno);
+    const auto give_up = [&](int reason) {
+        ::close(fd);
+        return system_fail(reason);
+    };
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
@@ -113,25 +102,19 @@ bool Append_History(const QString& path, const History_Record& record, QString* 
     }
     // Every step is taken at the length seen under the lock: the lead-in, the row, and cutting a
     // failed write back. A writer without the lock would write over another one's row.
-    while (::flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            const int reason = errno;
-            ::close(fd);
-            return system_fail(reason);
-        }
-    }
-    if (::fstat(fd, &status) != 0) {
-        const int reason = errno;
-        ::close(fd);
-        return system_fail(reason);
-    }
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR)
+            return give_up(errno);
+    if (::fstat(fd, &status) != 0)
+        return give_up(errno);
     const off_t size = status.st_size;
-    if (!Write_At(fd, Lead_In(fd, size) + Row_Of(record), size) || ::fsync(fd) != 0) {
+    const QByteArray row = Lead_In(fd, size) + Row_Of(record);
+    const auto write = [fd](const char* data, size_t count) { return ::write(fd, data, count); };
+    if (::lseek(fd, size, SEEK_SET) != size || !Write_All(row, write) || ::fsync(fd) != 0) {
         const int reason = errno;
         if (::ftruncate(fd, size) == 0)
             ::fsync(fd);
-        ::close(fd);
-        return system_fail(reason);
+        return give_up(reason);
     }
     ::close(fd);  // lets the lock go, once the row is on the disk
     if (created)

@@ -5,6 +5,7 @@
 
 #include "bound_by_permissions.h"
 #include "common/program_values.h"
+#include "history_samples.h"
 #include "projects/csv_line.h"
 #include "projects/history_export.h"
 #include "projects/history_model.h"
@@ -30,7 +31,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -38,30 +38,11 @@
 
 namespace {
 
-QByteArray Read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 void Write(const QString& path, const QByteArray& text)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(text), text.size());
-}
-
-History_Record Sample(const QString& verdict, const QString& note = {})
-{
-    History_Record record;
-    record.Time = "2026-12-15T10:00:00+01:00";
-    record.Kind = "update";
-    record.Link = "serial";
-    record.Port = "/dev/ttyUSB0";
-    record.Operations = "FW FR PW PR";
-    record.Verdict = verdict;
-    record.Note = note;
-    return record;
 }
 
 QStringList Notes(const QList<History_Record>& records)

@@ -3,6 +3,7 @@
 // and exports it.
 
 #include "common/program_values.h"
+#include "history_samples.h"
 #include "projects/tfhistory.h"
 #include "projects/update_history.h"
 #include "update_dialogs/recorded_run.h"
@@ -16,25 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-History_Record Sample(const QString& verdict, const QString& note = {})
-{
-    History_Record record;
-    record.Time = "2026-12-15T10:00:00+01:00";
-    record.Kind = "update";
-    record.Link = "serial";
-    record.Port = "/dev/ttyUSB0";
-    record.Operations = "FW FR PW PR";
-    record.Verdict = verdict;
-    record.Note = note;
-    return record;
-}
 
 TEST(UpdateHistory, AppendsRowsUnderOneHeaderAndReadsThemBackWhateverTheirCharacters)
 {
