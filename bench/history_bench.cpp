@@ -68,7 +68,8 @@ bool Write_History(const QString& path)
             piece.clear();
         }
     }
-    return true;
+    // On the disk before the first row is timed, whose sync would otherwise write the whole file.
+    return file.flush() && ::fsync(file.handle()) == 0;
 }
 
 struct Probe_Run {

@@ -9,6 +9,7 @@
 #include "widgets/message_box.h"
 #include "widgets/window_look.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -90,7 +91,10 @@ void TFHistory::Btn_ExportClick()
     if (path.isEmpty())
         return;
     QString error;
-    if (!Export_Csv(path, &error))
+    QApplication::setOverrideCursor(Qt::WaitCursor);  // a long history takes seconds
+    const bool exported = Export_Csv(path, &error);
+    QApplication::restoreOverrideCursor();
+    if (!exported)
         Show_Message(MessageKind::Error, Text(Text_History_Not_Exported) + QLatin1Char('\n') + path + QStringLiteral(": ") + error);
 }
 

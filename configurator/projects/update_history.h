@@ -52,6 +52,7 @@ QList<History_Record> Read_History(const QString& path);
 // row first), never rewriting the rows before it: the row is written under an exclusive lock of
 // the file that every configurator takes, so rows that others add at the same time are all kept,
 // and synced before the lock is let go. A link is written through, its target keeping its
-// permissions; a file the user may not write is not replaced. False, with the system's reason in
+// permissions; no file is made through a link that leads nowhere, and a file the user may not
+// write is not replaced. False, with the system's reason in
 // `error`, when that fails; the file is then cut back to its old length, never left torn.
 bool Append_History(const QString& path, const History_Record& record, QString* error);

@@ -4,6 +4,8 @@ namespace {
 
 bool Acts(char32_t c)
 {
+    if (c >= 0x20 && c < 0x7F)
+        return false;  // printable ASCII, most of any text, without a look at the tables
     switch (QChar::category(c)) {
     case QChar::Other_Control:
     case QChar::Other_Format:
