@@ -391,6 +391,9 @@ TEST(HistoryWindow, ALongHistoryIsListedFromItsNewestRowsAPieceAtATimeAsItIsScro
     ASSERT_GT(table->rowCount(), 0);
     EXPECT_LT(table->rowCount(), Rows) << "not read whole to be opened";
     EXPECT_TRUE(table->index(0, 4).data().toString().endsWith("row 19999")) << "newest first";
+    const int listed = table->rowCount();
+    window.Table->scrollToBottom();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return table->rowCount() > listed; }, 20000)) << "more rows as it is scrolled";
     while (table->canFetchMore({}))
         table->fetchMore({});
     ASSERT_EQ(table->rowCount(), Rows);
