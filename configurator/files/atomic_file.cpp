@@ -127,8 +127,9 @@ bool Write_File_Atomically(const QString& path, const std::function<void(const P
     if (fd < 0)
         return fail(errno);
     int pieceError = 0;
+    const auto write = [fd](const char* data, size_t size) { return Calls().Write(fd, data, size); };
     produce([&](const QByteArray& piece) {
-        if (pieceError == 0 && !Write_All(piece, [fd](const char* data, size_t size) { return Calls().Write(fd, data, size); }))
+        if (pieceError == 0 && !Write_All(piece, write))
             pieceError = errno;
         return pieceError == 0;
     });

@@ -14,8 +14,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QLabel>
 #include <QHideEvent>
+#include <QLabel>
 #include <QShowEvent>
 #include <QTableView>
 
