@@ -3,7 +3,7 @@
 #include "files/write_all.h"
 #include "projects/csv_line.h"
 #include "projects/update_history.h"
-#include "projects/visible_text.h"
+#include "common/visible_text.h"
 
 #include <QFile>
 

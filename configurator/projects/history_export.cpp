@@ -3,7 +3,7 @@
 #include "files/atomic_file.h"
 #include "projects/csv_line.h"
 #include "projects/history_reader.h"
-#include "projects/visible_text.h"
+#include "common/visible_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "projects/history_model.h"
 
-#include "projects/visible_text.h"
+#include "common/visible_text.h"
 
 #include <QFont>
 #include <QTimer>

@@ -12,7 +12,7 @@
 #include "projects/history_reader.h"
 #include "projects/tfhistory.h"
 #include "projects/update_history.h"
-#include "projects/visible_text.h"
+#include "common/visible_text.h"
 #include "update_dialogs/recorded_run.h"
 #include "widgets/message_box.h"
 
