@@ -1,5 +1,7 @@
 #include "common/visible_text.h"
 
+#include <QList>
+
 #include <algorithm>
 
 namespace {
