@@ -637,16 +637,13 @@ TEST(UpdaterProgram, HelpNeedsNoDisplayAndNoDisplayIsSaidInOneLine)
 TEST(UpdaterProgram, RefusedFilesAreNamedAndNeverHashed)
 {
     const struct {
-        const char* name;
-        const char* operations;
-        qint64 firmwareBytes;  // -1: no firmware file
-        qint64 projectBytes;
+        File_Sizes files;
         QStringList lines;
     } cases[] = {
-        {"empty firmware", "FW FR PW PR", 0, 300, Lines("OK", "File Firmware empty", "Not Run")},
-        {"2 GB firmware", "FW FR NO NO", qint64(2) << 30, 300, Lines("OK", "File Firmware too large", "Not Used")},
-        {"empty image", "NO NO PW PR", -1, 0, Lines("OK", "Not Used", "File Project empty")},
-        {"image past its area", "NO NO PW NO", -1, 0x4000 + 1, Lines("OK", "Not Used", "File Project too large")},
+        {{"empty firmware", "FW FR PW PR", 0, 300}, Lines("OK", "File Firmware empty", "Not Run")},
+        {{"2 GB firmware", "FW FR NO NO", qint64(2) << 30, 300}, Lines("OK", "File Firmware too large", "Not Used")},
+        {{"empty image", "NO NO PW PR", -1, 0}, Lines("OK", "Not Used", "File Project empty")},
+        {{"image past its area", "NO NO PW NO", -1, 0x4000 + 1}, Lines("OK", "Not Used", "File Project too large")},
     };
     std::vector<std::unique_ptr<SimDevice>> devices;
     std::vector<std::unique_ptr<Workspace>> workspaces;
@@ -655,17 +652,12 @@ TEST(UpdaterProgram, RefusedFilesAreNamedAndNeverHashed)
         devices.push_back(std::make_unique<SimDevice>(Quick));
         workspaces.push_back(std::make_unique<Workspace>());
         const Workspace& workspace = *workspaces.back();
-        if (c.firmwareBytes >= 0) {
-            Write_Test_File(workspace.Firmware("fw_rpm.sim"), {});
-            QFile firmware(workspace.Firmware("fw_rpm.sim"));
-            ASSERT_TRUE(firmware.open(QIODevice::ReadWrite) && firmware.resize(c.firmwareBytes));  // sparse
-        }
-        Write_Test_File(workspace.Project(), Test_Bytes(static_cast<int>(c.projectBytes), 62));
-        runs.push_back(std::make_unique<Updater>(workspace.Parameters(devices.back()->Port(), c.operations), true,
+        Write_Sized_Files(workspace.Firmware("fw_rpm.sim"), workspace.Project(), c.files);
+        runs.push_back(std::make_unique<Updater>(workspace.Parameters(devices.back()->Port(), c.files.operations), true,
                                                  Updater::Settings{{"SERUPDATE_RESULT", workspace.Root.filePath("r.json")}}));
     }
     for (size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].name);
+        SCOPED_TRACE(cases[i].files.name);
         ASSERT_TRUE(runs[i]->Finish());
         EXPECT_EQ(runs[i]->Lines(), cases[i].lines);
         EXPECT_EQ(runs[i]->ExitCode(), 1);

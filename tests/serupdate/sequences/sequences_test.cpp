@@ -195,10 +195,7 @@ TEST_F(SequenceTest, WriteThatCannotStartSkipsTheProject)
 }
 
 struct RefusedFileCase {
-    const char* name;
-    const char* operations;
-    int firmwareBytes;  // -1: no firmware file
-    int projectBytes;
+    File_Sizes files;
     StatusCodes last;
 };
 
@@ -207,21 +204,18 @@ struct RefusedFileCase {
 TEST_F(SequenceTest, EmptyAndOversizedFilesAreRefusedBeforeAnythingIsSent)
 {
     const RefusedFileCase cases[] = {
-        {"empty firmware", "FW FR PW PR", 0, 300, {InitOk, FileEmpty, Waiting}},
-        {"firmware past its area", "FW FR PW PR", 0x20000 + 1, 300, {InitOk, FileTooLarge, Waiting}},
-        {"empty image", "NO NO PW PR", -1, 0, {InitOk, NotUsed, FileEmpty}},
-        {"image past its area", "NO NO PW PR", -1, 0x4000 + 1, {InitOk, NotUsed, FileTooLarge}},
-        {"image past its area after a good firmware", "FW NO PW NO", 300, 0x4000 + 1, {InitOk, Ok, FileTooLarge}},
+        {{"empty firmware", "FW FR PW PR", 0, 300}, {InitOk, FileEmpty, Waiting}},
+        {{"firmware past its area", "FW FR PW PR", 0x20000 + 1, 300}, {InitOk, FileTooLarge, Waiting}},
+        {{"empty image", "NO NO PW PR", -1, 0}, {InitOk, NotUsed, FileEmpty}},
+        {{"image past its area", "NO NO PW PR", -1, 0x4000 + 1}, {InitOk, NotUsed, FileTooLarge}},
+        {{"image past its area after a good firmware", "FW NO PW NO", 300, 0x4000 + 1}, {InitOk, Ok, FileTooLarge}},
     };
     for (const RefusedFileCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(Firmware);
-        if (c.firmwareBytes >= 0)
-            Write_Test_File(Firmware, Test_Bytes(c.firmwareBytes, 13));
-        Write_Test_File(Project, Test_Bytes(c.projectBytes, 14));
+        SCOPED_TRACE(c.files.name);
+        Write_Sized_Files(Firmware, Project, c.files);
         const int writesBefore = Sim.Counted().Writes;
         View.Shown.clear();
-        EXPECT_EQ(Run(Parameters(c.operations)).back(), c.last);
+        EXPECT_EQ(Run(Parameters(c.files.operations)).back(), c.last);
         const int firmwareBlocks = c.last.Firmware == Ok ? 3 : 0;
         EXPECT_EQ(Sim.Counted().Writes - writesBefore, firmwareBlocks) << "nothing of a refused file is written";
         EXPECT_TRUE(Read_Back_Files(Folder.path()).isEmpty());
