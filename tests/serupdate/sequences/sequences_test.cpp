@@ -9,6 +9,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Readable failure messages for status codes: the lines as the user would read them.
+void PrintTo(const StatusCodes& codes, std::ostream* out)
+{
+    *out << Status_Report(codes).join(" | ").toStdString();
+}
+
 namespace {
 
 class RecordingView : public SequenceView {
