@@ -74,7 +74,8 @@ QString Parameter_Problem(const QStringList& parameters)
         if (parameter.isEmpty())
             return name + QStringLiteral(" is empty");
         if (!place.Words.isEmpty() && !place.Words.contains(Ascii_Upper(parameter)))
-            return name + QStringLiteral(" is %1: it must be \"%2\"").arg(Quoted(parameter), place.Words.join(QStringLiteral("\" or \"")));
+            return name + QStringLiteral(" is %1: it must be \"%2\"")
+                              .arg(Quoted(parameter), place.Words.join(QStringLiteral("\" or \"")));
     }
     return {};
 }
