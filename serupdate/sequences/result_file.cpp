@@ -21,12 +21,12 @@ namespace {
 
 constexpr int MaximumLinks = 40;  // as many as the kernel follows
 
-enum class Way { Replace, Write_Into, Own_Descriptor, Too_Many_Links };
+enum class Way { Replace, Write_Into, Own_Descriptor, Unresolved };
 
 struct Target {
     Way How;
     std::string Path;
-    int Descriptor = -1;
+    int Descriptor = -1;  // Own_Descriptor: the descriptor; Unresolved: the error number
 };
 
 std::string Folder_Of(const std::string& path)
@@ -108,11 +108,11 @@ Target Resolve(std::string path)
         char target[PATH_MAX];
         const ssize_t length = ::readlink(full.c_str(), target, sizeof target - 1);
         if (length < 0)
-            return {Way::Replace, full};
+            return {Way::Unresolved, full, errno};
         const std::string leadsTo(target, static_cast<size_t>(length));
         path = leadsTo.starts_with('/') ? leadsTo : Joined(Folder_Of(full), leadsTo);
     }
-    return {Way::Too_Many_Links, path};  // a loop of links, never replaced by a file
+    return {Way::Unresolved, path, ELOOP};  // a loop of links, never replaced by a file
 }
 
 QString Errno_Text()
@@ -202,7 +202,7 @@ QString Deliver(const Target& target, const QByteArray& record)
     case Way::Own_Descriptor: return Write_All(target.Descriptor, record);
     case Way::Write_Into: return Write_Into(target.Path, record);
     case Way::Replace: return Replace(target.Path, record);
-    case Way::Too_Many_Links: return QString::fromLocal8Bit(std::strerror(ELOOP));
+    case Way::Unresolved: return QString::fromLocal8Bit(std::strerror(target.Descriptor));
     }
     return {};
 }
