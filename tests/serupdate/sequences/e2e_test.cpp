@@ -688,6 +688,23 @@ TEST(UpdaterProgram, ResultRecordIntoAPipeNeverHoldsTheEnd)
     }
     const int reader = ::open(QFile::encodeName(pipePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
+    {
+        // A reader that does not read, on a pipe already full: the run waits a moment, then ends.
+        const int filler = ::open(QFile::encodeName(pipePath).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(filler, 0);
+        ::fcntl(filler, F_SETPIPE_SZ, 4096);
+        const QByteArray fill(4096, 'x');
+        while (::write(filler, fill.constData(), fill.size()) > 0) {
+        }
+        Updater stalled(workspace.Parameters(device.Port(), "NO NO PW NO"), true, {{"SERUPDATE_RESULT", pipePath}}, true);
+        ASSERT_TRUE(stalled.Finish(60000)) << "a reader that does not read holds the end of the run";
+        EXPECT_EQ(stalled.ExitCode(), 0);
+        EXPECT_TRUE(stalled.Errors().contains(": its reader does not read"));
+        char drain[4096];
+        while (::read(reader, drain, sizeof drain) > 0) {
+        }
+        ::close(filler);
+    }
     Updater read(workspace.Parameters(device.Port(), "NO NO PW NO"), true, {{"SERUPDATE_RESULT", pipePath}}, true);
     ASSERT_TRUE(read.Finish(60000));
     EXPECT_FALSE(read.Errors().contains("not delivered"));
