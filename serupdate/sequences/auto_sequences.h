@@ -37,6 +37,7 @@ private:
 
     struct Phase {
         int Area;
+        int64_t AreaBytes;
         QString File;
         bool ReadBack;
         int StatusCodes::*Line;

@@ -108,6 +108,28 @@ TEST(UpdateHistory, RecordOfARunFromTheUpdatersResultOrFromWhatTheConfiguratorKn
     EXPECT_EQ(record.Note, "netupdate tells no result; exit status 0");
 }
 
+// serupdate's words for a refused file and for lines that never ran or were cut short are read as
+// they stand, older records' words as well.
+TEST(UpdateHistory, StatusWordsOfRefusedAndUnfinishedPhasesReadAsTheyStand)
+{
+    const Planned_Run serial{"update", "serial", "/dev/ttyUSB0", "FW FR PW PR", 0, {}, {}};
+    const auto record = [&serial](const char* init, const char* firmware, const char* project, const char* verdict) {
+        const QByteArray result = QByteArray(R"({"time":"t","port":"/dev/ttyUSB0","status":["INIT : )") + init
+                                  + R"(","FIRMWARE : )" + firmware + R"(","PROJECT : )" + project + R"("],"verdict":")"
+                                  + verdict + R"("})";
+        const History_Record made = Run_Record(serial, result, "t", true, true, 1, 1.0);
+        return QStringList{made.Init, made.Firmware, made.Project, made.Verdict};
+    };
+    EXPECT_EQ(record("OK", "File Firmware too large", "Not Run", "FAILED"),
+              QStringList({"OK", "File Firmware too large", "Not Run", "FAILED"}));
+    EXPECT_EQ(record("OK", "Not Used", "File Project empty", "FAILED"),
+              QStringList({"OK", "Not Used", "File Project empty", "FAILED"}));
+    EXPECT_EQ(record("OK", "Interrupted", "Not Run", "INTERRUPTED"),
+              QStringList({"OK", "Interrupted", "Not Run", "INTERRUPTED"}));
+    EXPECT_EQ(record("Device Not Found", "Waiting...", "Waiting...", "FAILED"),
+              QStringList({"Device Not Found", "Waiting...", "Waiting...", "FAILED"}));
+}
+
 TEST(HistoryWindow, ListsNewestFirstWithTheVerdictInColourAndExportsWhatItLists)
 {
     QTemporaryDir folder;
