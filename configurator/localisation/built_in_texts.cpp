@@ -155,6 +155,27 @@ constexpr auto Texts_In_English = std::to_array<const char*>({
     /* 142 */ "Details",
     /* 143 */ "The update record could not be written:",
     /* 144 */ "The history could not be exported:",
+    // 145 to 158 are kept for texts of other windows.
+    /* 145 */ "",
+    /* 146 */ "",
+    /* 147 */ "",
+    /* 148 */ "",
+    /* 149 */ "",
+    /* 150 */ "",
+    /* 151 */ "",
+    /* 152 */ "",
+    /* 153 */ "",
+    /* 154 */ "",
+    /* 155 */ "",
+    /* 156 */ "",
+    /* 157 */ "",
+    /* 158 */ "",
+    // What a serial update or read-back that did not end with "OK" says when serupdate has closed.
+    /* 159 */ "The update of the device did not end with OK. Result:",
+    /* 160 */ "The read-back of the configuration did not end with OK. Result:",
+    /* 161 */ "Update History, in the main window, keeps the record of this run.",
+    // A screen reader's name for the tabs of the options dialog.
+    /* 162 */ "Pages of the options",
 });
 
 static_assert(Texts_In_English.size() == Built_In_Text_Count);

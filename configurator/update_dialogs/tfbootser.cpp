@@ -4,6 +4,7 @@
 #include "device_config/image_reader.h"
 #include "update_dialogs/port_monitor.h"
 #include "update_dialogs/recorded_run.h"
+#include "update_dialogs/run_outcome.h"
 #include "update_dialogs/serial_ports.h"
 #include "widgets/accessible_names.h"
 #include "widgets/lb_button.h"
@@ -135,17 +136,20 @@ void TFBootSer::Btn_UpdateClick()
     if (!Read_Back()) {
         const QString image = Join_Path(values.Project_Dir, QStringLiteral("bin/bank_A.bin"));
         values.Last_Port = port;
-        Start_Recorded_Run(updater, Serial_Parameter(port, Ticked(), values.Master_Dir, image, Hardware_Type),
-                           {QStringLiteral("update"), QStringLiteral("serial"), port, Operation_Tokens(Ticked()),
-                            Hardware_Type, {}, image});
+        Say_Run_Outcome(
+            Start_Recorded_Run(updater, Serial_Parameter(port, Ticked(), values.Master_Dir, image, Hardware_Type),
+                               {QStringLiteral("update"), QStringLiteral("serial"), port, Operation_Tokens(Ticked()),
+                                Hardware_Type, {}, image}));
         return;
     }
     const QString image = Join_Path(values.Download_Dir, QStringLiteral("bank_A.bin"));
     if (!Prepare_Read_Back(image))
         return;
     values.Last_Port = port;
-    Start_Recorded_Run(updater, Serial_Parameter(port, Read_Back_Operations, values.Master_Dir, image, Hardware_Type),
-                       {QStringLiteral("read-back"), QStringLiteral("serial"), port,
-                        Operation_Tokens(Read_Back_Operations), Hardware_Type, {}, image});
+    // The run's outcome is said before the reader tells what it made of the image.
+    Say_Run_Outcome(
+        Start_Recorded_Run(updater, Serial_Parameter(port, Read_Back_Operations, values.Master_Dir, image, Hardware_Type),
+                           {QStringLiteral("read-back"), QStringLiteral("serial"), port,
+                            Operation_Tokens(Read_Back_Operations), Hardware_Type, {}, image}));
     Bin_To_ParGen(image, Hardware_Type);
 }
