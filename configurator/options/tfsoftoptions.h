@@ -6,6 +6,7 @@
 #include <functional>
 
 class LbButton;
+class Language_Slot;
 class QCheckBox;
 class QLabel;
 class QTabWidget;
@@ -45,8 +46,9 @@ public:
     QWidget* TS_Language;
     QWidget* TS_Con_Options;
     QLabel* L_Sel_Lang;
-    std::array<QLabel*, 6> I_L;  // I_L1 to I_L6, the flags of the six slots
-    std::array<QLabel*, 6> L_L;  // L_L1 to L_L6, their language names
+    std::array<Language_Slot*, 6> Btn_L;  // the six slots, each a flag and a name pressed as one
+    std::array<QLabel*, 6> I_L;           // I_L1 to I_L6, the flags of the six slots
+    std::array<QLabel*, 6> L_L;           // L_L1 to L_L6, their language names
     LbButton* Btn_Prev;
     LbButton* Btn_Next;
     QLabel* L_Page_Lang;
@@ -60,7 +62,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();

@@ -56,7 +56,7 @@ TEST_F(SoftOptions, SevenLanguagesGiveTwoPages)
     EXPECT_FALSE(Options().I_L[0]->isHidden());
     for (int slot = 1; slot < 6; ++slot)
         EXPECT_TRUE(Options().I_L[slot]->isHidden()) << slot;
-    EXPECT_EQ(Options().L_L[0]->pos(), QPoint(80, 56));
+    EXPECT_EQ(Options().L_L[0]->mapTo(Options().TS_Language, QPoint(0, 0)), QPoint(80, 56));
     EXPECT_EQ(Options().L_Page_Lang->text(), "Page 2 / 2");
     EXPECT_FALSE(Options().Btn_Prev->isHidden());
     EXPECT_TRUE(Options().Btn_Next->isHidden());
