@@ -33,6 +33,7 @@ void Language_Slot::Show_Language(const QString& language, const std::optional<Q
     Flag->setVisible(flag.has_value());
     Language = language;
     setAccessibleName(language);
+    Flag->setAccessibleName(language);
     Fit();
     show();
 }

@@ -275,6 +275,7 @@ TEST_F(Accessibility, FoldButtonsTabsAndLanguageSlotsAreNamedByWhatTheyAreFor)
             EXPECT_EQ(control->role(), QAccessible::PushButton);
             EXPECT_EQ(control->text(QAccessible::Name), Shipped_Languages[slot]);
             EXPECT_TRUE(control->state().focusable);
+            EXPECT_EQ(Name_Of(options.I_L[slot]), Shipped_Languages[slot]) << "the flag picture";
         }
         options.hide();
     }
