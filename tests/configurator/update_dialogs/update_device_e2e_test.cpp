@@ -147,7 +147,7 @@ TEST_F(UpdateDevice, RunsCutShortAreSaidWhenSerupdateHasClosed)
     };
 
     const int before = device.Counted().Requests;
-    std::unique_ptr<QTimer> interrupt(once_served(before + 5, [this] {
+    std::unique_ptr<QTimer> interrupt(once_served(before + 4, [this] {
         QFile pid(Path("serupdate.pid"));
         ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
         ASSERT_EQ(::kill(pid.readAll().trimmed().toInt(), SIGTERM), 0);
