@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <algorithm>
 
 Language_Slot::Language_Slot(QWidget* parent, QPoint flagAt, QPoint nameAt, int flagSize) : QAbstractButton(parent)
 {
