@@ -8,6 +8,7 @@
 #include "options/version_check.h"
 #include "projects/dialog_panels.h"
 #include "widgets/lb_button.h"
+#include "widgets/link_label.h"
 #include "widgets/message_box.h"
 #include "widgets/window_look.h"
 
@@ -98,7 +99,7 @@ void TFSoftOptions::Place_Connection_Page()
 
     Btn_Check_Update = Make_Dialog_Button(TS_Con_Options, 36, 78, 220, 28);
     connect(Btn_Check_Update, &QPushButton::clicked, this, &TFSoftOptions::Btn_Check_UpdateClick);
-    LL_Check_Update = new QLabel(TS_Con_Options);
+    LL_Check_Update = new Link_Label(TS_Con_Options);
     LL_Check_Update->move(40, 120);
     // The link's target is always the download page built from the setting, never an answer.
     connect(LL_Check_Update, &QLabel::linkActivated, this, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
@@ -237,13 +238,10 @@ bool TFSoftOptions::Check_Version()
 
 void TFSoftOptions::Btn_Check_UpdateClick()
 {
-    if (Check_Version()) {
-        LL_Check_Update->setTextFormat(Qt::RichText);
-        LL_Check_Update->setText(Download_Link(Text(52)));
-    } else {
-        LL_Check_Update->setTextFormat(Qt::PlainText);
-        LL_Check_Update->setText(Text(53));
-    }
+    if (Check_Version())
+        LL_Check_Update->Show_Link(Download_Link(Text(52)));
+    else
+        LL_Check_Update->Show_Text(Text(53));
     LL_Check_Update->adjustSize();
     LL_Check_Update->show();
 }

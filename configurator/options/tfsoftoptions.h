@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/link_label.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <array>
@@ -55,7 +57,7 @@ public:
     QCheckBox* CB_En_Con;
     QCheckBox* CB_Update;
     LbButton* Btn_Check_Update;
-    QLabel* LL_Check_Update;
+    Link_Label* LL_Check_Update;
     QWidget* P_Button;
     LbButton* Btn_OK;
     LbButton* Btn_Cancel;

@@ -5,6 +5,8 @@
 #include "configurator_driver.h"
 #include "device_config/par_gen_file.h"
 #include "files/settings_file.h"
+#include "opened_links.h"
+#include "options/maker_web_server.h"
 #include "options/language_slot.h"
 #include "projects/update_history.h"
 #include "shipped_languages.h"
@@ -193,6 +195,34 @@ TEST_F(Keyboard, TabReachesEveryEnabledControlOfEveryWindow)
         if (window != &windows.FVeldrinoFirmWare)
             window->hide();
     }
+}
+
+// Whether `widget` looks different with the focus than without it.
+bool Shows_Its_Focus(QWidget* widget)
+{
+    if (!Tab_To(widget))
+        return false;
+    const QImage focused = widget->grab().toImage();
+    QTest::keyClick(widget, Qt::Key_Tab);
+    return QApplication::focusWidget() != widget && widget->grab().toImage() != focused;
+}
+
+// The maker's link in the main window opens with Enter or Space; it and the language slots show
+// where the focus is.
+TEST_F(Keyboard, MakersLinkOpensFromTheKeyboardAndFocusIsSeen)
+{
+    TFVeldrinoFirmWare& main = session->Main();
+    Opened_Links opened;
+    Press(main.L_Tavrin, Qt::Key_Return);
+    Press(main.L_Tavrin, Qt::Key_Space);
+    EXPECT_EQ(opened.Links, QList<QUrl>(2, QUrl(Maker_Home_Page())));
+    EXPECT_TRUE(Shows_Its_Focus(main.L_Tavrin));
+
+    TFSoftOptions& options = session->Windows().FSoftOptions;
+    options.show();
+    EXPECT_TRUE(Shows_Its_Focus(options.Btn_L[0]));
+    EXPECT_TRUE(opened.Links.size() == 2) << "Tab alone opens nothing";
+    options.hide();
 }
 
 // A configuration made, set and written into the device, and the language changed, with keys alone.
