@@ -10,6 +10,7 @@
 #include "options/language_slot.h"
 #include "projects/update_history.h"
 #include "shipped_languages.h"
+#include "update_dialogs/echo_client.h"
 #include "sim_device.h"
 #include "widgets/lb_button.h"
 
@@ -134,6 +135,12 @@ void Choose(QComboBox* list, const QString& text, bool byData = false)
     FAIL() << text.toStdString() << " is not in the list";
 }
 
+// Answers every echo at once, so that the Ethernet dialog's second step opens.
+class Answering_Echo : public Echo_Client {
+public:
+    int Echo(const QString&, const QByteArray& data, std::chrono::milliseconds) override { return int(data.size()); }
+};
+
 class Keyboard : public testing::Test {
 protected:
     void SetUp() override
@@ -163,6 +170,7 @@ TEST_F(Keyboard, TabReachesEveryEnabledControlOfEveryWindow)
     session->Create_Configuration("Plant1", "RP-ETH", "9600", "ODD");
     TFSoftOptions& options = windows.FSoftOptions;
     TFBootSer& serial = windows.FBootSer;
+    TFBootTCP& ethernet = windows.FBootTCP;
     // Each window as it opens, then in each state that shows other controls.
     const std::function<void()> opened = [] {};
     const QList<QPair<QWidget*, QList<std::function<void()>>>> windowStates = {
@@ -178,8 +186,22 @@ TEST_F(Keyboard, TabReachesEveryEnabledControlOfEveryWindow)
               options.CB_Update->setChecked(true);
           }}},
         {&windows.FParGen, {opened}},
-        {&windows.FBootTCP, {opened}},
-        {&serial, {opened, [&] { serial.Btn_Next->click(); }}},
+        {&ethernet,
+         {opened,
+          [&] {
+              ethernet.Set_Echo_Client(std::make_unique<Answering_Echo>());
+              for (QLineEdit* part : {ethernet.E_IP1, ethernet.E_IP2, ethernet.E_IP3, ethernet.E_IP4})
+                  part->setText(part == ethernet.E_IP1 ? "127" : part == ethernet.E_IP4 ? "1" : "0");
+              ethernet.Btn_Ping->click();
+              ethernet.Btn_Next->click();
+              EXPECT_TRUE(ethernet.Btn_Update->isVisible()) << "the Ethernet dialog's second step";
+          }}},
+        {&serial,
+         {opened,
+          [&] {
+              serial.Btn_Next->click();
+              EXPECT_TRUE(serial.Btn_Update->isVisible()) << "the serial dialog's second step";
+          }}},
         {&windows.FDownloadHardware, {opened}},
         {&windows.FHistory, {opened}},
     };
