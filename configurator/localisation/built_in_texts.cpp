@@ -155,21 +155,20 @@ constexpr auto Texts_In_English = std::to_array<const char*>({
     /* 142 */ "Details",
     /* 143 */ "The update record could not be written:",
     /* 144 */ "The history could not be exported:",
-    // 145 to 158 are kept for texts of other windows.
-    /* 145 */ "",
-    /* 146 */ "",
-    /* 147 */ "",
-    /* 148 */ "",
-    /* 149 */ "",
-    /* 150 */ "",
-    /* 151 */ "",
-    /* 152 */ "",
-    /* 153 */ "",
-    /* 154 */ "",
-    /* 155 */ "",
-    /* 156 */ "",
-    /* 157 */ "",
-    /* 158 */ "",
+    /* 145 */ "",  // held for a text that comes with another change
+    /* 146 */ "",  // held for a text that comes with another change
+    /* 147 */ "",  // held for a text that comes with another change
+    /* 148 */ "",  // held for a text that comes with another change
+    /* 149 */ "",  // held for a text that comes with another change
+    /* 150 */ "",  // held for a text that comes with another change
+    /* 151 */ "",  // held for a text that comes with another change
+    /* 152 */ "",  // held for a text that comes with another change
+    /* 153 */ "The updater was not started: its command line cannot carry this path:",
+    /* 154 */ "It holds a double quote.",
+    /* 155 */ "It holds a NUL character.",
+    /* 156 */ "It is empty.",
+    /* 157 */ "",  // held for a text that comes with another change
+    /* 158 */ "",  // held for a text that comes with another change
     // What a serial update or read-back that did not end with "OK" says when serupdate has closed.
     /* 159 */ "The update of the device did not end with OK. Result:",
     /* 160 */ "The read-back of the configuration did not end with OK. Result:",

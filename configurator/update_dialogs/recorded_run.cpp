@@ -33,6 +33,9 @@ History_Record Run_Record(const Planned_Run& plan, const QByteArray& result, con
     const bool fromUpdater = !result.isEmpty() && Record_From_Result(result, &record);
     record.Kind = plan.Kind;
     record.Link = plan.Link;
+    // serupdate looks for the adapter when it ends, when one pulled out during the run is gone.
+    if (!plan.Adapter_Serial.isEmpty() || !fromUpdater)
+        record.Adapter_Serial = plan.Adapter_Serial;
     if (fromUpdater)
         return record;
     record.Time = started;
