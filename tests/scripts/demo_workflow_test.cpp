@@ -11,9 +11,10 @@
 #include "projects/update_history.h"
 #include "widgets/lb_button.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDir>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -88,10 +89,10 @@ TEST(DemoUsb, AdapterPluggedInWhileTheDialogIsOpenIsUpdatedThroughAndRecorded)
     EXPECT_TRUE(session.shown.isEmpty()) << session.shown.join("; ").toStdString();
 
     session.driver.Then(&session.Windows().FHistory, [&] {
-        QTableWidget* table = session.Windows().FHistory.Table;
+        const QAbstractItemModel* table = session.Windows().FHistory.Table->model();
         ASSERT_EQ(table->rowCount(), 1);
-        EXPECT_EQ(table->item(0, 2)->text(), "/dev/ttyUSB0 (DEMO0001)");
-        EXPECT_EQ(table->item(0, 3)->text(), "OK");
+        EXPECT_EQ(table->index(0, 2).data().toString(), "/dev/ttyUSB0 (DEMO0001)");
+        EXPECT_EQ(table->index(0, 3).data().toString(), "OK");
         session.Windows().FHistory.reject();
     });
     session.Click(session.Main().Btn_History);
