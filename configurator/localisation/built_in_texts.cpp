@@ -167,6 +167,14 @@ constexpr auto Texts_In_English = std::to_array<const char*>({
     /* 154 */ "It holds a double quote.",
     /* 155 */ "It holds a NUL character.",
     /* 156 */ "It is empty.",
+    /* 157 */ "",  // held for a text that comes with another change
+    /* 158 */ "",  // held for a text that comes with another change
+    // What a serial update or read-back that did not end with "OK" says when serupdate has closed.
+    /* 159 */ "The update of the device did not end with OK. Result:",
+    /* 160 */ "The read-back of the configuration did not end with OK. Result:",
+    /* 161 */ "Update History, in the main window, keeps the record of this run.",
+    // A screen reader's name for the tabs of the options dialog.
+    /* 162 */ "Pages of the options",
 });
 
 static_assert(Texts_In_English.size() == Built_In_Text_Count);

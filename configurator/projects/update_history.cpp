@@ -20,6 +20,12 @@ QString Status_Word(const QJsonValue& line)
 
 }  // namespace
 
+QStringList Status_Lines(const History_Record& record)
+{
+    return {QStringLiteral("INIT : ") + record.Init, QStringLiteral("FIRMWARE : ") + record.Firmware,
+            QStringLiteral("PROJECT : ") + record.Project};
+}
+
 QStringList History_Fields()
 {
     return {QStringLiteral("time"),          QStringLiteral("kind"),           QStringLiteral("link"),

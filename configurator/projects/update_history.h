@@ -35,6 +35,9 @@ struct History_Record {
 
 inline const QString Verdict_Unknown = QStringLiteral("UNKNOWN");
 
+// The three status lines of a record as serupdate shows them, such as "INIT : OK".
+QStringList Status_Lines(const History_Record& record);
+
 // The field names of the header row, in column order, and the members they name.
 QStringList History_Fields();
 QList<QString History_Record::*> History_Members();

@@ -21,8 +21,8 @@ struct Planned_Run {
 // netupdate tells no result, so its runs are recorded with what the configurator knows and the
 // verdict "UNKNOWN". The adapter's serial number is the plan's when it names one. A record that
 // cannot be written is said in a message box; the run is not affected by it. Nothing is recorded
-// without an active configuration.
-void Start_Recorded_Run(const QString& updater, const QString& parameter, const Planned_Run& plan);
+// without an active configuration. Returns the record of the run.
+History_Record Start_Recorded_Run(const QString& updater, const QString& parameter, const Planned_Run& plan);
 
 // The record of a run from what the configurator knows of it, and serupdate's result record when
 // there is one (`result` empty otherwise). `started` is the ISO 8601 time it began; `exitStatus` and

@@ -4,6 +4,7 @@
 #include "device_config/image_reader.h"
 #include "update_dialogs/port_monitor.h"
 #include "update_dialogs/recorded_run.h"
+#include "update_dialogs/run_outcome.h"
 #include "update_dialogs/serial_ports.h"
 #include "widgets/accessible_names.h"
 #include "widgets/lb_button.h"
@@ -141,15 +142,18 @@ void TFBootSer::Btn_UpdateClick()
         return;
     values.Last_Port = port;
     // Taken now: an adapter pulled during the run is gone when the run ends.
-    Start_Recorded_Run(updater, command.Parameter,
-                       {.Kind = Read_Back() ? QStringLiteral("read-back") : QStringLiteral("update"),
-                        .Link = QStringLiteral("serial"),
-                        .Port = port,
-                        .Operations = Operation_Tokens(operations),
-                        .Hardware_Type = Hardware_Type,
-                        .Firmware_Path = {},
-                        .Image_Path = image,
-                        .Adapter_Serial = Adapter_Serial_At(port)});
+    const History_Record record
+        = Start_Recorded_Run(updater, command.Parameter,
+                             {.Kind = Read_Back() ? QStringLiteral("read-back") : QStringLiteral("update"),
+                              .Link = QStringLiteral("serial"),
+                              .Port = port,
+                              .Operations = Operation_Tokens(operations),
+                              .Hardware_Type = Hardware_Type,
+                              .Firmware_Path = {},
+                              .Image_Path = image,
+                              .Adapter_Serial = Adapter_Serial_At(port)});
+    // The run's outcome is said before the reader tells what it made of the image.
+    Say_Run_Outcome(record);
     if (Read_Back())
         Bin_To_ParGen(image, Hardware_Type);
 }

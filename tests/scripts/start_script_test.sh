@@ -136,6 +136,8 @@ layout_and_reuse)
     [ "$firmware" = fw_rpeth.sim ] || [ "$size" -le 131072 ] || fail "$firmware does not fit the firmware area"
   done
   device_stopped
+  # A new workspace has the demo's port as its last port (the demo workflow test reads it all).
+  grep -qF "<port>$DEMO_FOLDER/ttySIM0</port>" "$DEMO_FOLDER/Veldrin.xml" || fail "the new settings file does not name the demo's port"
 
   # The user's configuration, settings and a firmware file of their own outlive a second run.
   mkdir -p "$DEMO_FOLDER/PROJECTS/Plant1"

@@ -417,7 +417,10 @@ TEST_F(PortRuns, AnAdapterPulledDuringTheRunIsRecordedWithItsSerialNumber)
     ASSERT_EQ(history.size(), 1);
     EXPECT_EQ(QStringList({history[0].Port, history[0].Adapter_Serial, history[0].Verdict}),
               QStringList({"/dev/ttyUSB0", "A50285BI", "FAILED"}));
-    EXPECT_TRUE(shown.isEmpty()) << shown.join(" | ").toStdString();
+    // The failed run is said once the updater has ended, with the lines of its record.
+    EXPECT_EQ(shown, QStringList{"The update of the device did not end with OK. Result: FAILED\nINIT : OK\n"
+                                 "FIRMWARE : Error\nPROJECT : Waiting...\n\n"
+                                 "Update History, in the main window, keeps the record of this run."});
 }
 
 }  // namespace

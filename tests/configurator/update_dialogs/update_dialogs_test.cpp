@@ -133,7 +133,10 @@ TEST_F(UpdateDialogs, SerialUpdateGoesThroughBothSteps)
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].Arguments, (QStringList{"/tmp/sim-b", "FW", "NO", "PW", "NO", Path("MASTER") + "/",
                                                Path("PROJECTS/Plant1/bin/bank_A.bin"), "1"}));
-    EXPECT_TRUE(shown.isEmpty()) << shown.join("; ").toStdString();
+    // The probe leaves no result record: the run's result is unknown, and said so.
+    EXPECT_EQ(shown, QStringList{"The update of the device did not end with OK. Result: UNKNOWN\n"
+                                 "the updater ended without a result record; exit status 0\n\n"
+                                 "Update History, in the main window, keeps the record of this run."});
     EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open after an update";
 }
 
@@ -173,7 +176,11 @@ TEST_F(UpdateDialogs, SerialReadBackIsOneStepWithFixedOperations)
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].Arguments, (QStringList{"/tmp/sim-a", "NO", "NO", "NO", "PR", Path("MASTER") + "/",
                                                Path("DOWNLOAD/bank_A.bin"), "1"}));
-    EXPECT_EQ(shown, QStringList{"Error in the file of configuration"}) << "the probe leaves no image";
+    // The run's unknown result first, then what the reader makes of the image the probe did not leave.
+    EXPECT_EQ(shown, (QStringList{"The read-back of the configuration did not end with OK. Result: UNKNOWN\n"
+                                  "the updater ended without a result record; exit status 0\n\n"
+                                  "Update History, in the main window, keeps the record of this run.",
+                                  "Error in the file of configuration"}));
 }
 
 // The port that an update or a read-back was started on is chosen first at the next opening.
