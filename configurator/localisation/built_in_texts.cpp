@@ -155,26 +155,16 @@ constexpr auto Texts_In_English = std::to_array<const char*>({
     /* 142 */ "Details",
     /* 143 */ "The update record could not be written:",
     /* 144 */ "The history could not be exported:",
-    /* 145 */ "",  // held for a text that comes with another change
-    /* 146 */ "",  // held for a text that comes with another change
-    /* 147 */ "",  // held for a text that comes with another change
-    /* 148 */ "",  // held for a text that comes with another change
-    /* 149 */ "",  // held for a text that comes with another change
-    /* 150 */ "",  // held for a text that comes with another change
-    /* 151 */ "",  // held for a text that comes with another change
-    /* 152 */ "",  // held for a text that comes with another change
-    /* 153 */ "The updater was not started: its command line cannot carry this path:",
-    /* 154 */ "It holds a double quote.",
-    /* 155 */ "It holds a NUL character.",
-    /* 156 */ "It is empty.",
-    /* 157 */ "",  // held for a text that comes with another change
-    /* 158 */ "",  // held for a text that comes with another change
+    /* 145 */ "The updater was not started: its command line cannot carry this path:",
+    /* 146 */ "It holds a double quote.",
+    /* 147 */ "It holds a NUL character.",
+    /* 148 */ "It is empty.",
     // What a serial update or read-back that did not end with "OK" says when serupdate has closed.
-    /* 159 */ "The update of the device did not end with OK. Result:",
-    /* 160 */ "The read-back of the configuration did not end with OK. Result:",
-    /* 161 */ "Update History, in the main window, keeps the record of this run.",
+    /* 149 */ "The update of the device did not end with OK. Result:",
+    /* 150 */ "The read-back of the configuration did not end with OK. Result:",
+    /* 151 */ "Update History, in the main window, keeps the record of this run.",
     // A screen reader's name for the tabs of the options dialog.
-    /* 162 */ "Pages of the options",
+    /* 152 */ "Pages of the options",
 });
 
 static_assert(Texts_In_English.size() == Built_In_Text_Count);

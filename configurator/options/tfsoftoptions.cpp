@@ -36,7 +36,7 @@ constexpr SlotPlace Slot_Places[Languages_Per_Page] = {
 };
 constexpr int Flag_Size = Flag_Slot_Size;
 // A screen reader's name for the tabs, past the original table.
-constexpr int Text_Option_Pages = 162;
+constexpr int Text_Option_Pages = 152;
 
 }  // namespace
 

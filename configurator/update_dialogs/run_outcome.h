@@ -6,9 +6,9 @@
 
 // Entries of the text table for what the technician is told after a serial run, past the original
 // table.
-inline constexpr int Text_Update_Not_Ok = 159;
-inline constexpr int Text_Read_Back_Not_Ok = 160;
-inline constexpr int Text_See_Update_History = 161;
+inline constexpr int Text_Update_Not_Ok = 149;
+inline constexpr int Text_Read_Back_Not_Ok = 150;
+inline constexpr int Text_See_Update_History = 151;
 
 // What a serial run whose verdict is not "OK" leaves to be said: the verdict, the three status
 // lines as the run's record holds them (or, without them, the record's note), and where the record

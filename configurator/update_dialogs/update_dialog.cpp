@@ -104,16 +104,16 @@ bool Command_Fits(const Updater_Command& command)
 {
     const auto reason = [&] {
         switch (command.Fault) {
-        case Word_Fault::Double_Quote: return Text(154);
-        case Word_Fault::Nul_Character: return Text(155);
-        case Word_Fault::Empty: return Text(156);
+        case Word_Fault::Double_Quote: return Text(146);
+        case Word_Fault::Nul_Character: return Text(147);
+        case Word_Fault::Empty: return Text(148);
         case Word_Fault::None: break;
         }
         return QString();
     };
     if (command.Fits())
         return true;
-    Show_Message(MessageKind::Error, Text(153) + QLatin1Char('\n') + Visible_Text(command.Unfit_Path)
+    Show_Message(MessageKind::Error, Text(145) + QLatin1Char('\n') + Visible_Text(command.Unfit_Path)
                                          + QLatin1Char('\n') + reason());
     return false;
 }
