@@ -2,11 +2,7 @@
 
 namespace Fault_Space {
 
-namespace {
-
-constexpr int64_t Ms = 1000;
-
-Link_Fault Make(Link_Fault::Kind kind, int frame, int position = 0, int64_t delay = 0, std::string extra = {})
+Link_Fault Make(Link_Fault::Kind kind, int frame, int position, int64_t delay, std::string extra)
 {
     Link_Fault fault;
     fault.What = kind;
@@ -15,6 +11,24 @@ Link_Fault Make(Link_Fault::Kind kind, int frame, int position = 0, int64_t dela
     fault.Delay = delay;
     fault.Extra = std::move(extra);
     return fault;
+}
+
+Link_Fault Burst(Link_Fault::Kind kind, int frame, int count)
+{
+    Link_Fault fault = Make(kind, frame);
+    fault.Count = count;
+    return fault;
+}
+
+namespace {
+
+constexpr int64_t Ms = 1000;
+
+// Delays around the waits a device is given: the 10 ms quiet pause, 0.5 s, 11 s.
+const std::vector<int64_t>& Device_Delays()
+{
+    static const std::vector<int64_t> delays = {5 * Ms, 15 * Ms, 450 * Ms, 550 * Ms, 3000 * Ms, 10900 * Ms, 11500 * Ms};
+    return delays;
 }
 
 std::vector<uint8_t> Pattern(size_t length, int seed)
@@ -35,7 +49,7 @@ const std::vector<int64_t>& Delays()
     return delays;
 }
 
-std::vector<Link_Fault> At(int frame, bool wide)
+std::vector<Link_Fault> At(int frame, bool wide, bool behaviours)
 {
     using F = Link_Fault;
     std::vector<Link_Fault> faults = {
@@ -69,7 +83,55 @@ std::vector<Link_Fault> At(int frame, bool wide)
         faults.push_back(Make(F::Corrupt, frame, -2));
         faults.push_back(Make(F::Stray, frame, 0, 0, "######"));
     }
+    if (behaviours) {
+        for (int64_t delay : Device_Delays()) {
+            faults.push_back(Make(F::Quiet, frame, 0, delay));
+            if (delay < 1000 * Ms)
+                faults.push_back(Make(F::Twice, frame, 0, delay));
+        }
+        faults.push_back(Make(F::Reset, frame, 0, 15 * Ms));
+        faults.push_back(Make(F::Reset, frame, 0, 450 * Ms));
+        faults.push_back(Burst(F::LoseAnswer, frame, 31));
+        faults.push_back(Burst(F::LoseAnswer, frame, 41));
+        faults.push_back(Burst(F::LoseRequest, frame, 35));
+    }
     return faults;
+}
+
+const std::vector<Device_Behaviour>& Behaviours()
+{
+    static const std::vector<Device_Behaviour> behaviours = [] {
+        std::vector<Device_Behaviour> all;
+        for (Strictness strict : {Strictness::Err, Strictness::Silent}) {
+            Device_Behaviour b;
+            b.Strict = strict;
+            all.push_back(b);
+        }
+        for (auto [data, ack] : {std::pair{480 * Ms, 10000 * Ms}, std::pair{520 * Ms, 11500 * Ms}}) {
+            Device_Behaviour b;
+            b.DataUs = data;
+            b.AckUs = ack;
+            all.push_back(b);
+        }
+        for (Busy_Mode busy : {Busy_Mode::Queue, Busy_Mode::Lose, Busy_Mode::Overrun}) {
+            Device_Behaviour b;
+            b.Busy = busy;
+            b.SlowPageUs = 600 * Ms;
+            all.push_back(b);
+            b.SlowPageUs = 0;
+            if (busy != Busy_Mode::Queue)
+                all.push_back(b);
+        }
+        Device_Behaviour everything;
+        everything.Strict = Strictness::Err;
+        everything.Busy = Busy_Mode::Overrun;
+        everything.DataUs = 480 * Ms;
+        everything.AckUs = 10000 * Ms;
+        everything.SlowPageUs = 600 * Ms;
+        all.push_back(everything);
+        return all;
+    }();
+    return behaviours;
 }
 
 std::vector<Model_Case> Cases(Link_Job job)
@@ -97,7 +159,7 @@ std::vector<Model_Case> Cases(Link_Job job)
     return cases;
 }
 
-std::vector<Link_Fault> Random(std::mt19937_64& random, int frames, int maxFaults)
+std::vector<Link_Fault> Random(std::mt19937_64& random, int frames, int maxFaults, bool behaviours)
 {
     using F = Link_Fault;
     auto pick = [&](int64_t below) { return static_cast<int64_t>(random() % static_cast<uint64_t>(below)); };
@@ -108,6 +170,16 @@ std::vector<Link_Fault> Random(std::mt19937_64& random, int frames, int maxFault
         const int position = static_cast<int>(pick(300)) - 20;  // negative: from the end
         const int64_t delay = pick(3) == 0 ? Delays()[static_cast<size_t>(pick(static_cast<int64_t>(Delays().size())))]
                                            : pick(pick(4) == 0 ? 60000 * Ms : 1500 * Ms);
+        if (behaviours && pick(4) == 0) {
+            const int64_t around = Device_Delays()[static_cast<size_t>(pick(static_cast<int64_t>(Device_Delays().size())))];
+            switch (pick(4)) {
+            case 0: faults.push_back(Make(F::Twice, frame, 0, pick(2) ? Device_Delays()[static_cast<size_t>(pick(4))] : pick(100 * Ms))); break;
+            case 1: faults.push_back(Make(F::Reset, frame, 0, pick(1000 * Ms))); break;
+            case 2: faults.push_back(Make(F::Quiet, frame, 0, pick(2) ? around : pick(15000 * Ms))); break;
+            default: faults.push_back(Burst(pick(3) ? F::LoseAnswer : F::LoseRequest, frame, 2 + static_cast<int>(pick(45)))); break;
+            }
+            continue;
+        }
         switch (pick(20)) {
         case 0: case 1: faults.push_back(Make(F::LoseRequest, frame)); break;
         case 2: case 3: case 4: faults.push_back(Make(F::LoseAnswer, frame)); break;

@@ -127,7 +127,7 @@ Model_Result Run_Link_Model(const Model_Case& test, int64_t cleanUs, LinkTrace* 
     std::fill(memory.Memory(0)->begin() + AreaStart + static_cast<long>(test.Before.size()),
               memory.Memory(0)->begin() + AreaStart + static_cast<long>(std::max(test.Before.size(), test.File.size())),
               uint8_t{0xFF});
-    SimLinkPort port(memory, test.Faults, test.DeviceUs);
+    SimLinkPort port(memory, test.Faults, test.DeviceUs, test.Device);
     BootLink link(port);
     link.SetTrace(trace);
     port.SetTrace(trace);

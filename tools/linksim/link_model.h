@@ -20,6 +20,7 @@ struct Model_Case {
     uint32_t DeviceId = 37;
     std::vector<Link_Fault> Faults;
     int64_t DeviceUs = 2000;      // the device's own time before each answer
+    Device_Behaviour Device;      // strict, slow or busy: for the whole run
 };
 
 struct Model_Result {

@@ -39,6 +39,9 @@ const char* Kind_Name(Link_Fault::Kind kind)
     case Link_Fault::CorruptWrite: return "corrupt-write";
     case Link_Fault::StopListening: return "stop-listening";
     case Link_Fault::Vanish: return "vanish";
+    case Link_Fault::Twice: return "twice";
+    case Link_Fault::Reset: return "reset";
+    case Link_Fault::Quiet: return "quiet";
     }
     return "?";
 }
@@ -49,26 +52,34 @@ std::string Link_Fault::Describe() const
 {
     char text[96];
     int n = std::snprintf(text, sizeof text, "%s@%d", Kind_Name(What), Frame);
+    if (Count > 1)
+        n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " x%d", Count);
     if (What == Cut || What == Split || What == Corrupt)
         n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " pos %d", Position);
-    if (What == Split || What == Late)
+    if (What == Split || What == Late || What == Twice || What == Reset || What == Quiet)
         n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " %lld ms", static_cast<long long>(Delay / 1000));
     if (What == Stray)
         std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " +%zu bytes", Extra.size());
     return text;
 }
 
-SimLinkPort::SimLinkPort(Device_Memory& memory, std::vector<Link_Fault> faults, int64_t deviceUs)
+SimLinkPort::SimLinkPort(Device_Memory& memory, std::vector<Link_Fault> faults, int64_t deviceUs,
+                         const Device_Behaviour& behaviour)
     : Loader(memory)
     , Faults(std::move(faults))
-    , DeviceUs(deviceUs)
+    , DataUs(behaviour.DataUs.value_or(deviceUs))
+    , AckUs(behaviour.AckUs.value_or(deviceUs))
+    , Banner(behaviour.Banner)
 {
+    Loader.SetStrict(behaviour.Strict);
+    Loader.SetSlowPages(behaviour.SlowPageUs, behaviour.PageBytes);
+    Intake.SetBusyMode(behaviour.Busy);
 }
 
 const Link_Fault* SimLinkPort::FaultFor(Link_Fault::Kind kind, int frame) const
 {
     for (const Link_Fault& fault : Faults)
-        if (fault.What == kind && fault.Frame == frame)
+        if (fault.What == kind && fault.Frame <= frame && frame < fault.Frame + fault.Count)
             return &fault;
     return nullptr;
 }
@@ -96,23 +107,44 @@ int SimLinkPort::Write(const char* data, int count)
             Deaf = true;
     }
     CheckPresent();
+    // The frame follows any bytes still on their way to the device.
+    const int64_t from = std::max(Now, InputFreeAt);
+    InputFreeAt = from + count * CharUs();
     if (Deaf || FaultFor(Link_Fault::LoseRequest, frame)) {
         if (Trace)
             Trace->Linef("device: frame %d at %.1f ms lost", frame, Now / 1000.0);
         return count;
     }
-    std::string request(data, static_cast<size_t>(count));
-    if (request.empty() || request.back() != '\r')
-        return count;  // the device waits for the rest of a frame that never comes
-    request.pop_back();
-    const Boot_Loader::Answer answer = Loader.Handle(request, FaultFor(Link_Fault::CorruptWrite, frame) != nullptr);
-    Answer(frame, Now + count * CharUs(), answer.Bytes);
+    for (int i = 0; i < count; ++i)
+        if (std::optional<Request_Intake::Request> request = Intake.Take(data[i], from + (i + 1) * CharUs()))
+            Serve(frame, *request);
     return count;
 }
 
-void SimLinkPort::Answer(int frame, int64_t receivedAt, std::string answer)
+void SimLinkPort::Serve(int frame, const Request_Intake::Request& request)
 {
-    int64_t start = std::max(receivedAt + DeviceUs, DeviceFreeAt);
+    if (const Link_Fault* reset = FaultFor(Link_Fault::Reset, frame))
+        return Reset(request.Complete, reset->Delay);
+    if (const Link_Fault* quiet = FaultFor(Link_Fault::Quiet, frame)) {
+        Intake.DeafUntil(std::max(request.Complete, DeviceFreeAt) + quiet->Delay);
+        if (Trace)
+            Trace->Linef("device: frame %d at %.1f ms, quiet until %.1f ms", frame, Now / 1000.0,
+                         (std::max(request.Complete, DeviceFreeAt) + quiet->Delay) / 1000.0);
+        return;
+    }
+    const Boot_Loader::Answer answer = Loader.Handle(request.Text, FaultFor(Link_Fault::CorruptWrite, frame) != nullptr);
+    if (answer.Silent) {
+        if (Trace)
+            Trace->Linef("device: frame %d at %.1f ms ignored", frame, Now / 1000.0);
+        return;
+    }
+    Answer(frame, request.Complete, answer);
+}
+
+void SimLinkPort::Answer(int frame, int64_t receivedAt, const Boot_Loader::Answer& reply)
+{
+    std::string answer = reply.Bytes;
+    int64_t start = std::max(receivedAt + (reply.IsData ? DataUs : AckUs) + reply.ExtraUs, DeviceFreeAt);
     if (const Link_Fault* late = FaultFor(Link_Fault::Late, frame))
         start += late->Delay;
     if (const Link_Fault* corrupt = FaultFor(Link_Fault::Corrupt, frame)) {
@@ -133,10 +165,7 @@ void SimLinkPort::Answer(int frame, int64_t receivedAt, std::string answer)
         splitAt = static_cast<size_t>(std::clamp(Offset(split->Position, answer.size()), 0, static_cast<int>(answer.size())));
         gap = split->Delay;
     }
-    if (Next == Incoming.size()) {
-        Incoming.clear();
-        Next = 0;
-    }
+    ForgetRead();
     int64_t at = start;
     for (size_t i = 0; i < answer.size(); ++i) {
         if (i == splitAt)
@@ -149,6 +178,42 @@ void SimLinkPort::Answer(int frame, int64_t receivedAt, std::string answer)
     if (Trace)
         Trace->Linef("device: frame %d at %.1f ms, answer %zu of %zu bytes from %.1f to %.1f ms", frame, Now / 1000.0,
                      arriving, answer.size(), start / 1000.0, at / 1000.0);
+    if (const Link_Fault* twice = FaultFor(Link_Fault::Twice, frame)) {
+        Schedule(answer, at + twice->Delay);
+        if (Trace)
+            Trace->Linef("device: frame %d answered again from %.1f ms", frame, (at + twice->Delay) / 1000.0);
+    }
+    Intake.BusyUntil(DeviceFreeAt);
+}
+
+void SimLinkPort::Reset(int64_t at, int64_t waitUs)
+{
+    const auto dropped = std::find_if(Incoming.begin() + static_cast<long>(Next), Incoming.end(),
+                                      [at](const Arrival& arrival) { return arrival.At > at; });
+    Incoming.erase(dropped, Incoming.end());
+    Loader.Restart();
+    Schedule(Banner, at + waitUs);
+    Intake.DeafUntil(DeviceFreeAt);
+    if (Trace)
+        Trace->Linef("device: reset at %.1f ms, banner from %.1f to %.1f ms", at / 1000.0, (at + waitUs) / 1000.0,
+                     DeviceFreeAt / 1000.0);
+}
+
+void SimLinkPort::ForgetRead()
+{
+    if (Next == Incoming.size()) {
+        Incoming.clear();
+        Next = 0;
+    }
+}
+
+void SimLinkPort::Schedule(const std::string& bytes, int64_t from)
+{
+    ForgetRead();
+    int64_t at = from;
+    for (char byte : bytes)
+        Incoming.push_back({at += CharUs(), byte});
+    DeviceFreeAt = at;
 }
 
 int SimLinkPort::Read(char* buffer, int count)

@@ -1,5 +1,7 @@
 #include "boot_loader.h"
 
+#include <algorithm>
+
 // The device reads and writes frames with code of its own, apart from the updater's, so that a fault
 // in the updater's frame code cannot hide behind the same fault here.
 
@@ -36,6 +38,35 @@ std::string Ack(const char* command, bool ok)
     return std::string(command) + (ok ? ":O.K.\r" : ":ERR!\r");
 }
 
+struct Area {
+    int Selector;
+    uint32_t First;
+    uint32_t Last;
+};
+// The memory map as the updater addresses it.
+constexpr Area Areas[] = {
+    {0, 0x4000, 0x23FFF}, {0, 0x24000, 0x27FFF}, {0, 0x28000, 0x3BFFF}, {0, 0x3F000, 0x3F07F},
+    {1, 0x0000, 0xFFFF},  {1, 0x10000, 0x1FFFF},
+};
+
+// The requests the updater is meant to send: reads and writes of one 128-byte block at an area's
+// first address plus a multiple of 128, the erase of external memory and the 57-byte test read of
+// external memory at 0; each exactly as long as its kind.
+bool Specified(const std::string& frame, uint32_t selector, uint32_t address, uint32_t command, uint32_t length)
+{
+    if (command == 0x04)
+        return frame.size() == 14 && selector == 1 && address == 0 && length == 0;
+    if (command == 0x03 && selector == 1 && address == 0 && length == 57)
+        return frame.size() == 14;
+    if ((command != 0x02 && command != 0x03) || length != 128 || frame.size() != (command == 0x02 ? 14 + 2 * 128 + 2 : 14))
+        return false;
+    for (const Area& area : Areas)
+        if (static_cast<uint32_t>(area.Selector) == selector && address >= area.First && address + 127 <= area.Last
+            && (address - area.First) % 128 == 0)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 bool Boot_Loader::StartLog(const std::string& path)
@@ -45,6 +76,19 @@ bool Boot_Loader::StartLog(const std::string& path)
     return Log.good();
 }
 
+void Boot_Loader::SetSlowPages(int64_t extraUs, uint32_t pageBytes)
+{
+    SlowPageUs = extraUs;
+    PageBytes = pageBytes > 0 ? pageBytes : 1024;
+    Erased.clear();
+}
+
+void Boot_Loader::Blank(int selector)
+{
+    Memory.Erase(selector);
+    std::erase_if(Erased, [selector](const std::pair<int, uint32_t>& page) { return page.first == selector; });
+}
+
 Boot_Loader::Answer Boot_Loader::Handle(const std::string& frame, bool corruptWrite)
 {
     ++Count.Requests;
@@ -52,16 +96,42 @@ Boot_Loader::Answer Boot_Loader::Handle(const std::string& frame, bool corruptWr
     if (!Parse_Hex(frame, 0, 2, selector) || !Parse_Hex(frame, 2, 6, address) || !Parse_Hex(frame, 8, 2, command)
         || !Parse_Hex(frame, 10, 4, length)) {
         ++Count.Refused;
-        return {Ack("??", false), false};
+        return Refuse({Ack("??", false), false});
     }
     if (Log.is_open())
         Log << frame.substr(0, 14) << '\n' << std::flush;
+    if (Strict != Strictness::Off && !Specified(frame, selector, address, command, length)) {
+        ++Count.Refused;
+        return Refuse({});
+    }
     switch (command) {
     case 0x02: return Write(static_cast<int>(selector), address, length, frame, corruptWrite);
     case 0x03: return Read(static_cast<int>(selector), address, length);
     case 0x04: return Erase(static_cast<int>(selector));
-    default: ++Count.Refused; return {Ack("??", false), false};
+    default: ++Count.Refused; return Refuse({Ack("??", false), false});
     }
+}
+
+Boot_Loader::Answer Boot_Loader::Refuse(Answer lenient)
+{
+    switch (Strict) {
+    case Strictness::Off: return lenient;
+    case Strictness::Err: return {"ERR.\r", false};
+    case Strictness::Silent: break;
+    }
+    Answer nothing;
+    nothing.Silent = true;
+    return nothing;
+}
+
+int64_t Boot_Loader::PageTime(int selector, uint32_t address, uint32_t length)
+{
+    if (SlowPageUs <= 0 || length == 0)
+        return 0;
+    bool fresh = false;
+    for (uint32_t page = address / PageBytes; page <= (address + length - 1) / PageBytes; ++page)
+        fresh = Erased.insert({selector, page}).second || fresh;
+    return fresh ? SlowPageUs : 0;
 }
 
 Boot_Loader::Answer Boot_Loader::Write(int selector, uint32_t address, uint32_t length, const std::string& frame,
@@ -80,20 +150,22 @@ Boot_Loader::Answer Boot_Loader::Write(int selector, uint32_t address, uint32_t 
     good = good && Parse_Hex(frame, 14 + 2 * static_cast<size_t>(length), 2, sent) && sent == checksum;
     if (!good) {
         ++Count.Refused;
-        return {Ack("02", false), false};
+        return Refuse({Ack("02", false), false});
     }
     ++Count.Writes;
     if (corrupt && length > 0)
         data[0] = static_cast<char>(data[0] ^ 0x5A);
     std::copy(data.begin(), data.end(), Memory.Memory(selector)->begin() + address);
-    return {Ack("02", true), false};
+    Answer answer{Ack("02", true), false};
+    answer.ExtraUs = PageTime(selector, address, length);
+    return answer;
 }
 
 Boot_Loader::Answer Boot_Loader::Read(int selector, uint32_t address, uint32_t length)
 {
     if (!Memory.InRange(selector, address, length)) {
         ++Count.Refused;
-        return {Ack("03", false), false};
+        return Refuse({Ack("03", false), false});
     }
     ++Count.Reads;
     std::string reply;
@@ -113,9 +185,9 @@ Boot_Loader::Answer Boot_Loader::Erase(int selector)
 {
     if (!Memory.Memory(selector)) {
         ++Count.Refused;
-        return {Ack("04", false), false};
+        return Refuse({Ack("04", false), false});
     }
     ++Count.Erases;
-    Memory.Erase(selector);
+    Blank(selector);
     return {Ack("04", true), false};
 }

@@ -9,7 +9,8 @@ const std::map<std::string, int>& Default_Args()
 {
     static const std::map<std::string, int> defaults = {
         {"lose", 0}, {"corrupt", 0}, {"corrupt-write", 0}, {"late", 600}, {"split", 50}, {"lower", 0},
-        {"trailer", 0}, {"short", 2}, {"garbage", 20}, {"endless", 0},
+        {"trailer", 0}, {"short", 2}, {"garbage", 20}, {"endless", 0}, {"twice", 20}, {"reset", 100},
+        {"quiet", 3000},
     };
     return defaults;
 }
@@ -35,6 +36,11 @@ bool Fault_Set::Arm(const std::string& name, int count, int arg, int skip)
         return false;
     Armed[name] = {count, arg > 0 ? arg : known->second, skip};
     return true;
+}
+
+int Fault_Set::DefaultResetMs()
+{
+    return Default_Args().at("reset");
 }
 
 bool Fault_Set::Take(const std::string& name)
@@ -88,5 +94,6 @@ Fault_Set::Plan Fault_Set::Shape(std::string answer, bool isData)
         plan.Pieces.push_back({answer, late});
     }
     plan.Endless = Take("endless");
+    plan.TwiceAfterMs = TakeArg("twice", -1);
     return plan;
 }

@@ -10,6 +10,30 @@
 // Options (each has a control command of the same effect):
 //   --no-pace                  answer at once, without modelling the wire   (pace on|off)
 //   --delay MS                 device's own time before each answer, 2 ms   (delay MS)
+//   --delay-data MS            the same before each data reply only         (delay-data MS)
+//   --delay-ack MS             the same before each acknowledgement (and any other answer
+//                              that is not a data reply) only               (delay-ack MS)
+//   --strict err|silent        serve only the requests the updater is meant to send: block
+//                              reads and writes (128 bytes at an area's first address plus a
+//                              multiple of 128: program 0x4000-0x23FFF, 0x24000-0x27FFF,
+//                              0x28000-0x3BFFF, the identification block at 0x3F000; external
+//                              0x0000-0xFFFF, 0x10000-0x1FFFF), the erase of external memory
+//                              and the 57-byte read of external memory at 0; answer anything
+//                              else, and a frame of wrong length or checksum, with "ERR.\r" or
+//                              not at all; off (the default) serves whatever it can parse
+//                                                                            (strict off|err|silent)
+//   --busy MODE                bytes that arrive, by their paced arrival time, while the device
+//                              works on a request or sends an answer: queue (default: served in
+//                              turn), lose (a request that begins then is lost whole), overrun
+//                              (those bytes are lost; the rest of the frame is parsed as it is:
+//                              when strict, "ERR.\r" or nothing; when not, the head of whatever
+//                              is left is read as a request, so mostly "??:ERR!\r")
+//                                                                            (busy MODE)
+//   --slow-page MS[:BYTES]     the first write into each flash page of BYTES (1024) takes MS
+//                              more, as a page erase does; counted afresh after an erase of
+//                              the memory or a reset                         (slow-page MS [BYTES])
+//   --banner TEXT              what the device sends after a reset ("\r\nBOOT O.K.\r\n"
+//                              unless given; \r, \n, \\ as escapes)          (banner [TEXT])
 //   --id N                     identifier in the identification block at 0x3F000 (first four
 //                              bytes, big-endian); 0 unless given            (id N)
 //   --link PATH                also reach the port through a symbolic link  (link PATH)
@@ -26,22 +50,29 @@
 //   vanish                     close the port for good, as when a USB adapter is pulled out
 //   lose-rate N [SEED]         lose each answer with a chance of N in 10000, drawn from SEED
 //   stats                      "ok requests R writes W reads D erases E refused F"
+//   reset [MS]                 reset now: the answer on the line stops, queued ones are
+//                              dropped, and MS (100) later the banner is sent; nothing that
+//                              arrives before it has left is taken
 //   ping                       "ok"
 // MEM is "program" (selector 00, 256 KiB) or "external" (selector 01, 128 KiB); numbers may be
 // decimal or 0x-hexadecimal. Faults: lose, corrupt, corrupt-write, late, split, lower, trailer,
-// short, garbage, endless (see faults.h).
+// short, garbage, endless, twice, reset, quiet (see faults.h).
 //
 // The line runs at 115200 bit/s (ten bit times a byte) in both directions: a request is served
 // when its last byte would have arrived on a real wire, and answers leave at wire speed. Like a
 // real device it handles one request at a time: each answer begins its device delay after the
-// request is complete or after the previous answer has left, whichever is later.
+// request is complete or after the previous answer has left, whichever is later; the device is
+// busy from a request's end until its answer has left, which the busy mode judges each arriving
+// byte against.
 
 #include "control.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -73,6 +104,15 @@ bool Options_To_Commands(int argc, char** argv, std::vector<std::string>& comman
                     c = ' ';
             return text;
         };
+        // Options of one value that stand for the command of their name; where marked, colons
+        // part the command's values (--fault lose:3 is "fault lose 3").
+        static const std::pair<const char*, bool> valued[] = {
+            {"delay", false},  {"delay-data", false}, {"delay-ack", false}, {"strict", false},
+            {"busy", false},   {"slow-page", true},   {"banner", false},    {"id", false},
+            {"link", false},   {"log", false},        {"fault", true},
+        };
+        const auto command = std::find_if(std::begin(valued), std::end(valued),
+                                          [&option](const auto& v) { return option == std::string("--") + v.first; });
         std::string v;
         if (option == "--no-pace")
             commands.push_back("pace off");
@@ -80,16 +120,8 @@ bool Options_To_Commands(int argc, char** argv, std::vector<std::string>& comman
             commands.push_back("silent on");
         else if (option == "--keep")
             keep = true;
-        else if (option == "--delay" && value(v))
-            commands.push_back("delay " + v);
-        else if (option == "--id" && value(v))
-            commands.push_back("id " + v);
-        else if (option == "--link" && value(v))
-            commands.push_back("link " + v);
-        else if (option == "--log" && value(v))
-            commands.push_back("log " + v);
-        else if (option == "--fault" && value(v))
-            commands.push_back("fault " + spaced(v));
+        else if (command != std::end(valued) && value(v))
+            commands.push_back(command->first + (" " + (command->second ? spaced(v) : v)));
         else if (option == "--load" && value(v)) {
             // MEM:ADDR:FILE; the file name may itself hold colons.
             size_t first = v.find(':');
@@ -130,8 +162,9 @@ int main(int argc, char** argv)
     std::vector<std::string> commands;
     bool keep = false;
     if (!Options_To_Commands(argc, argv, commands, keep)) {
-        std::cerr << "usage: simdevice [--no-pace] [--delay MS] [--id N] [--link PATH] [--load MEM:ADDR:FILE]"
-                     " [--log FILE] [--fault NAME[:COUNT[:ARG[:SKIP]]]] [--silent] [--keep]\n";
+        std::cerr << "usage: simdevice [--no-pace] [--delay MS] [--delay-data MS] [--delay-ack MS] [--strict err|silent]"
+                     " [--busy queue|lose|overrun] [--slow-page MS[:PAGE_BYTES]] [--banner TEXT] [--id N] [--link PATH]"
+                     " [--load MEM:ADDR:FILE] [--log FILE] [--fault NAME[:COUNT[:ARG[:SKIP]]]] [--silent] [--keep]\n";
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);
@@ -176,8 +209,7 @@ int main(int argc, char** argv)
         if (inputOpen && fds[0].revents)
             Serve_Control_Input(device, pending, inputOpen);
         if (lineIndex >= 0 && device.Line.Present() && (fds[lineIndex].revents & POLLIN))
-            for (const Serial_Line::Frame& frame : device.Line.Receive(now))
-                device.Serve(frame);
+            device.Take(device.Line.Receive(now));
         device.Line.Transmit(now);
     }
     return 0;

@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::chrono::nanoseconds WireByteTime{86806};  // 10 bits at 115200 bit/s
 constexpr std::chrono::microseconds Batch{500};           // paced bytes go out in batches this long
-constexpr size_t FrameLimit = 4096;                       // text without a carriage return is dropped beyond this
 
 }  // namespace
 
@@ -54,31 +53,37 @@ std::chrono::nanoseconds Serial_Line::ByteTime() const
     return Paced ? WireByteTime : std::chrono::nanoseconds{0};
 }
 
-std::vector<Serial_Line::Frame> Serial_Line::Receive(Clock::time_point now)
+std::vector<Serial_Line::Arrival> Serial_Line::Receive(Clock::time_point now)
 {
-    std::vector<Frame> frames;
+    std::vector<Arrival> arrivals;
     char buffer[1024];
     ssize_t n;
     while (Master >= 0 && (n = ::read(Master, buffer, sizeof buffer)) > 0) {
         for (ssize_t i = 0; i < n; ++i) {
             InputFree = std::max(now, InputFree) + ByteTime();
-            if (buffer[i] == '\r') {
-                frames.push_back({Partial, InputFree});
-                Partial.clear();
-            } else if (Partial.size() < FrameLimit) {
-                Partial += buffer[i];
-            }
+            arrivals.push_back({buffer[i], InputFree});
         }
     }
-    if (!frames.empty() && Filler) {
-        // A new request ends the filler at once: the piece on the line stops where it is.
-        Filler = false;
-        for (Chunk& chunk : Output)
-            if (chunk.IsFiller)
-                chunk.Bytes.resize(chunk.Sent);
-        std::erase_if(Output, [](const Chunk& c) { return c.IsFiller && c.Bytes.empty(); });
-    }
-    return frames;
+    return arrivals;
+}
+
+void Serial_Line::StopFiller()
+{
+    if (!Filler)
+        return;
+    Filler = false;
+    for (Chunk& chunk : Output)
+        if (chunk.IsFiller)
+            chunk.Bytes.resize(chunk.Sent);
+    std::erase_if(Output, [](const Chunk& c) { return c.IsFiller && c.Bytes.empty(); });
+}
+
+void Serial_Line::DropPending()
+{
+    Filler = false;
+    std::erase_if(Output, [](const Chunk& c) { return c.Sent == 0; });
+    for (Chunk& chunk : Output)
+        chunk.Bytes.resize(chunk.Sent);
 }
 
 void Serial_Line::Send(const std::string& bytes, Clock::time_point earliest, std::chrono::milliseconds gap)

@@ -7,9 +7,9 @@
 #include <vector>
 
 // The device's end of the serial line: the master of a pseudo-terminal in raw mode. It models the
-// wire at 115200 bit/s (ten bit times a byte) in both directions unless pacing is off: a request
-// counts as received when its last byte would have arrived, and answers go out byte by byte at
-// wire speed.
+// wire at 115200 bit/s (ten bit times a byte) in both directions unless pacing is off: each byte
+// the updater sends counts as received when it would have arrived, and answers go out byte by byte
+// at wire speed.
 class Serial_Line {
 public:
     using Clock = std::chrono::steady_clock;
@@ -26,17 +26,23 @@ public:
     void Vanish();
     void SetPaced(bool paced) { Paced = paced; }
 
-    struct Frame {
-        std::string Text;  // without the carriage return
-        Clock::time_point Complete;
+    struct Arrival {
+        char Byte;
+        Clock::time_point At;  // when its last bit would have arrived on the wire
     };
-    // Takes what the updater has sent and returns the frames it completed.
-    std::vector<Frame> Receive(Clock::time_point now);
+    // Takes what the updater has sent, each byte with its arrival time.
+    std::vector<Arrival> Receive(Clock::time_point now);
+    // Time of one byte on the wire; zero when pacing is off.
+    std::chrono::nanoseconds ByteTime() const;
 
     // Sends bytes no earlier than `earliest` and after `gap` of quiet on the line.
     void Send(const std::string& bytes, Clock::time_point earliest, std::chrono::milliseconds gap);
     // Keeps the line busy with filler after the queued answers, until the next request.
     void SendFillerForever() { Filler = true; }
+    // Ends the filler at once: the piece on the line stops where it is.
+    void StopFiller();
+    // Drops every answer not yet sent and the filler; the piece on the line stops where it is.
+    void DropPending();
     void Transmit(Clock::time_point now);
     std::optional<Clock::time_point> NextWake(Clock::time_point now) const;
     bool Blocked() const { return WriteBlocked; }
@@ -51,7 +57,6 @@ private:
         size_t Sent = 0;
         bool IsFiller = false;
     };
-    std::chrono::nanoseconds ByteTime() const;
     Clock::time_point StartOf(const Chunk& chunk) const;
 
     int Master = -1;
@@ -60,7 +65,6 @@ private:
     bool Paced = true;
     Clock::time_point InputFree{};
     Clock::time_point LineFree{};
-    std::string Partial;
     std::deque<Chunk> Output;
     bool Filler = false;
     bool WriteBlocked = false;
