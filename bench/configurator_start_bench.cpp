@@ -1,21 +1,19 @@
 // Starts the configurator's start-up probe (beside this program) several times under the offscreen
 // platform and prints the time from the start of the process to its main window painted, and the
 // peak resident memory of the process.
+#include "probe_process.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <optional>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -39,33 +37,21 @@ double Seconds_Of(const timeval& t)
 // One run: the time until the probe says "shown", and its peak resident set once it has ended.
 std::optional<Start> Run_Once(const std::string& probe)
 {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
-        return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    char* argv[] = {const_cast<char*>(probe.c_str()), nullptr};
-
     const auto started = Clock::now();
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, probe.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (spawned != 0) {
-        ::close(out[0]);
+    const int output = Start_Probe(probe, {}, &pid);
+    if (output < 0)
         return std::nullopt;
-    }
 
     std::string said;
     char buffer[64];
     std::optional<double> shownAfter;
-    for (ssize_t n; !shownAfter && (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+    for (ssize_t n; !shownAfter && (n = ::read(output, buffer, sizeof buffer)) > 0;) {
         said.append(buffer, static_cast<size_t>(n));
         if (said.find("shown\n") != std::string::npos)
             shownAfter = std::chrono::duration<double>(Clock::now() - started).count();
     }
-    ::close(out[0]);
+    ::close(output);
 
     int status = 0;
     rusage usage{};

@@ -1,4 +1,4 @@
-// serupdate's reading of its eight positional parameters and its choice of mode. Input: the
+// serupdate's check and reading of its eight positional parameters and its choice of mode. Input: the
 // parameters as UTF-8, separated by NUL bytes, as they arrive in the program's argument vector.
 #include "sequences/command_line.h"
 
@@ -20,6 +20,23 @@ bool Is_Token(const std::vector<std::string>& parameters, size_t position, const
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     return upper == token;
+}
+
+// A command line may run exactly when it has no parameter, or all eight, none of them empty, each
+// operation place holding its token or "NO" and the hardware type reading "0" or "1".
+bool Runnable(const std::vector<std::string>& parameters)
+{
+    if (parameters.empty())
+        return true;
+    if (parameters.size() != 8)
+        return false;
+    if (std::any_of(parameters.begin(), parameters.end(), [](const std::string& p) { return p.empty(); }))
+        return false;
+    const char* const tokens[] = {"FW", "FR", "PW", "PR"};
+    for (size_t i = 0; i < 4; ++i)
+        if (!Is_Token(parameters, i + 2, tokens[i]) && !Is_Token(parameters, i + 2, "NO"))
+            return false;
+    return parameters[7] == "0" || parameters[7] == "1";
 }
 
 QString Text_At(const QStringList& parameters, qsizetype position)
@@ -45,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < bytes.size(); ++i)
         if (parameters[static_cast<qsizetype>(i)].toUtf8().toStdString() != bytes[i])
             return 0;
+
+    if (Parameter_Problem(parameters).isEmpty() != Runnable(bytes))
+        std::abort();
 
     UpdateParameters read = Parse_Parameters(parameters);
     if (read.Given != !parameters.isEmpty() || read.PortName != Text_At(parameters, 1)

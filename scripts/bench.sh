@@ -3,10 +3,14 @@
 # start (time to its main window shown under the offscreen platform, peak memory), then the
 # updater's transfer (about three minutes: a 128 KiB image written and read back at 115200 bit/s
 # by the engine alone, by the engine with the link trace on, and by the serupdate program with its
-# window offscreen).
+# window offscreen), then the update history at 1,000,000 rows (about 250 MB in a temporary folder:
+# time to its window showing the newest rows, that window's peak memory, time of one more row,
+# time and memory of exporting it all).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build-bench}
-bash "$root/scripts/build.sh" "$dir" "" configurator_start_bench transfer_bench simdevice serupdate
+bash "$root/scripts/build.sh" "$dir" "" configurator_start_bench transfer_bench simdevice serupdate \
+  history_bench history_open_probe
 "$dir/bin/configurator_start_bench"
 "$dir/bin/transfer_bench"
+"$dir/bin/history_bench"

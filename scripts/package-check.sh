@@ -134,6 +134,19 @@ as_account "${accounts[1]}" QT_QPA_PLATFORM=offscreen SERUPDATE_EXIT_WHEN_DONE=1
 sed 's/^/  /' "$jail/tmp/run.log"
 check "veldrin-serupdate refused the parameters with exit status 2" test "$status" = 2
 
+# The chroot's environment holds no display: the usage needs none, and a run says what to set.
+echo "== veldrin-serupdate as ${accounts[1]}, without a display"
+status=0
+as_account "${accounts[1]}" timeout 30 veldrin-serupdate --help >"$jail/tmp/help.log" 2>&1 || status=$?
+check "veldrin-serupdate --help printed its usage with exit status 0" \
+  bash -c "test '$status' = 0 && grep -q '^usage: serupdate PORT' '$jail/tmp/help.log'"
+status=0
+as_account "${accounts[1]}" timeout 30 veldrin-serupdate /dev/null FW NO NO NO /tmp/ /tmp/none.bin 0 \
+  >"$jail/tmp/no-display.log" 2>&1 || status=$?
+sed 's/^/  /' "$jail/tmp/no-display.log"
+check "veldrin-serupdate said in one line that it has no display, exit status 2" \
+  bash -c "test '$status' = 2 && test \"\$(wc -l <'$jail/tmp/no-display.log')\" = 1 && grep -q '^serupdate: no display: ' '$jail/tmp/no-display.log'"
+
 check "nothing under /usr written by the runs" test -z "$(find "$jail/usr" -newer "$jail/tmp/before-runs" | head -n 5)"
 
 echo "== apt-get purge $package"

@@ -4,8 +4,9 @@
 # The demo without hardware: installs what is missing, builds the programs, lays out the demo
 # folder (build/demo: the programs, the shipped languages and demo firmware in MASTER), starts the
 # simulated device at wire speed behind the port DEMO_FOLDER/ttySIM0 and starts the configurator
-# there. Closing the configurator (or Ctrl-C) stops the device. A second run reuses the folder and
-# keeps the configurations and the settings file.
+# there. Closing the configurator (or Ctrl-C) stops the device. The first run chooses the simulated
+# port for the serial update dialog; a second run reuses the folder and keeps the configurations
+# and the settings file.
 #
 #   --vnc[=PORT]  serve the windows over VNC on PORT (5900 unless given): a virtual X display of
 #                 its own with a window manager, so that the updaters the configurator starts show
@@ -93,6 +94,34 @@ fi
 bash "$root/scripts/demo-firmware.sh" "$demo/MASTER"
 
 port_link=$demo/ttySIM0
+# A new workspace starts with the simulated port chosen in the serial update dialog: the settings
+# file is made with it as the last port and every other value as the configurator takes it when
+# there is no file. A settings file that exists holds the user's choices and is left as it is.
+settings=$demo/Veldrin.xml
+if [ ! -e "$settings" ] && [ ! -L "$settings" ]; then
+  port_text=$(sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' <<<"$port_link")
+  cat >"$settings.seed" <<EOF
+<Conf_Settings>
+ <lastproj>
+  <projectname/>
+ </lastproj>
+ <lastipadd>
+  <ipaddress>192.168.2.205</ipaddress>
+ </lastipadd>
+ <lastlang>
+  <language>English</language>
+ </lastlang>
+ <lastinternet>
+  <enable_internet>0</enable_internet>
+  <enable_update>0</enable_update>
+ </lastinternet>
+ <lastport>
+  <port>$port_text</port>
+ </lastport>
+</Conf_Settings>
+EOF
+  mv -f "$settings.seed" "$settings"
+fi
 coproc SIM { exec "$bin/simdevice" --link "$port_link"; }
 sim_pid=$SIM_PID
 # Own copies of the device's pipes: bash drops the coprocess's own when the device ends.

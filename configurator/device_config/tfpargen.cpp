@@ -365,9 +365,12 @@ void TFParGen::Set_Lang()
     Name_Drop_Down(CB_HardType, Text(94));
     Name_Drop_Down(CB_MBus_Baud, Text(96));
     Name_Drop_Down(CB_MBus_Parity, Text(97));
+    // The hints say what a fold button does; the names also which group it folds.
     for (const Group& group : groups) {
         Set_Hint(group.collapse, Text(102));
         Set_Hint(group.expand, Text(103));
+        group.collapse->setAccessibleName(Part_Name(group.box->title(), Text(102)));
+        group.expand->setAccessibleName(Part_Name(group.box->title(), Text(103)));
     }
     Fill_Hardware_List(CB_HardType);
 }

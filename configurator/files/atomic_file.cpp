@@ -1,5 +1,7 @@
 #include "files/atomic_file.h"
 
+#include "files/write_all.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,22 +73,6 @@ int Create_Temporary(const QString& path, QByteArray* temporaryPath)
     return -1;
 }
 
-bool Write_All(int fd, const QByteArray& data)
-{
-    for (qsizetype written = 0; written < data.size();) {
-        const ssize_t count = Calls().Write(fd, data.constData() + written, size_t(data.size() - written));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            if (count == 0)
-                errno = EIO;
-            return false;
-        }
-        written += count;
-    }
-    return true;
-}
-
 void Sync_Folder(const QByteArray& path)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
@@ -117,6 +103,12 @@ void Set_Atomic_File_Calls(Atomic_File_Calls calls)
 
 bool Write_File_Atomically(const QString& path, const QByteArray& data, QString* error)
 {
+    return Write_File_Atomically(path, [&](const Piece_Writer& write) { write(data); }, error);
+}
+
+bool Write_File_Atomically(const QString& path, const std::function<void(const Piece_Writer& write)>& produce,
+                           QString* error)
+{
     const QByteArray finalPath = QFile::encodeName(path);
     const auto fail = [&](int reason) {
         if (error)
@@ -134,7 +126,15 @@ bool Write_File_Atomically(const QString& path, const QByteArray& data, QString*
     const int fd = Create_Temporary(path, &temporaryPath);
     if (fd < 0)
         return fail(errno);
-    const bool written = Write_All(fd, data)
+    int pieceError = 0;
+    const auto write = [fd](const char* data, size_t size) { return Calls().Write(fd, data, size); };
+    produce([&](const QByteArray& piece) {
+        if (pieceError == 0 && !Write_All(piece, write))
+            pieceError = errno;
+        return pieceError == 0;
+    });
+    errno = pieceError;
+    const bool written = pieceError == 0
                          && (!replacesFile || Calls().Set_Mode(fd, existing.st_mode & 07777) == 0)
                          && Calls().Sync(fd) == 0;
     const int writeError = errno;

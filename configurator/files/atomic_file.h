@@ -13,6 +13,12 @@
 // it was and puts the system's reason in `error`.
 bool Write_File_Atomically(const QString& path, const QByteArray& data, QString* error);
 
+// The same for data too large to hold at once: `produce` hands the data to `write` a piece at a
+// time and stops when a piece cannot be written (`write` then returns false).
+using Piece_Writer = std::function<bool(const QByteArray& piece)>;
+bool Write_File_Atomically(const QString& path, const std::function<void(const Piece_Writer& write)>& produce,
+                           QString* error);
+
 // Removes the temporary files that replacements of `path` left behind when the program was
 // killed during a save. Only regular files named as this writer names them are removed, and none
 // that a running replacement still holds.

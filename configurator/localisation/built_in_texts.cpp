@@ -155,6 +155,16 @@ constexpr auto Texts_In_English = std::to_array<const char*>({
     /* 142 */ "Details",
     /* 143 */ "The update record could not be written:",
     /* 144 */ "The history could not be exported:",
+    /* 145 */ "The updater was not started: its command line cannot carry this path:",
+    /* 146 */ "It holds a double quote.",
+    /* 147 */ "It holds a NUL character.",
+    /* 148 */ "It is empty.",
+    // What a serial update or read-back that did not end with "OK" says when serupdate has closed.
+    /* 149 */ "The update of the device did not end with OK. Result:",
+    /* 150 */ "The read-back of the configuration did not end with OK. Result:",
+    /* 151 */ "Update History, in the main window, keeps the record of this run.",
+    // A screen reader's name for the tabs of the options dialog.
+    /* 152 */ "Pages of the options",
 });
 
 static_assert(Texts_In_English.size() == Built_In_Text_Count);

@@ -3,16 +3,17 @@
 #include "common/program_values.h"
 #include "localisation/language.h"
 #include "options/language_list.h"
+#include "options/language_slot.h"
 #include "options/maker_web_server.h"
 #include "options/version_check.h"
 #include "projects/dialog_panels.h"
 #include "widgets/lb_button.h"
+#include "widgets/link_label.h"
 #include "widgets/message_box.h"
 #include "widgets/window_look.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
-#include <QEvent>
 #include <QLabel>
 #include <QShowEvent>
 #include <QTabWidget>
@@ -34,6 +35,8 @@ constexpr SlotPlace Slot_Places[Languages_Per_Page] = {
     {{254, 40}, {310, 56}}, {{254, 94}, {310, 110}}, {{254, 148}, {310, 164}},
 };
 constexpr int Flag_Size = Flag_Slot_Size;
+// A screen reader's name for the tabs, past the original table.
+constexpr int Text_Option_Pages = 152;
 
 }  // namespace
 
@@ -73,14 +76,10 @@ void TFSoftOptions::Place_Language_Page()
 {
     L_Sel_Lang = Make_Label(TS_Language, 12, 11, LabelLook::Bold_Grey);
     for (int slot = 0; slot < Languages_Per_Page; ++slot) {
-        I_L[slot] = new QLabel(TS_Language);
-        I_L[slot]->setGeometry(QRect(Slot_Places[slot].flag, QSize(Flag_Size, Flag_Size)));
-        I_L[slot]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        L_L[slot] = Make_Label(TS_Language, Slot_Places[slot].name.x(), Slot_Places[slot].name.y(), LabelLook::Grey);
-        for (QLabel* control : {I_L[slot], L_L[slot]}) {
-            control->setCursor(Qt::PointingHandCursor);
-            control->installEventFilter(this);
-        }
+        Btn_L[slot] = new Language_Slot(TS_Language, Slot_Places[slot].flag, Slot_Places[slot].name, Flag_Size);
+        I_L[slot] = Btn_L[slot]->Flag;
+        L_L[slot] = Btn_L[slot]->Name;
+        connect(Btn_L[slot], &QAbstractButton::clicked, this, [this, slot] { LangClick(slot); });
     }
     Btn_Prev = Make_Dialog_Button(TS_Language, 12, 204, 110, 25);
     Btn_Next = Make_Dialog_Button(TS_Language, 379, 205, 110, 25);
@@ -100,7 +99,7 @@ void TFSoftOptions::Place_Connection_Page()
 
     Btn_Check_Update = Make_Dialog_Button(TS_Con_Options, 36, 78, 220, 28);
     connect(Btn_Check_Update, &QPushButton::clicked, this, &TFSoftOptions::Btn_Check_UpdateClick);
-    LL_Check_Update = new QLabel(TS_Con_Options);
+    LL_Check_Update = new Link_Label(TS_Con_Options);
     LL_Check_Update->move(40, 120);
     // The link's target is always the download page built from the setting, never an answer.
     connect(LL_Check_Update, &QLabel::linkActivated, this, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
@@ -112,6 +111,9 @@ void TFSoftOptions::Set_Lang()
     Set_Label_Text(L_SW_Desc, Text(39));
     PC_Options->setTabText(PC_Options->indexOf(TS_Language), Text(40));
     PC_Options->setTabText(PC_Options->indexOf(TS_Con_Options), Text(41));
+    PC_Options->setAccessibleName(Text(Text_Option_Pages));
+    for (Language_Slot* slot : Btn_L)
+        slot->Set_Empty_Name(Text(40));
     Set_Label_Text(L_Sel_Lang, Text(42));
     Set_Label_Text(L_Page_Lang, Text(43) + QStringLiteral("1") + Text(44) + QStringLiteral("1"));
     Btn_Prev->setText(Text(45));
@@ -170,17 +172,14 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page)
     const int first = (Num_Page - 1) * Languages_Per_Page;
     for (int slot = 0; slot < Languages_Per_Page; ++slot) {
         const int entry = first + slot;
-        const bool shown = entry >= 0 && entry < SL_Languages.size();
-        L_L[slot]->setVisible(shown);
-        I_L[slot]->setVisible(shown);
-        if (!shown)
+        if (entry < 0 || entry >= SL_Languages.size()) {
+            Btn_L[slot]->Show_Empty();
             continue;
+        }
         const QString language = Language_Of(SL_Languages[entry]);
-        Set_Label_Text(L_L[slot], language);
         const QString flag = Flag_Picture_Path(folder, language);
         // A picture that cannot be decoded leaves the slot's picture empty; its name stays.
-        I_L[slot]->setPixmap(flag.isEmpty() ? QPixmap() : Load_Flag_Picture(flag));
-        I_L[slot]->setVisible(!flag.isEmpty());
+        Btn_L[slot]->Show_Language(language, flag.isEmpty() ? std::nullopt : std::optional(Load_Flag_Picture(flag)));
     }
 }
 
@@ -192,19 +191,6 @@ void TFSoftOptions::Btn_NextClick(QObject* sender)
     else if (sender == Btn_Prev && Show_Page >= 2)
         --Show_Page;
     Update_Lang_Page(Show_Page);
-}
-
-bool TFSoftOptions::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonRelease) {
-        for (int slot = 0; slot < Languages_Per_Page; ++slot) {
-            if (watched == I_L[slot] || watched == L_L[slot]) {
-                LangClick(slot);
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TFSoftOptions::LangClick(int slot)
@@ -252,13 +238,10 @@ bool TFSoftOptions::Check_Version()
 
 void TFSoftOptions::Btn_Check_UpdateClick()
 {
-    if (Check_Version()) {
-        LL_Check_Update->setTextFormat(Qt::RichText);
-        LL_Check_Update->setText(Download_Link(Text(52)));
-    } else {
-        LL_Check_Update->setTextFormat(Qt::PlainText);
-        LL_Check_Update->setText(Text(53));
-    }
+    if (Check_Version())
+        LL_Check_Update->Show_Link(Download_Link(Text(52)));
+    else
+        LL_Check_Update->Show_Text(Text(53));
     LL_Check_Update->adjustSize();
     LL_Check_Update->show();
 }

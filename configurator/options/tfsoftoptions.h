@@ -1,11 +1,14 @@
 #pragma once
 
+#include "widgets/link_label.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <array>
 #include <functional>
 
 class LbButton;
+class Language_Slot;
 class QCheckBox;
 class QLabel;
 class QTabWidget;
@@ -45,22 +48,22 @@ public:
     QWidget* TS_Language;
     QWidget* TS_Con_Options;
     QLabel* L_Sel_Lang;
-    std::array<QLabel*, 6> I_L;  // I_L1 to I_L6, the flags of the six slots
-    std::array<QLabel*, 6> L_L;  // L_L1 to L_L6, their language names
+    std::array<Language_Slot*, 6> Btn_L;  // the six slots, each a flag and a name pressed as one
+    std::array<QLabel*, 6> I_L;           // I_L1 to I_L6, the flags of the six slots
+    std::array<QLabel*, 6> L_L;           // L_L1 to L_L6, their language names
     LbButton* Btn_Prev;
     LbButton* Btn_Next;
     QLabel* L_Page_Lang;
     QCheckBox* CB_En_Con;
     QCheckBox* CB_Update;
     LbButton* Btn_Check_Update;
-    QLabel* LL_Check_Update;
+    Link_Label* LL_Check_Update;
     QWidget* P_Button;
     LbButton* Btn_OK;
     LbButton* Btn_Cancel;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();

@@ -1,54 +1,29 @@
 #include "projects/tfhistory.h"
 
 #include "common/program_values.h"
-#include "files/atomic_file.h"
 #include "projects/dialog_panels.h"
+#include "projects/history_export.h"
+#include "projects/history_model.h"
 #include "projects/history_texts.h"
 #include "widgets/lb_button.h"
 #include "widgets/message_box.h"
 #include "widgets/window_look.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QShowEvent>
-#include <QTableWidget>
-#include <algorithm>
+#include <QTableView>
 
 namespace {
 constexpr int Opening_Width = 760;
 constexpr int Opening_Height = 420;
 constexpr int Table_Top = Title_Panel_Height + 10;
-constexpr int Columns = 5;
-
-// The details column: what ran, how each line ended, which files.
-QString Details(const History_Record& record)
-{
-    QStringList parts{record.Operations};
-    if (!record.Init.isEmpty())
-        parts.append(QStringLiteral("INIT %1, FIRMWARE %2, PROJECT %3").arg(record.Init, record.Firmware, record.Project));
-    if (!record.Firmware_File.isEmpty())
-        parts.append(record.Firmware_File);
-    if (!record.Device_Id.isEmpty())
-        parts.append(QStringLiteral("id %1").arg(record.Device_Id));
-    if (!record.Duration_S.isEmpty())
-        parts.append(record.Duration_S + QStringLiteral(" s"));
-    if (!record.Note.isEmpty())
-        parts.append(record.Note);
-    return parts.join(QStringLiteral(" · "));
-}
 }  // namespace
-
-QColor Verdict_Colour(const QString& verdict)
-{
-    if (verdict == QLatin1String("OK"))
-        return QColor(0, 128, 0);
-    if (verdict == QLatin1String("FAILED"))
-        return QColor(200, 0, 0);
-    return QColor(200, 110, 0);
-}
 
 TFHistory::TFHistory(QWidget* parent) : QDialog(parent)
 {
@@ -63,7 +38,9 @@ void TFHistory::FormCreate()
     L_SW_Code = title.L_SW_Code;
     L_SW_Desc = title.L_SW_Desc;
 
-    Table = new QTableWidget(0, Columns, this);
+    Model = new History_Model(this);
+    Table = new QTableView(this);
+    Table->setModel(Model);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     Table->verticalHeader()->hide();
@@ -86,8 +63,8 @@ void TFHistory::Set_Lang()
 {
     setWindowTitle(Text(Text_History_Title));
     Set_Label_Text(L_SW_Desc, Text(Text_History_Title));
-    Table->setHorizontalHeaderLabels({Text(Text_History_Date), Text(Text_History_Run), Text(Text_History_Port),
-                                      Text(Text_History_Result), Text(Text_History_Details)});
+    Model->Set_Headers({Text(Text_History_Date), Text(Text_History_Run), Text(Text_History_Port),
+                        Text(Text_History_Result), Text(Text_History_Details)});
     Table->setAccessibleName(Text(Text_History_Title));
     Btn_Export->setText(Text(Text_History_Export));
     Btn_Close->setText(Text(Text_History_Close));
@@ -96,34 +73,13 @@ void TFHistory::Set_Lang()
 void TFHistory::Load_History()
 {
     const ProgramValues& values = UComon();
-    Records = values.Project_Dir.isEmpty() ? QList<History_Record>()
-                                           : Read_History(Join_Path(values.Project_Dir, History_File_Name));
-    std::reverse(Records.begin(), Records.end());
-    Table->setRowCount(int(Records.size()));
-    for (int row = 0; row < Records.size(); ++row) {
-        const History_Record& record = Records[row];
-        const QString cells[Columns] = {record.Time, record.Kind + QLatin1Char(' ') + record.Link,
-                                        record.Port + (record.Adapter_Serial.isEmpty()
-                                                           ? QString()
-                                                           : QStringLiteral(" (%1)").arg(record.Adapter_Serial)),
-                                        record.Verdict, Details(record)};
-        for (int column = 0; column < Columns; ++column) {
-            auto* item = new QTableWidgetItem(cells[column]);
-            item->setToolTip(cells[column]);
-            Table->setItem(row, column, item);
-        }
-        QTableWidgetItem* verdict = Table->item(row, 3);
-        verdict->setForeground(Verdict_Colour(record.Verdict));
-        QFont bold = verdict->font();
-        bold.setBold(true);
-        verdict->setFont(bold);
-    }
+    Model->Open(values.Project_Dir.isEmpty() ? QString() : Join_Path(values.Project_Dir, History_File_Name));
     Table->resizeColumnsToContents();
 }
 
 bool TFHistory::Export_Csv(const QString& path, QString* error) const
 {
-    return Write_File_Atomically(path, History_Csv(Records), error);
+    return Export_History(Model->File(), path, error);
 }
 
 void TFHistory::Btn_ExportClick()
@@ -135,7 +91,10 @@ void TFHistory::Btn_ExportClick()
     if (path.isEmpty())
         return;
     QString error;
-    if (!Export_Csv(path, &error))
+    QApplication::setOverrideCursor(Qt::WaitCursor);  // a long history takes seconds
+    const bool exported = Export_Csv(path, &error);
+    QApplication::restoreOverrideCursor();
+    if (!exported)
         Show_Message(MessageKind::Error, Text(Text_History_Not_Exported) + QLatin1Char('\n') + path + QStringLiteral(": ") + error);
 }
 
@@ -144,6 +103,14 @@ void TFHistory::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!event->spontaneous())
         Load_History();
+}
+
+// A closed window holds no history file open.
+void TFHistory::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (!event->spontaneous())
+        Model->Open(QString());
 }
 
 void TFHistory::resizeEvent(QResizeEvent* event)

@@ -7,7 +7,8 @@
 
 // The record of every update and read-back of a configuration: "history.csv" in its folder, one
 // row a run, oldest first, under a header row naming the fields. Comma-separated with the usual
-// double-quote rules, UTF-8, so that a spreadsheet or a script reads it as it is.
+// double-quote rules, UTF-8, so that a spreadsheet or a script reads it as it is. Each row is one
+// line: control characters are stored as visible escapes (Visible_Text), never raw.
 inline const QString History_File_Name = QStringLiteral("history.csv");
 
 struct History_Record {
@@ -34,20 +35,27 @@ struct History_Record {
 
 inline const QString Verdict_Unknown = QStringLiteral("UNKNOWN");
 
-// The field names of the header row, in column order.
+// The three status lines of a record as serupdate shows them, such as "INIT : OK".
+QStringList Status_Lines(const History_Record& record);
+
+// The field names of the header row, in column order, and the members they name.
 QStringList History_Fields();
+QList<QString History_Record::*> History_Members();
+// The values of `record` in that order.
+QStringList History_Values(const History_Record& record);
 
 // A record made from serupdate's result record (one JSON object); false when it is none.
 bool Record_From_Result(const QByteArray& json, History_Record* record);
-
-// The CSV text of `records` under the header row, in the order given.
-QByteArray History_Csv(const QList<History_Record>& records);
 
 // The records of a history file, oldest first; rows that cannot be read are left out, a missing
 // file has none.
 QList<History_Record> Read_History(const QString& path);
 
-// Adds `record` at the end of the history file at `path` without ever leaving it torn: the whole
-// file is replaced by one with the record added. False, with the reason in `error`, when that fails;
-// the file then stays as it was.
+// Adds `record` as one row at the end of the history file at `path` (a new file gets the header
+// row first), never rewriting the rows before it: the row is written under an exclusive lock of
+// the file that every configurator takes, so rows that others add at the same time are all kept,
+// and synced before the lock is let go. A link is written through, its target keeping its
+// permissions; no file is made through a link that leads nowhere, and a file the user may not
+// write is not replaced. False, with the system's reason in
+// `error`, when that fails; the file is then cut back to its old length, never left torn.
 bool Append_History(const QString& path, const History_Record& record, QString* error);

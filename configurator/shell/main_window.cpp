@@ -16,6 +16,7 @@
 #include "shell/tfdownload_hardware.h"
 #include "shell/workspace.h"
 #include "widgets/lb_button.h"
+#include "widgets/link_label.h"
 #include "widgets/message_box.h"
 #include "widgets/window_look.h"
 
@@ -24,6 +25,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QShowEvent>
 #include <QStyle>
@@ -121,6 +123,10 @@ void TFVeldrinoFirmWare::Place_Controls()
     L_Tavrin->setCursor(Qt::PointingHandCursor);
     Set_Label_Text(L_Tavrin, Maker_Web_Server());
     L_Tavrin->installEventFilter(this);
+    // Tab reaches the maker's link too: Space or Enter opens it, and the focus underlines it.
+    L_Tavrin->setFocusPolicy(Qt::StrongFocus);
+    Set_Label_Style(L_Tavrin, QStringLiteral("QLabel { color: #808080; font-weight: bold; }"
+                                             " QLabel:focus { color: #000000; text-decoration: underline; }"));
 
     Shape1 = new QFrame(this);
     Shape1->setGeometry(10, Btn_CreateBin->y() + 51, 674, 1);
@@ -140,9 +146,8 @@ void TFVeldrinoFirmWare::Place_Controls()
         top += 44;
     }
 
-    LL_Update = new QLabel(this);
+    LL_Update = new Link_Label(this);
     LL_Update->setGeometry(208, 19, 294, 17);
-    LL_Update->setTextFormat(Qt::RichText);
     LL_Update->hide();
     connect(LL_Update, &QLabel::linkActivated, this, &TFVeldrinoFirmWare::LL_UpdateLinkClick);
 
@@ -318,7 +323,7 @@ void TFVeldrinoFirmWare::Timer_UpdateTimer()
     // Stopped while the check runs, so that checks never overlap.
     Timer_Update->stop();
     if (Other_Windows.Check_Version && Other_Windows.Check_Version()) {
-        LL_Update->setText(Download_Link(Text(19)));
+        LL_Update->Show_Link(Download_Link(Text(19)));
         LL_Update->show();
     } else {
         LL_Update->hide();
@@ -355,6 +360,13 @@ bool TFVeldrinoFirmWare::eventFilter(QObject* watched, QEvent* event)
     if (watched == L_Tavrin && event->type() == QEvent::MouseButtonRelease) {
         L_TavrinClick();
         return true;
+    }
+    if (watched == L_Tavrin && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            L_TavrinClick();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/other_windows.h"
+#include "widgets/link_label.h"
 
 #include <QString>
 #include <QWidget>
@@ -75,7 +76,7 @@ public:
     QLabel* L_Step_7;
     QLabel* L_Step_8;
     QLabel* L_Tavrin;
-    QLabel* LL_Update;
+    Link_Label* LL_Update;
     QFrame* Shape1;
     QFrame* Shape2;
     QTimer* Timer_Update;

@@ -1,5 +1,6 @@
 #include "update_dialogs/port_identity.h"
 
+#include "common/visible_text.h"
 #include "update_dialogs/udev_handles.h"
 
 #include <QStringList>
@@ -62,15 +63,17 @@ Serial_Port Port_Of_Device(udev_device* tty)
     return port;
 }
 
-QString Port_Identity(const Serial_Port& port)
+QString Port_Identity(const Serial_Port& port, qsizetype fieldLength)
 {
     QStringList names;
     for (const QString& name : {port.Product, port.Maker})
         if (!name.isEmpty() && !names.contains(name))
             names.append(name);
-    QString identity = names.isEmpty() ? port.Driver : names.join(QStringLiteral(", "));
+    for (QString& name : names)
+        name = Visible_Text(name, fieldLength);
+    QString identity = names.isEmpty() ? Visible_Text(port.Driver, fieldLength) : names.join(QStringLiteral(", "));
     if (!port.Serial_Number.isEmpty())
         identity += (identity.isEmpty() ? QStringLiteral("(") : QStringLiteral(" ("))
-            + port.Serial_Number + QLatin1Char(')');
+            + Visible_Text(port.Serial_Number, fieldLength) + QLatin1Char(')');
     return identity;
 }

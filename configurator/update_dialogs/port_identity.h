@@ -23,5 +23,6 @@ struct Serial_Port {
 // behind the tty.
 Serial_Port Port_Of_Device(udev_device* tty);
 
-// "FT232R USB UART, FTDI (A50285BI)", "serial8250", or empty when nothing is known.
-QString Port_Identity(const Serial_Port& port);
+// "FT232R USB UART, FTDI (A50285BI)", "serial8250", or empty when nothing is known. Each string is
+// made visible (Visible_Text) and, with `fieldLength` 0 or more, cut to that many characters.
+QString Port_Identity(const Serial_Port& port, qsizetype fieldLength = -1);

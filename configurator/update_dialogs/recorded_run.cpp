@@ -33,6 +33,9 @@ History_Record Run_Record(const Planned_Run& plan, const QByteArray& result, con
     const bool fromUpdater = !result.isEmpty() && Record_From_Result(result, &record);
     record.Kind = plan.Kind;
     record.Link = plan.Link;
+    // serupdate looks for the adapter when it ends, when one pulled out during the run is gone.
+    if (!plan.Adapter_Serial.isEmpty() || !fromUpdater)
+        record.Adapter_Serial = plan.Adapter_Serial;
     if (fromUpdater)
         return record;
     record.Time = started;
@@ -58,7 +61,7 @@ History_Record Run_Record(const Planned_Run& plan, const QByteArray& result, con
     return record;
 }
 
-void Start_Recorded_Run(const QString& updater, const QString& parameter, const Planned_Run& plan)
+History_Record Start_Recorded_Run(const QString& updater, const QString& parameter, const Planned_Run& plan)
 {
     const QString started = QDateTime::currentDateTime().toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
                                 .toString(Qt::ISODate);
@@ -74,13 +77,14 @@ void Start_Recorded_Run(const QString& updater, const QString& parameter, const 
     if (QFile file(resultPath); file.open(QIODevice::ReadOnly))
         result = file.read(64 * 1024);
 
-    const ProgramValues& values = UComon();
-    if (values.Project_Dir.isEmpty())
-        return;
     const History_Record record
         = Run_Record(plan, result, started, run.Started, run.Ended, run.Exit_Status, clock.elapsed() / 1000.0);
+    const ProgramValues& values = UComon();
+    if (values.Project_Dir.isEmpty())
+        return record;
     const QString historyPath = Join_Path(values.Project_Dir, History_File_Name);
     QString error;
     if (!Append_History(historyPath, record, &error))
         Show_Message(MessageKind::Error, Text(Text_History_Not_Written) + QLatin1Char('\n') + historyPath + QStringLiteral(": ") + error);
+    return record;
 }

@@ -13,14 +13,16 @@ struct Planned_Run {
     int Hardware_Type = 0;
     QString Firmware_Path;  // the firmware file an Ethernet update sends; empty otherwise
     QString Image_Path;     // the configuration image written or read back
+    QString Adapter_Serial{};  // of the USB adapter at the port as the run starts; empty without one
 };
 
 // Starts `updater` as Start_Program does and adds a record of the run to the history of the active
 // configuration. serupdate writes its own result record (SERUPDATE_RESULT) into a temporary file;
 // netupdate tells no result, so its runs are recorded with what the configurator knows and the
-// verdict "UNKNOWN". A record that cannot be written is said in a message box; the run is not
-// affected by it. Nothing is recorded without an active configuration.
-void Start_Recorded_Run(const QString& updater, const QString& parameter, const Planned_Run& plan);
+// verdict "UNKNOWN". The adapter's serial number is the plan's when it names one. A record that
+// cannot be written is said in a message box; the run is not affected by it. Nothing is recorded
+// without an active configuration. Returns the record of the run.
+History_Record Start_Recorded_Run(const QString& updater, const QString& parameter, const Planned_Run& plan);
 
 // The record of a run from what the configurator knows of it, and serupdate's result record when
 // there is one (`result` empty otherwise). `started` is the ISO 8601 time it began; `exitStatus` and

@@ -1,5 +1,6 @@
 #include "update_dialogs/serial_ports.h"
 
+#include "common/visible_text.h"
 #include "update_dialogs/udev_handles.h"
 #include "update_dialogs/update_command.h"
 
@@ -55,12 +56,14 @@ QList<Serial_Port> Probed_Ports()
 QList<Serial_Port> EnumPorts()
 {
     QList<Serial_Port> ports = Probed_Ports();
+    // An environment entry holds no NUL character and empty ones are skipped: a double quote is
+    // all that can make one unfit.
     for (const QString& path : qEnvironmentVariable("EXTRA_SERIAL_PORTS").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        if (!Fits_Command_Word(path))
+        if (Command_Word_Fault(path) != Word_Fault::None)
             std::fprintf(stderr,
                          "configurator: EXTRA_SERIAL_PORTS entry \"%s\" left out: the updater's command line cannot "
                          "carry a double quote in a port name\n",
-                         path.toLocal8Bit().constData());
+                         Visible_Text(path).toLocal8Bit().constData());
         else if (std::none_of(ports.cbegin(), ports.cend(), [&](const Serial_Port& port) { return port.Name == path; }))
             ports.append(Serial_Port{.Name = path});
     }
@@ -80,10 +83,19 @@ bool May_Open_Port(const QString& devicePath)
     return ::access(path.constData(), R_OK | W_OK) == 0 || (errno != EACCES && errno != EPERM);
 }
 
-QString Port_Label(const Serial_Port& port, const std::function<bool(const QString&)>& mayOpen)
+QString Adapter_Serial_At(const QString& devicePath)
 {
-    const QString identity = Port_Identity(port);
-    const QString label = identity.isEmpty() ? port.Name : port.Name + QStringLiteral(" \u2014 ") + identity;
+    for (const Serial_Port& port : Probed_Ports())
+        if (Port_Device_Path(port) == devicePath)
+            return port.Serial_Number;
+    return {};
+}
+
+QString Port_Label(const Serial_Port& port, const std::function<bool(const QString&)>& mayOpen, qsizetype fieldLength)
+{
+    const QString identity = Port_Identity(port, fieldLength);
+    const QString name = Visible_Text(port.Name);
+    const QString label = identity.isEmpty() ? name : name + QStringLiteral(" \u2014 ") + identity;
     return mayOpen(Port_Device_Path(port)) ? label : label + QStringLiteral(" (no access)");
 }
 

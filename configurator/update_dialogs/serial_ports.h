@@ -23,10 +23,20 @@ QString Port_Device_Path(const Serial_Port& port);
 // as allowed: the updater then says itself that it found no device.
 bool May_Open_Port(const QString& devicePath);
 
+// The serial number of the USB adapter that udev knows behind a device path of the port list, as
+// it is at this moment; empty when there is none.
+QString Adapter_Serial_At(const QString& devicePath);
+
+// How long each of a device's own strings may show in the port list; its hint shows them whole.
+inline constexpr qsizetype Shown_Field_Length = 40;
+
 // The text the port list shows for a port: its name, then what is known of it
 // ("ttyUSB0 — FT232R USB UART, FTDI (A50285BI)"), and " (no access)" when `mayOpen` refuses its
-// device path, so that the user learns why an update would fail there.
-QString Port_Label(const Serial_Port& port, const std::function<bool(const QString&)>& mayOpen = May_Open_Port);
+// device path, so that the user learns why an update would fail there. Every part is made visible
+// (Visible_Text), and each of the device's strings cut to `fieldLength` characters; -1 keeps them
+// whole, as for the hint.
+QString Port_Label(const Serial_Port& port, const std::function<bool(const QString&)>& mayOpen = May_Open_Port,
+                   qsizetype fieldLength = Shown_Field_Length);
 
 // The entry of `devicePaths` to choose: the first of `wanted` that is in the list, else the first
 // entry; -1 for an empty list.

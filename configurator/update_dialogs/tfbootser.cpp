@@ -4,6 +4,7 @@
 #include "device_config/image_reader.h"
 #include "update_dialogs/port_monitor.h"
 #include "update_dialogs/recorded_run.h"
+#include "update_dialogs/run_outcome.h"
 #include "update_dialogs/serial_ports.h"
 #include "widgets/accessible_names.h"
 #include "widgets/lb_button.h"
@@ -68,12 +69,13 @@ void TFBootSer::update_ComPort()
 {
     const QStringList wanted = {CB_Com->currentData().toString(), UComon().Last_Port};
     CB_Com->clear();
-    // The label tells the port and may carry a mark; the item's data is the device path that the
-    // updater opens.
+    // The label tells the port and may carry a mark, its hint the device's strings whole; the
+    // item's data is the device path that the updater opens.
     QStringList paths;
     for (const Serial_Port& port : EnumPorts()) {
         paths.append(Port_Device_Path(port));
         CB_Com->addItem(Port_Label(port), paths.last());
+        CB_Com->setItemData(CB_Com->count() - 1, Port_Label(port, May_Open_Port, -1), Qt::ToolTipRole);
     }
     CB_Com->setCurrentIndex(Port_To_Choose(paths, wanted));
 }
@@ -132,20 +134,26 @@ void TFBootSer::Btn_UpdateClick()
         return;
     ProgramValues& values = UComon();
     const QString updater = Join_Path(values.Exe_Dir, QStringLiteral("serupdate"));
-    if (!Read_Back()) {
-        const QString image = Join_Path(values.Project_Dir, QStringLiteral("bin/bank_A.bin"));
-        values.Last_Port = port;
-        Start_Recorded_Run(updater, Serial_Parameter(port, Ticked(), values.Master_Dir, image, Hardware_Type),
-                           {QStringLiteral("update"), QStringLiteral("serial"), port, Operation_Tokens(Ticked()),
-                            Hardware_Type, {}, image});
-        return;
-    }
-    const QString image = Join_Path(values.Download_Dir, QStringLiteral("bank_A.bin"));
-    if (!Prepare_Read_Back(image))
+    const Operations operations = Read_Back() ? Read_Back_Operations : Ticked();
+    const QString image = Read_Back() ? Join_Path(values.Download_Dir, QStringLiteral("bank_A.bin"))
+                                      : Join_Path(values.Project_Dir, QStringLiteral("bin/bank_A.bin"));
+    const Updater_Command command = Serial_Parameter(port, operations, values.Master_Dir, image, Hardware_Type);
+    if (!Command_Fits(command) || (Read_Back() && !Prepare_Read_Back(image)))
         return;
     values.Last_Port = port;
-    Start_Recorded_Run(updater, Serial_Parameter(port, Read_Back_Operations, values.Master_Dir, image, Hardware_Type),
-                       {QStringLiteral("read-back"), QStringLiteral("serial"), port,
-                        Operation_Tokens(Read_Back_Operations), Hardware_Type, {}, image});
-    Bin_To_ParGen(image, Hardware_Type);
+    // Taken now: an adapter pulled during the run is gone when the run ends.
+    const History_Record record
+        = Start_Recorded_Run(updater, command.Parameter,
+                             {.Kind = Read_Back() ? QStringLiteral("read-back") : QStringLiteral("update"),
+                              .Link = QStringLiteral("serial"),
+                              .Port = port,
+                              .Operations = Operation_Tokens(operations),
+                              .Hardware_Type = Hardware_Type,
+                              .Firmware_Path = {},
+                              .Image_Path = image,
+                              .Adapter_Serial = Adapter_Serial_At(port)});
+    // The run's outcome is said before the reader tells what it made of the image.
+    Say_Run_Outcome(record);
+    if (Read_Back())
+        Bin_To_ParGen(image, Hardware_Type);
 }

@@ -208,7 +208,10 @@ void TFBootTCP::LbButton4Click()
             return;
         const QString firmware = Join_Path(values.Master_Dir, QStringLiteral("fw_rpeth.sim"));
         const QString image = Join_Path(values.Project_Dir, QStringLiteral("bin/bank_K.bin"));
-        Start_Recorded_Run(updater, Net_Parameter(address, Ticked(), firmware, image),
+        const Updater_Command command = Net_Parameter(address, Ticked(), firmware, image);
+        if (!Command_Fits(command))
+            return;
+        Start_Recorded_Run(updater, command.Parameter,
                            {QStringLiteral("update"), QStringLiteral("ethernet"), address, Operation_Tokens(Ticked()),
                             Hardware_Type_Ethernet, Ticked().Firmware ? firmware : QString(), image});
         return;
@@ -221,11 +224,11 @@ void TFBootTCP::LbButton4Click()
     if (address.isEmpty())
         return;
     const QString image = Join_Path(values.Download_Dir, QStringLiteral("bank_K.bin"));
-    if (!Prepare_Read_Back(image))
+    const Updater_Command command
+        = Net_Parameter(address, Read_Back_Operations, Join_Path(values.Master_Dir, QStringLiteral("fw_rpm.sim")), image);
+    if (!Command_Fits(command) || !Prepare_Read_Back(image))
         return;
-    Start_Recorded_Run(updater,
-                       Net_Parameter(address, Read_Back_Operations,
-                                     Join_Path(values.Master_Dir, QStringLiteral("fw_rpm.sim")), image),
+    Start_Recorded_Run(updater, command.Parameter,
                        {QStringLiteral("read-back"), QStringLiteral("ethernet"), address,
                         Operation_Tokens(Read_Back_Operations), Hardware_Type_Ethernet, {}, image});
     Bin_To_ParGen(image, Hardware_Type_Ethernet);

@@ -26,25 +26,41 @@ QString Port_Word(const QString& portDevice)
     return splits ? Quoted(portDevice) : portDevice;
 }
 
+// The command of `words`, unless one of `paths` cannot be carried.
+Updater_Command Command_Of(const QStringList& paths, const QStringList& words)
+{
+    for (const QString& path : paths) {
+        if (const Word_Fault fault = Command_Word_Fault(path); fault != Word_Fault::None)
+            return {.Parameter = {}, .Unfit_Path = path, .Fault = fault};
+    }
+    return {.Parameter = words.join(QLatin1Char(' '))};
+}
+
 }  // namespace
 
-bool Fits_Command_Word(const QString& text)
+Word_Fault Command_Word_Fault(const QString& path)
 {
-    return !text.contains(QLatin1Char('"'));
+    if (path.isEmpty())
+        return Word_Fault::Empty;
+    if (path.contains(QLatin1Char('"')))
+        return Word_Fault::Double_Quote;
+    if (path.contains(QChar(0)))
+        return Word_Fault::Nul_Character;
+    return Word_Fault::None;
 }
 
-QString Serial_Parameter(const QString& portDevice, const Operations& operations, const QString& masterDir,
-                         const QString& imagePath, int hardwareType)
+Updater_Command Serial_Parameter(const QString& portDevice, const Operations& operations, const QString& masterDir,
+                                 const QString& imagePath, int hardwareType)
 {
-    return QStringList{Port_Word(portDevice), Operation_Tokens(operations), Quoted(masterDir + QLatin1Char('/')),
-                       Quoted(imagePath), QString::number(hardwareType)}
-        .join(QLatin1Char(' '));
+    return Command_Of({portDevice, masterDir, imagePath},
+                      {Port_Word(portDevice), Operation_Tokens(operations), Quoted(masterDir + QLatin1Char('/')),
+                       Quoted(imagePath), QString::number(hardwareType)});
 }
 
-QString Net_Parameter(const QString& address, const Operations& operations, const QString& firmwarePath,
-                      const QString& imagePath)
+Updater_Command Net_Parameter(const QString& address, const Operations& operations, const QString& firmwarePath,
+                              const QString& imagePath)
 {
-    return QStringList{address, QStringLiteral("2007"), Operation_Tokens(operations), Quoted(firmwarePath),
-                       Quoted(imagePath)}
-        .join(QLatin1Char(' '));
+    return Command_Of({address, firmwarePath, imagePath},
+                      {address, QStringLiteral("2007"), Operation_Tokens(operations), Quoted(firmwarePath),
+                       Quoted(imagePath)});
 }

@@ -1,6 +1,7 @@
 #include "update_dialogs/update_dialog.h"
 
 #include "common/program_values.h"
+#include "common/visible_text.h"
 #include "projects/dialog_panels.h"
 #include "widgets/lb_button.h"
 #include "widgets/message_box.h"
@@ -97,6 +98,24 @@ void Update_Dialog::On_Execute(std::function<void()> execute)
 Operations Update_Dialog::Ticked() const
 {
     return {CB_Firmware->isChecked(), CB_Read_Firm->isChecked(), CB_Conf->isChecked(), CB_Read_Conf->isChecked()};
+}
+
+bool Command_Fits(const Updater_Command& command)
+{
+    const auto reason = [&] {
+        switch (command.Fault) {
+        case Word_Fault::Double_Quote: return Text(146);
+        case Word_Fault::Nul_Character: return Text(147);
+        case Word_Fault::Empty: return Text(148);
+        case Word_Fault::None: break;
+        }
+        return QString();
+    };
+    if (command.Fits())
+        return true;
+    Show_Message(MessageKind::Error, Text(145) + QLatin1Char('\n') + Visible_Text(command.Unfit_Path)
+                                         + QLatin1Char('\n') + reason());
+    return false;
 }
 
 bool Prepare_Read_Back(const QString& imagePath)

@@ -57,6 +57,10 @@ private:
     bool Executing = false;
 };
 
+// Whether `command` can be started; if not, says which path its command line cannot carry and why,
+// after which nothing may be started.
+bool Command_Fits(const Updater_Command& command);
+
 // Before a read-back: deletes the image a previous read-back left at `imagePath`, then asks before
 // the active configuration's parameter file is overwritten. False, after text 118, when the user
 // does not want that; the old image stays deleted.

@@ -1,15 +1,21 @@
 #include "widgets/accessible_names.h"
 
 #include "common/program_values.h"
+#include "widgets/list_accessibility.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 
-QString Address_Field_Name(const QString& caption, int part)
+QString Part_Name(const QString& caption, const QString& part)
 {
     // Captions carry blanks for their look on screen, which a spoken name does without.
-    return caption.simplified() + QStringLiteral(", ") + Text(134).arg(part);
+    return caption.simplified() + QStringLiteral(", ") + part;
+}
+
+QString Address_Field_Name(const QString& caption, int part)
+{
+    return Part_Name(caption, Text(134).arg(part));
 }
 
 void Name_Address_Fields(const std::array<QLineEdit*, 4>& fields, const QString& caption)
@@ -20,6 +26,7 @@ void Name_Address_Fields(const std::array<QLineEdit*, 4>& fields, const QString&
 
 void Name_Drop_Down(QComboBox* list, const QString& name)
 {
+    Use_Named_List_Interfaces();
     const QString spoken = name.simplified();
     list->setAccessibleName(spoken);
     list->view()->setAccessibleName(spoken);

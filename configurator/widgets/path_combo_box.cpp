@@ -6,7 +6,11 @@
 
 PathComboBox::PathComboBox(QWidget* parent) : QComboBox(parent)
 {
-    connect(this, &QComboBox::currentIndexChanged, this, [this] { setToolTip(currentText()); });
+    // An entry's own hint, where it has one, says more than its text.
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        const QString hint = currentData(Qt::ToolTipRole).toString();
+        setToolTip(hint.isEmpty() ? currentText() : hint);
+    });
 }
 
 int PathComboBox::Text_Room() const

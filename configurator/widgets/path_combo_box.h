@@ -4,7 +4,7 @@
 
 // A drop-down list of texts too long for it, such as device paths. Closed, it shows the chosen
 // text cut in the middle where the text does not fit, so that its start and its end both stay
-// readable, and has the whole text as its hint; open, it is as wide as its widest entry.
+// readable, and has the whole text (or the entry's own hint) as its hint; open, it is as wide as its widest entry.
 class PathComboBox : public QComboBox {
     Q_OBJECT
 public:

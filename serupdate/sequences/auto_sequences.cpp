@@ -1,11 +1,11 @@
 #include "sequences/auto_sequences.h"
 
 #include "sequences/device_identity.h"
+#include "sequences/phase_file_check.h"
 #include "sequences/readback_files.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 
 namespace {
 constexpr int SettlePause = 500;  // between the steps of a sequence
@@ -32,7 +32,7 @@ void AutoSequences::Run_Write()
     if (Parameters.FirmwareWrite) {
         const QString firmwareFile = Parameters.FirmwareFolder
                                      + Firmware_File_Name(Parameters.HardwareXL, Device.Worker()->DeviceId.load());
-        if (Run_Phase({FirmwareArea, firmwareFile, &StatusCodes::Firmware, Firmware_ReadBack_Name})
+        if (Run_Phase({FirmwareArea, Firmware_Area_Bytes, firmwareFile, &StatusCodes::Firmware, Firmware_ReadBack_Name})
             == Outcome::Stop)
             return;
     }
@@ -42,7 +42,7 @@ void AutoSequences::Run_Write()
 
     if (Parameters.ProjectWrite) {
         View.Set_Progress(0);
-        Run_Phase({ProjectArea, Parameters.ProjectFile, &StatusCodes::Project, Project_ReadBack_Name});
+        Run_Phase({ProjectArea, Project_Area_Bytes, Parameters.ProjectFile, &StatusCodes::Project, Project_ReadBack_Name});
     }
 }
 
@@ -89,8 +89,8 @@ AutoSequences::Outcome AutoSequences::Init_And_Check()
 // its line at a code other than "OK"; Stop means the sequence cannot go on at all.
 AutoSequences::Outcome AutoSequences::Run_Phase(const Phase& phase)
 {
-    if (!QFileInfo::exists(phase.File)) {
-        Set(phase.Line, PhaseCode::FileNotFound);
+    if (const std::optional<int> refused = Refused_File_Code(phase.File, phase.AreaBytes)) {
+        Set(phase.Line, *refused);
         return Outcome::Continue;
     }
     Dozi_SER& worker = *Device.Worker();

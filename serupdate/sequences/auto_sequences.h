@@ -37,6 +37,7 @@ private:
 
     struct Phase {
         int Area;
+        int64_t AreaBytes;
         QString File;
         int StatusCodes::*Line;
         QString (*ReadBackName)(const QString&, const QDateTime&);

@@ -1,6 +1,10 @@
 #include "sequences/command_line.h"
 
+#include "link/link_trace.h"
+
 namespace {
+
+constexpr int ParameterCount = 8;
 
 // Only ASCII letters are upper-cased: a token must match byte for byte after that.
 QString Ascii_Upper(const QString& text)
@@ -23,7 +27,58 @@ bool Token_Is(const QStringList& parameters, int position, const char* token)
     return Ascii_Upper(Parameter(parameters, position)) == QLatin1String(token);
 }
 
+// A parameter as the message quotes it: control characters escaped, a long one cut.
+QString Quoted(const QString& parameter)
+{
+    const QByteArray bytes = parameter.toUtf8();
+    return QLatin1Char('"') + QString::fromStdString(LinkTrace::Shown(bytes.constData(), int(bytes.size()), 40))
+           + QLatin1Char('"');
+}
+
+struct Place {
+    const char* Name;
+    QStringList Words;  // the words it takes, upper-cased; empty: any text but the empty one
+};
+
+const Place Places[ParameterCount] = {
+    {"PORT", {}},
+    {"FW|NO", {QStringLiteral("FW"), QStringLiteral("NO")}},
+    {"FR|NO", {QStringLiteral("FR"), QStringLiteral("NO")}},
+    {"PW|NO", {QStringLiteral("PW"), QStringLiteral("NO")}},
+    {"PR|NO", {QStringLiteral("PR"), QStringLiteral("NO")}},
+    {"FIRMWARE_FOLDER/", {}},
+    {"PROJECT_FILE", {}},
+    {"HARDWARE_TYPE", {QStringLiteral("0"), QStringLiteral("1")}},
+};
+
 }  // namespace
+
+QString Parameter_Problem(const QStringList& parameters)
+{
+    if (parameters.isEmpty())
+        return {};
+    if (parameters.size() < ParameterCount)
+        return QStringLiteral("parameter %1 (%2) is missing: %3 of the eight given")
+            .arg(parameters.size() + 1)
+            .arg(QLatin1String(Places[parameters.size()].Name))
+            .arg(parameters.size());
+    if (parameters.size() > ParameterCount)
+        return QStringLiteral("%1 parameters given, eight expected (the first one too many is %2; a path "
+                              "with blanks goes in double quotes)")
+            .arg(parameters.size())
+            .arg(Quoted(parameters.at(ParameterCount)));
+    for (int i = 0; i < ParameterCount; ++i) {
+        const Place& place = Places[i];
+        const QString& parameter = parameters.at(i);
+        const QString name = QStringLiteral("parameter %1 (%2)").arg(i + 1).arg(QLatin1String(place.Name));
+        if (parameter.isEmpty())
+            return name + QStringLiteral(" is empty");
+        if (!place.Words.isEmpty() && !place.Words.contains(Ascii_Upper(parameter)))
+            return name + QStringLiteral(" is %1: it must be \"%2\"")
+                              .arg(Quoted(parameter), place.Words.join(QStringLiteral("\" or \"")));
+    }
+    return {};
+}
 
 UpdateParameters Parse_Parameters(const QStringList& parameters)
 {

@@ -17,6 +17,12 @@ struct UpdateParameters {
     bool HardwareXL = false;
 };
 
+// Why the parameters after the program name cannot be run, naming the first one at fault; empty
+// when they can, and when there are none (the service panel). All eight must be there, none empty;
+// the operation tokens must read their own word or "NO" and the hardware type "0" or "1": a
+// mistyped word must not turn a write into a read that overwrites the file.
+QString Parameter_Problem(const QStringList& parameters);
+
 // Reads the parameters after the program name (the toolkit's own options already removed).
 // A missing parameter reads as empty text; the operation tokens and the hardware type are compared
 // after upper-casing their ASCII letters, so "fw" counts as "FW".

@@ -1,3 +1,5 @@
+#include "sequences/command_line.h"
+#include "sequences/program_start.h"
 #include "sequences/run_recorder.h"
 #include "sequences/status_lines.h"
 #include "sequences/termination_signals.h"
@@ -9,6 +11,9 @@
 #include <QApplication>
 #include <QDateTime>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -28,13 +33,32 @@ void Print_Line(const QString& line)
 
 constexpr int PhaseFailed = 1;
 constexpr int NothingDone = 2;
+constexpr int CannotRun = 2;
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // Settled before the toolkit starts, which needs a display and would abort without one.
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (Asks_For_Help(arguments)) {
+        std::fputs(Usage_Text().c_str(), stdout);
+        return 0;
+    }
+    const std::string noDisplay = Missing_Display_Line(arguments, [](const char* name) { return std::getenv(name); });
+    if (!noDisplay.empty()) {
+        std::fprintf(stderr, "%s\n", noDisplay.c_str());
+        return CannotRun;
+    }
+
     Hold_Termination_Signals();
     QApplication app(argc, argv);
+    // Checked before anything is opened, read or written.
+    const QString problem = Parameter_Problem(QCoreApplication::arguments().mid(1));
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "serupdate: %s\n\n%s", problem.toLocal8Bit().constData(), Usage_Text().c_str());
+        return CannotRun;
+    }
     Close_On_Termination_Signals();
     const bool unattended = Exit_When_Done();
     // Made before the window and ended after it, so that the worker's last lines are written.
@@ -54,15 +78,15 @@ int main(int argc, char** argv)
         recorder.Program_Ends();
         return unattended ? NothingDone : 0;
     }
-    QObject::connect(&window, &TFUpdate::Sequence_Ended, &app, [&recorder] { recorder.Sequence_Ended(); });
-
+    // The status lines come before the record, which may go to the same standard output.
     if (unattended) {
         QObject::connect(&window, &TFUpdate::Sequence_Ended, &app, [&window] {
-            for (const QString& line : Status_Report(window.Status()))
+            for (const QString& line : Result_Report(window.Status()))
                 Print_Line(line);
             QCoreApplication::exit(All_Phases_Ok(window.Status()) ? 0 : PhaseFailed);
         });
     }
+    QObject::connect(&window, &TFUpdate::Sequence_Ended, &app, [&recorder] { recorder.Sequence_Ended(); });
     window.show();
     const int status = app.exec();
     recorder.Program_Ends();

@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,10 +31,10 @@ QByteArray Result_Record(const Run_Result& result)
     return QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
 }
 
-QString Sha256_Of_File(const QString& path)
+QString Sha256_Of_File(const QString& path, qint64 maxBytes)
 {
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&file))
@@ -65,15 +64,4 @@ QString Adapter_Serial_Of(const QString& portPath, const QString& sysDevChar)
         return QString::fromUtf8(serial.read(256)).trimmed();
     }
     return {};
-}
-
-bool Write_Result_File(const QString& path, const QByteArray& record, QString* error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(record) != record.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
 }

@@ -28,14 +28,12 @@ inline const QString Verdict_Interrupted = QStringLiteral("INTERRUPTED");  // cl
 // The record: one JSON object on one line, ended by a line end.
 QByteArray Result_Record(const Run_Result& result);
 
-// The SHA-256 of a file's contents in lower-case hex; empty when it cannot be read.
-QString Sha256_Of_File(const QString& path);
+// The SHA-256 of a file's contents in lower-case hex; empty when it cannot be read, and for a file
+// longer than `maxBytes`, which is then not read at all.
+QString Sha256_Of_File(const QString& path, qint64 maxBytes);
 
 // The serial number of the USB device behind a serial port, found from the port's device number
 // (so that any name or link of the port will do) in `sysDevChar` and walked up to the USB device;
 // empty for a port without one (built-in, pseudo-terminal) and for a path that is no device.
 QString Adapter_Serial_Of(const QString& portPath, const QString& sysDevChar = QStringLiteral("/sys/dev/char"));
 
-// Replaces `path` with `record` as a whole (a temporary file renamed over it), so that a reader
-// never sees half a record. On failure returns false with the reason in `error`.
-bool Write_Result_File(const QString& path, const QByteArray& record, QString* error);

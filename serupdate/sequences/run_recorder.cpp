@@ -1,6 +1,8 @@
 #include "sequences/run_recorder.h"
 
 #include "sequences/device_identity.h"
+#include "sequences/phase_file_check.h"
+#include "sequences/result_file.h"
 #include "sequences/tf_update.h"
 
 #include <cstdio>
@@ -14,6 +16,20 @@ QString Operation_Tokens(const UpdateParameters& parameters)
                        parameters.ProjectWrite ? QStringLiteral("PW") : QStringLiteral("NO"),
                        parameters.ProjectReadBack ? QStringLiteral("PR") : QStringLiteral("NO")}
         .join(QLatin1Char(' '));
+}
+
+// Whether a phase's line shows that its file went to the device (or came from it): only such a
+// file is named by its hash, and a refused one is never read.
+bool Phase_Sent_Its_File(int code)
+{
+    switch (code) {
+    case PhaseCode::WriteInProgress:
+    case PhaseCode::ReadInProgress:
+    case PhaseCode::Ok:
+    case PhaseCode::Error:
+    case PhaseCode::ErrorAfterRead: return true;
+    default: return false;
+    }
 }
 
 }  // namespace
@@ -49,17 +65,20 @@ void Run_Recorder::Record(const QString& verdict)
     result.Operations = Operation_Tokens(parameters);
     result.Hardware_Type = parameters.HardwareXL ? 1 : 0;
     result.Device_Id = Window.Device_Id();
-    if (parameters.FirmwareWrite && Window.Status().Firmware != PhaseCode::NotUsed) {
+    const StatusCodes& status = Window.Status();
+    if (parameters.FirmwareWrite && status.Firmware != PhaseCode::NotUsed) {
         result.Firmware_File = Firmware_File_Name(parameters.HardwareXL, result.Device_Id);
-        result.Firmware_Sha256 = Sha256_Of_File(parameters.FirmwareFolder + result.Firmware_File);
+        if (Phase_Sent_Its_File(status.Firmware))
+            result.Firmware_Sha256
+                = Sha256_Of_File(parameters.FirmwareFolder + result.Firmware_File, Firmware_Area_Bytes);
     }
-    if (parameters.ProjectWrite || parameters.ProjectReadBack)
-        result.Image_Sha256 = Sha256_Of_File(parameters.ProjectFile);
-    result.Status_Lines = Status_Report(Window.Status());
+    if (Phase_Sent_Its_File(status.Project))
+        result.Image_Sha256 = Sha256_Of_File(parameters.ProjectFile, Project_Area_Bytes);
+    result.Status_Lines = Result_Report(status);
     result.Verdict = verdict;
     result.Duration_Ms = Clock.elapsed();
     QString error;
     if (!Write_Result_File(Path, Result_Record(result), &error))
-        std::fprintf(stderr, "serupdate: no result record: %s: %s\n", Path.toLocal8Bit().constData(),
+        std::fprintf(stderr, "serupdate: the result record was not delivered: %s: %s\n", Path.toLocal8Bit().constData(),
                      error.toLocal8Bit().constData());
 }

@@ -21,7 +21,7 @@ StatusLook Init_Look(int code)
     }
 }
 
-// The firmware and the project line differ only in codes 7 to 9.
+// The firmware and the project line differ only in the codes that name their file or area.
 StatusLook Phase_Look(bool firmware, int code)
 {
     switch (code) {
@@ -38,6 +38,10 @@ StatusLook Phase_Look(bool firmware, int code)
         return firmware ? StatusLook{QStringLiteral("PROTECTION"), Red} : StatusLook{QStringLiteral("Erase Memory"), Yellow};
     case PhaseCode::ProjectProtection:
         return firmware ? StatusLook{QStringLiteral("Error"), Grey} : StatusLook{QStringLiteral("PROTECTION"), Red};
+    case PhaseCode::FileEmpty:
+        return {firmware ? QStringLiteral("File Firmware empty") : QStringLiteral("File Project empty"), Red};
+    case PhaseCode::FileTooLarge:
+        return {firmware ? QStringLiteral("File Firmware too large") : QStringLiteral("File Project too large"), Red};
     default: return {QStringLiteral("Error"), Grey};
     }
 }
@@ -64,13 +68,45 @@ QString Status_Caption(StatusLine line)
     return QString();
 }
 
-QStringList Status_Report(const StatusCodes& codes)
+namespace {
+
+QStringList Report(const StatusCodes& codes, QString (*word)(StatusLine, int))
 {
-    const auto line = [](StatusLine which, int code) {
-        return Status_Caption(which) + QLatin1Char(' ') + Status_Look(which, code).Text;
+    const auto line = [word](StatusLine which, int code) {
+        return Status_Caption(which) + QLatin1Char(' ') + word(which, code);
     };
     return {line(StatusLine::Init, codes.Init), line(StatusLine::Firmware, codes.Firmware),
             line(StatusLine::Project, codes.Project)};
+}
+
+QString Shown_Word(StatusLine line, int code)
+{
+    return Status_Look(line, code).Text;
+}
+
+// Waiting and in-progress texts describe a run still going; once it has ended they are replaced.
+QString Result_Word(StatusLine line, int code)
+{
+    const bool waiting = line == StatusLine::Init ? code == InitCode::Waiting : code == PhaseCode::Waiting;
+    const bool running
+        = line != StatusLine::Init && (code == PhaseCode::WriteInProgress || code == PhaseCode::ReadInProgress);
+    if (waiting)
+        return QStringLiteral("Not Run");
+    if (running)
+        return QStringLiteral("Interrupted");
+    return Shown_Word(line, code);
+}
+
+}  // namespace
+
+QStringList Status_Report(const StatusCodes& codes)
+{
+    return Report(codes, Shown_Word);
+}
+
+QStringList Result_Report(const StatusCodes& codes)
+{
+    return Report(codes, Result_Word);
 }
 
 bool All_Phases_Ok(const StatusCodes& codes)

@@ -24,6 +24,9 @@ constexpr int ErrorAfterRead = 6;
 constexpr int FileNotFound = 7;
 constexpr int FirmwareProtection = 8;  // "PROTECTION" on the firmware line
 constexpr int ProjectProtection = 9;   // "PROTECTION" on the project line
+// The phase's file is refused before anything is erased or written.
+constexpr int FileEmpty = 10;
+constexpr int FileTooLarge = 11;   // longer than the device area it is meant for
 }  // namespace PhaseCode
 
 enum class StatusLine { Init, Firmware, Project };
@@ -50,6 +53,10 @@ QString Status_Caption(StatusLine line);
 
 // One line per status line as the user reads it, e.g. "INIT : OK".
 QStringList Status_Report(const StatusCodes& codes);
+
+// The status lines as the outcome of a run that has ended: a line still "Waiting..." reads
+// "Not Run", one still "... in Progress..." reads "Interrupted"; every other line as shown.
+QStringList Result_Report(const StatusCodes& codes);
 
 // Whether every phase that ran ended "OK" (lines "Not Used" did not run).
 bool All_Phases_Ok(const StatusCodes& codes);

@@ -17,6 +17,7 @@ TFprogress::TFprogress(QWidget* parent)
     setWindowTitle(QStringLiteral("Progress"));
     setWindowModality(Qt::ApplicationModal);
     ProgressBar1->setRange(0, 100);
+    ProgressBar1->setAccessibleName(QStringLiteral("Progress"));
     ProgressBar1->setTextVisible(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ProgressBar1);

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <QShortcut>
 
 namespace {
 constexpr QSize AutoClientSize(402, 162);
@@ -64,6 +65,8 @@ TFUpdate::TFUpdate(const QStringList& parameters, Pause_Function pause, QWidget*
     connect(&T_Avvio_Down_Auto, &QTimer::timeout, this, &TFUpdate::T_Avvio_Down_AutoTimer);
     connect(&T_Auto, &QTimer::timeout, this, &TFUpdate::T_AutoTimer);
     connect(&Timer1, &QTimer::timeout, this, &TFUpdate::Timer1Timer);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &TFUpdate::Escape_Pressed);
 
     FormCreate(parameters);
     Timer1.start();
@@ -86,6 +89,7 @@ void TFUpdate::Build_Status_Panel()
     GPB->setValue(0);
     // A bar alone, as technicians know it; no percentage text to lay out at every step.
     GPB->setTextVisible(false);
+    GPB->setAccessibleName(QStringLiteral("Progress"));
     Paint_Status();
 }
 
@@ -147,17 +151,35 @@ void TFUpdate::closeEvent(QCloseEvent* event)
 void TFUpdate::T_Avvio_AutoTimer()
 {
     T_Avvio_Auto.stop();
-    AutoSequences(Parameters, Updater, *this).Run_Write();
-    Trace_Status("sequence ends:");
-    emit Sequence_Ended();
+    Run_Sequence(&AutoSequences::Run_Write);
 }
 
 void TFUpdate::T_Avvio_Down_AutoTimer()
 {
     T_Avvio_Down_Auto.stop();
-    AutoSequences(Parameters, Updater, *this).Run_Read_Only();
+    Run_Sequence(&AutoSequences::Run_Read_Only);
+}
+
+void TFUpdate::Run_Sequence(void (AutoSequences::*sequence)())
+{
+    Sequence_Running = true;
+    AutoSequences sequences(Parameters, Updater, *this);
+    (sequences.*sequence)();
+    Sequence_Running = false;
     Trace_Status("sequence ends:");
     emit Sequence_Ended();
+}
+
+bool TFUpdate::Transfer_Runs() const
+{
+    const Dozi_SER* worker = Updater.Worker();
+    return Sequence_Running || (worker && worker->State.load() != 0);
+}
+
+void TFUpdate::Escape_Pressed()
+{
+    if (!Transfer_Runs())
+        close();
 }
 
 void TFUpdate::T_AutoTimer()

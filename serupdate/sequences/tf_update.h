@@ -31,6 +31,8 @@ public:
     int Device_Id() const;
     // Whether the window was closed before its sequence ended.
     bool Closed_Early() const { return Closing; }
+    // Whether a sequence runs or the worker moves data: Escape then leaves the window open.
+    bool Transfer_Runs() const;
     UpdaterDevice& Device() { return Updater; }
     // Status changes, the identity check and the device work of the sequence go to the trace.
     void Set_Trace(LinkTrace* trace) { Updater.Set_Trace(trace); }
@@ -60,6 +62,9 @@ public slots:
     void T_Avvio_Down_AutoTimer();
     void T_AutoTimer();
     void Timer1Timer();
+    // Escape closes the window, as its close box does, but never cuts a transfer: a stray key
+    // during a transfer does nothing.
+    void Escape_Pressed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -69,6 +74,7 @@ private:
     void FormCreate(const QStringList& parameters);
     void Build_Status_Panel();
     void Show_Auto_Panel(QTimer& startTimer);
+    void Run_Sequence(void (AutoSequences::*sequence)());
     void Paint_Status();
     void Trace_Status(const char* what);
 
@@ -82,5 +88,6 @@ private:
     UpdaterDevice Updater;
     StatusCodes Current;
     bool Closing = false;
+    bool Sequence_Running = false;
     QEventLoop* Transfer_Wait = nullptr;  // while a transfer is followed
 };

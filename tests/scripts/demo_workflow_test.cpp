@@ -6,17 +6,20 @@
 // found in the history window.
 #include "configurator_driver.h"
 #include "device_config/par_gen_file.h"
+#include "files/settings_file.h"
 #include "projects/tfhistory.h"
 #include "projects/update_history.h"
 #include "widgets/lb_button.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDir>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -25,12 +28,24 @@ TEST(DemoFolder, ConfigurationWrittenIntoTheSimulatedDeviceAndReadBack)
     const QString demo = qEnvironmentVariable("DEMO_FOLDER");
     ASSERT_FALSE(demo.isEmpty()) << "run through scripts/start.sh";
     const QString port = demo + "/ttySIM0";
+    // A new demo folder's settings: the demo's port, every other value as without a settings file.
+    const StoredSettings seeded = Read_Settings(demo + "/Veldrin.xml");
+    const StoredSettings none = No_File_Settings();
+    EXPECT_EQ(seeded.Last_Port, port);
+    EXPECT_EQ(QStringList({seeded.Project_Name, seeded.Last_IP, seeded.Language_Name}),
+              QStringList({none.Project_Name, none.Last_IP, none.Language_Name}));
+    EXPECT_EQ(std::pair(seeded.Internet_Enabled, seeded.Update_Check_Enabled),
+              std::pair(none.Internet_Enabled, none.Update_Check_Enabled));
     qputenv("SERUPDATE_EXIT_WHEN_DONE", "1");
     Configurator_Session session(demo);
     TFBootSer& dialog = session.Windows().FBootSer;
 
     session.Create_Configuration("Demo1", "RP-M", "19200", "EVEN");
-    session.Serial_Update(port, {false, false, true, true});
+    // The first opening has the demo's port chosen, among the machine's own ports.
+    session.driver.Then(&dialog, [&] {
+        EXPECT_EQ(dialog.CB_Com->currentData().toString(), port);
+        session.Execute_Serial_Update({false, false, true, true});
+    });
     session.Click(session.Main().Btn_CreateBin);
     EXPECT_TRUE(session.shown.isEmpty()) << session.shown.join("; ").toStdString();
 
@@ -74,10 +89,10 @@ TEST(DemoUsb, AdapterPluggedInWhileTheDialogIsOpenIsUpdatedThroughAndRecorded)
     EXPECT_TRUE(session.shown.isEmpty()) << session.shown.join("; ").toStdString();
 
     session.driver.Then(&session.Windows().FHistory, [&] {
-        QTableWidget* table = session.Windows().FHistory.Table;
+        const QAbstractItemModel* table = session.Windows().FHistory.Table->model();
         ASSERT_EQ(table->rowCount(), 1);
-        EXPECT_EQ(table->item(0, 2)->text(), "/dev/ttyUSB0 (DEMO0001)");
-        EXPECT_EQ(table->item(0, 3)->text(), "OK");
+        EXPECT_EQ(table->index(0, 2).data().toString(), "/dev/ttyUSB0 (DEMO0001)");
+        EXPECT_EQ(table->index(0, 3).data().toString(), "OK");
         session.Windows().FHistory.reject();
     });
     session.Click(session.Main().Btn_History);

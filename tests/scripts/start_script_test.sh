@@ -22,6 +22,16 @@ export DEMO_BIN_DIR=$bin DEMO_FOLDER=$work/demo
 fail() { echo "FAILED: $*" >&2; [ -f "$work/out" ] && sed 's/^/  | /' "$work/out" >&2; exit 1; }
 contains() { grep -qF -- "$2" "$1" || fail "\"$2\" missing"; }
 
+# The process ids of the programs named $1 that this test started, and only those: they carry the
+# test's own demo folder in their environment (other tests on the machine may run the same programs).
+own_processes() {
+  local proc name
+  for proc in /proc/[0-9]*; do
+    { read -r name <"$proc/comm"; } 2>/dev/null && [ "$name" = "$1" ] || continue
+    tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "DEMO_FOLDER=$DEMO_FOLDER" && echo "${proc#/proc/}"
+  done
+}
+
 # The device and the port link are gone, as after a closed configurator.
 device_stopped() {
   [ ! -e "$DEMO_FOLDER/ttySIM0" ] && [ ! -L "$DEMO_FOLDER/ttySIM0" ] || fail "the port link is left behind"
@@ -97,12 +107,15 @@ EOF
     sleep 0.1
   done
   DISPLAY=$display wmctrl -l | grep -q "Configurator QX20418" || fail "the configurator's window is not on the viewer's display"
+  for program in Xvfb openbox x11vnc; do
+    [ -n "$(own_processes "$program")" ] || fail "$program is not among the script's programs"
+  done
   kill -TERM "$script_pid"
   wait "$script_pid"
   script_pid=""
   device_stopped
   for program in Xvfb openbox x11vnc; do
-    ! pgrep -x "$program" -s 0 >/dev/null || fail "$program still runs"
+    [ -z "$(own_processes "$program")" ] || fail "$program still runs"
   done
   ;;
 
@@ -123,6 +136,8 @@ layout_and_reuse)
     [ "$firmware" = fw_rpeth.sim ] || [ "$size" -le 131072 ] || fail "$firmware does not fit the firmware area"
   done
   device_stopped
+  # A new workspace has the demo's port as its last port (the demo workflow test reads it all).
+  grep -qF "<port>$DEMO_FOLDER/ttySIM0</port>" "$DEMO_FOLDER/Veldrin.xml" || fail "the new settings file does not name the demo's port"
 
   # The user's configuration, settings and a firmware file of their own outlive a second run.
   mkdir -p "$DEMO_FOLDER/PROJECTS/Plant1"
@@ -166,7 +181,7 @@ usb_adapter)
   contains "$work/out" "[  PASSED  ] 1 test"
   grep -q '^[^,]*,update,serial,/dev/ttyUSB0,DEMO0001,.*,OK,' "$DEMO_FOLDER/PROJECTS/Usb1/history.csv" ||
     fail "no record of the update through the adapter: $(cat "$DEMO_FOLDER/PROJECTS/Usb1/history.csv" 2>&1)"
-  ! pgrep -f "^$bin/simdevice\$" >/dev/null || fail "the adapter's simulated device still runs"
+  [ -z "$(own_processes simdevice)" ] || fail "the adapter's simulated device still runs"
   device_stopped
   ;;
 

@@ -44,6 +44,7 @@ Configurator_Session::Configurator_Session(const QString& exeDir)
 {
     Set_Message_Handler([this](MessageKind kind, const QString& text) {
         shown.append(text);
+        kinds.append(kind);
         return kind == MessageKind::Confirmation ? MessageAnswer::Yes : MessageAnswer::Ok;
     });
     windows = std::make_unique<ConfiguratorWindows>(exeDir);

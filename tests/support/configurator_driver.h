@@ -6,6 +6,7 @@
 
 #include "shell/configurator_windows.h"
 #include "update_dialogs/update_command.h"
+#include "widgets/message_box.h"
 
 #include <QList>
 #include <QPair>
@@ -63,7 +64,8 @@ public:
     QString ParGen(int element);
 
     Dialog_Driver driver;
-    QStringList shown;  // texts of the message boxes, in order
+    QStringList shown;         // texts of the message boxes, in order
+    QList<MessageKind> kinds;  // and their kinds
 
 private:
     std::unique_ptr<ConfiguratorWindows> windows;

@@ -21,6 +21,9 @@ public:
     {
         qunsetenv("LAUNCH_PROBE_LOG");
         qunsetenv("LAUNCH_PROBE_SLEEP_MS");
+        qunsetenv("LAUNCH_PROBE_WAIT_FOR");
+        qunsetenv("LAUNCH_PROBE_RESULT");
+        qunsetenv("LAUNCH_PROBE_END");
     }
     QString Path() const { return Folder.filePath("probe.log"); }
     static QString Program() { return qEnvironmentVariable("BIN_DIR") + "/launch_probe"; }

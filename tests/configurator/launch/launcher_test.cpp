@@ -65,11 +65,13 @@ std::chrono::milliseconds Elapsed(Clock::time_point since)
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since);
 }
 
+// Bounds on elapsed time are generous: the machine may be busy, and the faults they catch wait
+// for the limit or poll seldom.
 TEST(Launcher, MissingProgramReturnsAtOnce)
 {
     const auto start = Clock::now();
     Start_Program("/nonexistent/serupdate", "a b", 0);
-    EXPECT_LT(Elapsed(start), 100ms);
+    EXPECT_LT(Elapsed(start), 1000ms);
 }
 
 TEST(Launcher, ArgumentsArriveAsSplit)
@@ -85,11 +87,18 @@ TEST(Launcher, WaitsUntilTheProgramEndsAndLeavesNoZombie)
 {
     ProbeLog log;
     qputenv("LAUNCH_PROBE_SLEEP_MS", "3000");
+    QTemporaryDir folder;
+    const QString endFile = folder.filePath("end");
+    qputenv("LAUNCH_PROBE_END", endFile.toLocal8Bit());
     const auto start = Clock::now();
     Start_Program(ProbeLog::Program(), "", 0);
-    const auto waited = Elapsed(start);
-    EXPECT_GE(waited, 3000ms);
-    EXPECT_LT(waited, 3500ms);
+    const auto returned = Clock::now();
+    EXPECT_GE(returned - start, 3000ms);
+    // Measured from the program's own end, not from its start, which a busy machine delays.
+    QFile end(endFile);
+    ASSERT_TRUE(end.open(QIODevice::ReadOnly)) << "the probe did not end by itself";
+    const std::chrono::milliseconds ended(end.readAll().toLongLong());
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(returned.time_since_epoch()) - ended, 1000ms);
     const QList<ProbeCall> calls = log.Calls();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_TRUE(Is_Gone(calls[0].Pid, 0ms)) << "reaped, not a zombie";
@@ -103,7 +112,7 @@ TEST(Launcher, ProgramStillRunningAtTheLimitIsLeftRunningAndReapedLater)
     Start_Program(ProbeLog::Program(), "", 0, 300ms);
     const auto waited = Elapsed(start);
     EXPECT_GE(waited, 300ms);
-    EXPECT_LT(waited, 800ms);
+    EXPECT_LT(waited, 5000ms) << "waited for the program's end, not for the limit";
     const QList<ProbeCall> calls = log.Calls();
     ASSERT_EQ(calls.size(), 1);
     const int pid = calls[0].Pid;

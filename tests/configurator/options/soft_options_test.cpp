@@ -1,3 +1,4 @@
+#include "opened_links.h"
 #include "options_fixture.h"
 
 #include "files/settings_file.h"
@@ -56,7 +57,7 @@ TEST_F(SoftOptions, SevenLanguagesGiveTwoPages)
     EXPECT_FALSE(Options().I_L[0]->isHidden());
     for (int slot = 1; slot < 6; ++slot)
         EXPECT_TRUE(Options().I_L[slot]->isHidden()) << slot;
-    EXPECT_EQ(Options().L_L[0]->pos(), QPoint(80, 56));
+    EXPECT_EQ(Options().L_L[0]->mapTo(Options().TS_Language, QPoint(0, 0)), QPoint(80, 56));
     EXPECT_EQ(Options().L_Page_Lang->text(), "Page 2 / 2");
     EXPECT_FALSE(Options().Btn_Prev->isHidden());
     EXPECT_TRUE(Options().Btn_Next->isHidden());
@@ -215,9 +216,25 @@ TEST_F(SoftOptions, ManualCheckShowsTheLinkOrNoUpdateUntilTheNextOpening)
                       "New Version Available. Click Here for more Details</a>")
                   .arg(QString::fromStdString(server.Host_And_Port())));
 
+    // From the keyboard: Tab from the check button reaches the link, and Enter opens it.
+    {
+        Opened_Links opened;
+        Options().PC_Options->setCurrentWidget(Options().TS_Con_Options);
+        Options().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Options()));
+        Options().Btn_Check_Update->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(Options().Btn_Check_Update, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), Options().LL_Check_Update);
+        QTest::keyClick(Options().LL_Check_Update, Qt::Key_Return);
+        EXPECT_EQ(opened.Links, QList<QUrl>{QUrl(QString("http://%1/Home/download/download.asp#QH20418")
+                                                     .arg(QString::fromStdString(server.Host_And_Port())))});
+        Options().PC_Options->setCurrentWidget(Options().TS_Language);
+    }
+
     server.Answer(Http_Answer::Body("VER. 2.005"));
     Options().Btn_Check_Update->click();
     EXPECT_EQ(Options().LL_Check_Update->text(), "No Update Available");
+    EXPECT_EQ(Options().LL_Check_Update->focusPolicy(), Qt::NoFocus) << "a text without a link is no stop of Tab";
     EXPECT_EQ(Options().LL_Check_Update->textFormat(), Qt::PlainText);
     EXPECT_EQ(server.Requests().size(), 2u);
 

@@ -3,36 +3,20 @@
 // and exports it.
 
 #include "common/program_values.h"
+#include "history_samples.h"
 #include "projects/tfhistory.h"
 #include "projects/update_history.h"
 #include "update_dialogs/recorded_run.h"
 
+#include <QAbstractItemModel>
+#include <QColor>
 #include <QDir>
 #include <QFile>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-History_Record Sample(const QString& verdict, const QString& note = {})
-{
-    History_Record record;
-    record.Time = "2026-12-15T10:00:00+01:00";
-    record.Kind = "update";
-    record.Link = "serial";
-    record.Port = "/dev/ttyUSB0";
-    record.Operations = "FW FR PW PR";
-    record.Verdict = verdict;
-    record.Note = note;
-    return record;
-}
 
 TEST(UpdateHistory, AppendsRowsUnderOneHeaderAndReadsThemBackWhateverTheirCharacters)
 {
@@ -40,6 +24,8 @@ TEST(UpdateHistory, AppendsRowsUnderOneHeaderAndReadsThemBackWhateverTheirCharac
     const QString path = folder.filePath(History_File_Name);
     const History_Record plain = Sample("OK");
     const History_Record odd = Sample("UNKNOWN", "a note, with \"quotes\"\nand a line end; ünïcode");
+    History_Record stored = odd;
+    stored.Note = "a note, with \"quotes\"\\x0Aand a line end; ünïcode";
     QString error;
     ASSERT_TRUE(Append_History(path, plain, &error)) << error.toStdString();
     ASSERT_TRUE(Append_History(path, odd, &error)) << error.toStdString();
@@ -47,8 +33,8 @@ TEST(UpdateHistory, AppendsRowsUnderOneHeaderAndReadsThemBackWhateverTheirCharac
     EXPECT_TRUE(text.startsWith("time,kind,link,port,adapter_serial,operations,hardware_type,device_id,firmware_file,"
                                 "firmware_sha256,image_sha256,init,firmware,project,verdict,duration_s,note\r\n"));
     EXPECT_EQ(text.count("time,kind"), 1) << "one header";
-    EXPECT_TRUE(text.contains("\"a note, with \"\"quotes\"\"\nand a line end; ünïcode\"")) << text.toStdString();
-    EXPECT_EQ(Read_History(path), (QList<History_Record>{plain, odd}));
+    EXPECT_TRUE(text.contains("\"a note, with \"\"quotes\"\"\\x0Aand a line end; ünïcode\"\r\n")) << text.toStdString();
+    EXPECT_EQ(Read_History(path), (QList<History_Record>{plain, stored})) << "the line end kept as a visible escape";
 }
 
 TEST(UpdateHistory, KeepsRowsItDoesNotKnowAndReadsColumnsByTheirNames)
@@ -122,6 +108,28 @@ TEST(UpdateHistory, RecordOfARunFromTheUpdatersResultOrFromWhatTheConfiguratorKn
     EXPECT_EQ(record.Note, "netupdate tells no result; exit status 0");
 }
 
+// serupdate's words for a refused file and for lines that never ran or were cut short are read as
+// they stand, older records' words as well.
+TEST(UpdateHistory, StatusWordsOfRefusedAndUnfinishedPhasesReadAsTheyStand)
+{
+    const Planned_Run serial{"update", "serial", "/dev/ttyUSB0", "FW FR PW PR", 0, {}, {}};
+    const auto record = [&serial](const char* init, const char* firmware, const char* project, const char* verdict) {
+        const QByteArray result = QByteArray(R"({"time":"t","port":"/dev/ttyUSB0","status":["INIT : )") + init
+                                  + R"(","FIRMWARE : )" + firmware + R"(","PROJECT : )" + project + R"("],"verdict":")"
+                                  + verdict + R"("})";
+        const History_Record made = Run_Record(serial, result, "t", true, true, 1, 1.0);
+        return QStringList{made.Init, made.Firmware, made.Project, made.Verdict};
+    };
+    EXPECT_EQ(record("OK", "File Firmware too large", "Not Run", "FAILED"),
+              QStringList({"OK", "File Firmware too large", "Not Run", "FAILED"}));
+    EXPECT_EQ(record("OK", "Not Used", "File Project empty", "FAILED"),
+              QStringList({"OK", "Not Used", "File Project empty", "FAILED"}));
+    EXPECT_EQ(record("OK", "Interrupted", "Not Run", "INTERRUPTED"),
+              QStringList({"OK", "Interrupted", "Not Run", "INTERRUPTED"}));
+    EXPECT_EQ(record("Device Not Found", "Waiting...", "Waiting...", "FAILED"),
+              QStringList({"Device Not Found", "Waiting...", "Waiting...", "FAILED"}));
+}
+
 TEST(HistoryWindow, ListsNewestFirstWithTheVerdictInColourAndExportsWhatItLists)
 {
     QTemporaryDir folder;
@@ -132,11 +140,12 @@ TEST(HistoryWindow, ListsNewestFirstWithTheVerdictInColourAndExportsWhatItLists)
 
     TFHistory window;
     window.show();
-    ASSERT_EQ(window.Table->rowCount(), 3);
-    EXPECT_EQ(window.Table->item(0, 3)->text(), "INTERRUPTED");
-    EXPECT_EQ(window.Table->item(2, 3)->text(), "OK");
-    EXPECT_EQ(window.Table->item(2, 3)->foreground().color(), QColor(0, 128, 0));
-    EXPECT_EQ(window.Table->item(1, 3)->foreground().color(), QColor(200, 0, 0));
+    const QAbstractItemModel* table = window.Table->model();
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->index(0, 3).data().toString(), "INTERRUPTED");
+    EXPECT_EQ(table->index(2, 3).data().toString(), "OK");
+    EXPECT_EQ(table->index(2, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
+    EXPECT_EQ(table->index(1, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(200, 0, 0));
 
     QString error;
     ASSERT_TRUE(window.Export_Csv(folder.filePath("export.csv"), &error)) << error.toStdString();
@@ -148,7 +157,7 @@ TEST(HistoryWindow, ListsNewestFirstWithTheVerdictInColourAndExportsWhatItLists)
     values.Project_Dir.clear();
     window.hide();
     window.show();
-    EXPECT_EQ(window.Table->rowCount(), 0) << "no active configuration, no history";
+    EXPECT_EQ(table->rowCount(), 0) << "no active configuration, no history";
 }
 
 }  // namespace

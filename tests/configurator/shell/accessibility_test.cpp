@@ -1,6 +1,8 @@
 // Every control that a user acts on carries a name that a screen reader can speak, in every
 // shipped language, in the configurator's windows and in serupdate's.
 #include "common/program_values.h"
+#include "configurator_driver.h"
+#include "options/language_slot.h"
 #include "sequences/tf_progress.h"
 #include "sequences/tf_update.h"
 #include "shell/configurator_windows.h"
@@ -13,6 +15,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -44,17 +48,11 @@ bool Acted_On(QAccessible::Role role)
     }
 }
 
-// What a screen reader calls the control. On Linux the toolkit gives a combo box its value as its
-// name and passes its labels on as relations (the label whose buddy it is, its group box), which
-// the screen reader speaks as the name.
+// What a screen reader calls the control: its name, also for a drop-down list, which a screen
+// reader would otherwise announce by its value.
 QString Spoken_Name(QAccessibleInterface* control)
 {
-    if (control->role() != QAccessible::ComboBox)
-        return control->text(QAccessible::Name);
-    QStringList labels;
-    for (const auto& [label, relation] : control->relations(QAccessible::Label))
-        labels.append(label->text(QAccessible::Name));
-    return labels.join(QLatin1Char(' '));
+    return control->text(QAccessible::Name);
 }
 
 QString Described(QAccessibleInterface* control, QWidget* window)
@@ -72,8 +70,9 @@ QString Described(QAccessibleInterface* control, QWidget* window)
     return text;
 }
 
-// The controls below `window` in its accessible tree, hidden ones included, that a user acts on and
-// that have no name.
+// The controls below `window` in its accessible tree, hidden ones included, that a user acts on or
+// that take the focus (a focus stop without a name is silence to a screen reader), and that have no
+// name.
 QStringList Unnamed_Controls(QWidget* window)
 {
     QStringList unnamed;
@@ -82,7 +81,7 @@ QStringList Unnamed_Controls(QWidget* window)
             QAccessibleInterface* child = node->child(i);
             if (!child)
                 continue;
-            if (Acted_On(child->role()) && Spoken_Name(child).trimmed().isEmpty())
+            if ((Acted_On(child->role()) || child->state().focusable) && Spoken_Name(child).trimmed().isEmpty())
                 unnamed.append(Described(child, window));
             walk(child);
         }
@@ -198,15 +197,88 @@ TEST_F(Accessibility, PictureButtonsAndAddressFieldsAreNamedInTheChosenLanguage)
     }
 }
 
-// The open lists of the drop-down lists and the list of configurations speak their labels.
+// The drop-down lists, closed and open, and the list of configurations speak their labels; a closed
+// list's entry is its value, never its name.
 TEST_F(Accessibility, ListsSpeakTheTextThatLabelsThem)
 {
     TFParGen& communication = windows->FParGen;
+    communication.show();
+    Select(communication.CB_HardType, "RP-M");
+    const struct {
+        QComboBox* list;
+        const char* name;
+    } closed[] = {{communication.CB_HardType, "Hardware Type"},
+                  {communication.CB_MBus_Baud, "Baudrate"},
+                  {communication.CB_MBus_Parity, "Parity"},
+                  {windows->FDownloadHardware.CB_HardType, "Hardware Type"},
+                  {windows->FBootSer.CB_Com, "3 - Select the COM Port for the Update"}};
+    for (const auto& [list, name] : closed) {
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(list);
+        ASSERT_TRUE(control);
+        EXPECT_EQ(control->role(), QAccessible::ComboBox) << name;
+        EXPECT_EQ(control->text(QAccessible::Name), name);
+        EXPECT_EQ(control->text(QAccessible::Value), list->currentText()) << name;
+        ASSERT_EQ(control->childCount(), 1) << name;
+        EXPECT_EQ(control->child(0)->object(), list->view()) << name;
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(communication.CB_HardType)->text(QAccessible::Value), "RP-M");
+    QAccessibleInterface* parity = QAccessible::queryAccessibleInterface(communication.CB_MBus_Parity);
+    parity->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_TRUE(communication.CB_MBus_Parity->view()->isVisible()) << "the list's action opens it";
+    EXPECT_TRUE(parity->state().expanded);
+    communication.CB_MBus_Parity->hidePopup();
+    communication.hide();
+
     EXPECT_EQ(Name_Of(communication.CB_MBus_Parity->view()), "Parity");
     EXPECT_EQ(Name_Of(communication.CB_HardType->view()), "Hardware Type");
     EXPECT_EQ(Name_Of(windows->FBootSer.CB_Com->view()), "3 - Select the COM Port for the Update");
     EXPECT_EQ(Name_Of(windows->FOpenConf.ListBox1), "List of Available Configurations");
     EXPECT_EQ(Name_Of(windows->FNew_Project.E_New_Proj), "Name of the new Configuration");
+}
+
+// Controls that show no caption of their own, or one shared with others, are named by what they are
+// for: each fold button by its group, the options' tabs, each language slot as a button of its
+// language.
+TEST_F(Accessibility, FoldButtonsTabsAndLanguageSlotsAreNamedByWhatTheyAreFor)
+{
+    for (const QString& language : {QString("Deutsch"), QString("English")}) {
+        SCOPED_TRACE(language.toStdString());
+        Choose_Language(language);
+        const bool german = language == "Deutsch";
+        TFParGen& communication = windows->FParGen;
+        const QString collapse = german ? "Einklappen" : "Collapse";
+        const QString expand = german ? "Ausklappen" : "Expand";
+        const struct {
+            LbButton* button;
+            QGroupBox* group;
+            const QString& action;
+        } folds[] = {{communication.Btn_HardType_Collapse, communication.GB_HardType, collapse},
+                     {communication.Btn_HardType_Expande, communication.GB_HardType, expand},
+                     {communication.Btn_MBus_Collapse, communication.GB_MBus, collapse},
+                     {communication.Btn_MBus_Expande, communication.GB_MBus, expand},
+                     {communication.Btn_Ethernet_Collapse, communication.GB_Ethernet, collapse},
+                     {communication.Btn_Ethernet_Expande, communication.GB_Ethernet, expand}};
+        QStringList names;
+        for (const auto& fold : folds) {
+            EXPECT_EQ(Name_Of(fold.button), fold.group->title().simplified() + ", " + fold.action);
+            EXPECT_EQ(fold.button->toolTip(), fold.action) << "the hint still says what it does";
+            names.append(Name_Of(fold.button));
+        }
+        names.removeDuplicates();
+        EXPECT_EQ(names.size(), 6) << names.join(" | ").toStdString();
+
+        TFSoftOptions& options = windows->FSoftOptions;
+        EXPECT_EQ(Name_Of(options.PC_Options), german ? "Seiten der Optionen" : "Pages of the options");
+        options.show();
+        for (int slot = 0; slot < int(Shipped_Languages.size()); ++slot) {
+            QAccessibleInterface* control = QAccessible::queryAccessibleInterface(options.Btn_L[slot]);
+            EXPECT_EQ(control->role(), QAccessible::PushButton);
+            EXPECT_EQ(control->text(QAccessible::Name), Shipped_Languages[slot]);
+            EXPECT_TRUE(control->state().focusable);
+            EXPECT_EQ(Name_Of(options.I_L[slot]), Shipped_Languages[slot]) << "the flag picture";
+        }
+        options.hide();
+    }
 }
 
 TEST(SerupdateAccessibility, EveryControlOfItsWindowsIsNamed)

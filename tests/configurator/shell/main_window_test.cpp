@@ -181,6 +181,38 @@ TEST_F(MainWindowStart, CloseButtonSavesTheSettings)
     EXPECT_TRUE(shown.empty());
 }
 
+// Every choice of the last run comes back at start and goes back into the file as it came: a
+// value not loaded would be written over the stored one at exit.
+TEST_F(MainWindowStart, EverySettingOfTheLastRunIsLoadedAndSavedBackAsItWas)
+{
+    QDir().mkpath(Folder("PROJECTS/Plant1"));
+    QDir().mkpath(Folder("LANGUAGE"));
+    Write("LANGUAGE/Deutsch.lng", "STR000 = Anfang\r\n");
+    const QByteArray stored = "<Conf_Settings><lastproj><projectname>Plant1</projectname></lastproj>"
+                              "<lastipadd><ipaddress>10.0.0.7</ipaddress></lastipadd>"
+                              "<lastlang><language>Deutsch</language></lastlang>"
+                              "<lastinternet><enable_internet>1</enable_internet><enable_update>1</enable_update></lastinternet>"
+                              "<lastport><port>/dev/serial/by-id/usb-FTDI_A50285BI-if00</port></lastport></Conf_Settings>";
+    Write("Veldrin.xml", stored);
+    const StoredSettings before = Read_Settings(Folder("Veldrin.xml"));
+    ASSERT_EQ(before.Last_Port, "/dev/serial/by-id/usb-FTDI_A50285BI-if00");
+    {
+        TFVeldrinoFirmWare window(workspace.path());
+        const ProgramValues& values = UComon();
+        EXPECT_EQ(QStringList({values.Project_Name, values.Last_IP, values.Language_Name, values.Last_Port}),
+                  QStringList({before.Project_Name, before.Last_IP, before.Language_Name, before.Last_Port}));
+        EXPECT_TRUE(values.Internet_Enabled);
+        EXPECT_TRUE(values.Update_Check_Enabled);
+        window.Btn_Close->click();
+    }
+    const StoredSettings after = Read_Settings(Folder("Veldrin.xml"));
+    EXPECT_EQ(QStringList({after.Project_Name, after.Last_IP, after.Language_Name, after.Last_Port}),
+              QStringList({before.Project_Name, before.Last_IP, before.Language_Name, before.Last_Port}));
+    EXPECT_TRUE(after.Internet_Enabled);
+    EXPECT_TRUE(after.Update_Check_Enabled);
+    EXPECT_TRUE(shown.empty());
+}
+
 TEST_F(MainWindowStart, SettingsThatCannotBeWrittenAreReported)
 {
     // A folder in place of the settings file makes every write fail.

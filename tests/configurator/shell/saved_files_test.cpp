@@ -115,6 +115,31 @@ TEST_F(SavedFiles, DanglingLinkIsReplacedWithoutCreatingItsTarget)
     EXPECT_FALSE(QFileInfo::exists(target));
 }
 
+// The link is what is replaced, not its target: the target's permissions are neither a reason to
+// refuse the save (a target the user may not write) nor taken over by the new file, which gets a
+// new file's permissions.
+TEST_F(SavedFiles, LinkToAFileTheUserMayNotWriteIsReplacedByANewFileOfItsOwn)
+{
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+    const QString target = elsewhere.filePath("locked");
+    Write(target, "the link's target");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0400), 0);
+    ASSERT_TRUE(QFile::link(target, Path("Veldrin.xml")));
+
+    QString error;
+    ASSERT_TRUE(Write_File_Atomically(Path("Veldrin.xml"), "new", &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo(Path("Veldrin.xml")).isSymLink());
+    EXPECT_EQ(Read(Path("Veldrin.xml")), "new");
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(Path("Veldrin.xml")).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0666u & ~umask);
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0400u);
+    EXPECT_EQ(Read(target), "the link's target");
+    EXPECT_EQ(Entries("."), QStringList{"Veldrin.xml"});
+}
+
 TEST_F(SavedFiles, ReplacedFileKeepsItsPermissionsAndNoTemporaryFileStays)
 {
     Write(Path("Veldrin.xml"), "old");

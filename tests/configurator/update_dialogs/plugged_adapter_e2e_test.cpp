@@ -11,9 +11,10 @@
 #include "usb_bed.h"
 #include "widgets/lb_button.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QFile>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -75,10 +76,10 @@ TEST(PluggedAdapter, PluggedInWhileTheDialogIsOpenThenUpdatedThroughAndRecorded)
               QStringList({"update", node, "A50285BI", "OK"}));
 
     session.driver.Then(&session.Windows().FHistory, [&] {
-        QTableWidget* table = session.Windows().FHistory.Table;
+        const QAbstractItemModel* table = session.Windows().FHistory.Table->model();
         ASSERT_EQ(table->rowCount(), 1);
-        EXPECT_EQ(table->item(0, 2)->text(), node + " (A50285BI)");
-        EXPECT_EQ(table->item(0, 3)->text(), "OK");
+        EXPECT_EQ(table->index(0, 2).data().toString(), node + " (A50285BI)");
+        EXPECT_EQ(table->index(0, 3).data().toString(), "OK");
         session.Windows().FHistory.reject();
     });
     session.Click(session.Main().Btn_History);

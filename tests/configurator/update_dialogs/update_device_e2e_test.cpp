@@ -16,6 +16,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include <csignal>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -104,6 +108,82 @@ TEST_F(UpdateDevice, SerialModelIsWrittenAndAnotherOneReadBack)
     ASSERT_EQ(after.size(), 3);
     EXPECT_EQ(after[2].Verdict, "FAILED");
     EXPECT_EQ(after[2].Project, "Error");
+    // ... and said when serupdate has closed, with the lines of its record.
+    ASSERT_EQ(session->shown.size(), 3) << session->shown.join("; ").toStdString();
+    EXPECT_EQ(session->shown[2], "The update of the device did not end with OK. Result: FAILED\n"
+                                 + Status_Lines(after[2]).join('\n')
+                                 + "\n\nUpdate History, in the main window, keeps the record of this run.");
+    EXPECT_EQ(session->kinds.last(), MessageKind::Error);
+}
+
+// Runs cut short are said as well: a device that vanishes in the middle of a read-back, and a
+// serupdate ended by a signal in the middle of a write, as when its window is closed.
+TEST_F(UpdateDevice, RunsCutShortAreSaidWhenSerupdateHasClosed)
+{
+    // Each answer takes the device a while, so that the run is still going when it is cut.
+    SimDevice device({"--no-pace", "--delay", "100"});
+    const QString port = QString::fromStdString(device.Port());
+    qputenv("EXTRA_SERIAL_PORTS", port.toLocal8Bit());
+    // serupdate behind a script that leaves its process id, so that the test ends only its own.
+    ASSERT_TRUE(QFile::rename(Path("serupdate"), Path("serupdate-real")));
+    QFile script(Path("serupdate"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho $$ > \"$0.pid\"\nexec \"$0-real\" \"$@\"\n");
+    script.close();
+    ASSERT_TRUE(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    session->Create_Configuration("Plant1", "RP-M", "9600", "ODD");
+
+    // Acts once, when the device has served `requests` requests of the run.
+    const auto once_served = [&](int requests, std::function<void()> act) {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [&device, timer, requests, act] {
+            if (device.Counted().Requests >= requests) {
+                timer->stop();
+                act();
+            }
+        });
+        timer->start(5);
+        return timer;
+    };
+
+    const int before = device.Counted().Requests;
+    std::unique_ptr<QTimer> interrupt(once_served(before + 4, [this] {
+        QFile pid(Path("serupdate.pid"));
+        ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+        ASSERT_EQ(::kill(pid.readAll().trimmed().toInt(), SIGTERM), 0);
+    }));
+    session->Serial_Update(port, {false, false, true, true});
+    session->Click(Main().Btn_CreateBin);
+    ASSERT_FALSE(interrupt->isActive()) << "the update ended before it was cut";
+    QList<History_Record> history = Read_History(Path("PROJECTS/Plant1/history.csv"));
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].Verdict, "INTERRUPTED");
+    ASSERT_EQ(session->shown.size(), 1) << session->shown.join("; ").toStdString();
+    EXPECT_EQ(session->shown[0], "The update of the device did not end with OK. Result: INTERRUPTED\n"
+                                 + Status_Lines(history[0]).join('\n')
+                                 + "\n\nUpdate History, in the main window, keeps the record of this run.");
+    EXPECT_EQ(session->kinds[0], MessageKind::Warning);
+
+    session->shown.clear();
+    std::unique_ptr<QTimer> vanish(once_served(device.Counted().Requests + 1, [&device] { device.Ok("vanish"); }));
+    session->Choose_Model_For_Download(0);
+    session->driver.Then(&Windows().FBootSer, [this, &port] {
+        TFBootSer& dialog = Windows().FBootSer;
+        Select(dialog.CB_Com, port);
+        dialog.Btn_Update->click();
+        dialog.reject();
+    });
+    session->Click(Main().Btn_Download_Conf);
+    ASSERT_FALSE(vanish->isActive()) << "the read-back ended before the device vanished";
+    history = Read_History(Path("PROJECTS/Plant1/history.csv"));
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_EQ(history[1].Verdict, "FAILED");
+    EXPECT_EQ(session->shown,
+              (QStringList{"Do you want to overvrite the current configuration?",
+                           "The read-back of the configuration did not end with OK. Result: FAILED\n"
+                               + Status_Lines(history[1]).join('\n')
+                               + "\n\nUpdate History, in the main window, keeps the record of this run.",
+                           "Error in the file of configuration"}));
 }
 
 QStringList Logged_Call(const QString& log, int call)

@@ -133,7 +133,10 @@ TEST_F(UpdateDialogs, SerialUpdateGoesThroughBothSteps)
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].Arguments, (QStringList{"/tmp/sim-b", "FW", "NO", "PW", "NO", Path("MASTER") + "/",
                                                Path("PROJECTS/Plant1/bin/bank_A.bin"), "1"}));
-    EXPECT_TRUE(shown.isEmpty()) << shown.join("; ").toStdString();
+    // The probe leaves no result record: the run's result is unknown, and said so.
+    EXPECT_EQ(shown, QStringList{"The update of the device did not end with OK. Result: UNKNOWN\n"
+                                 "the updater ended without a result record; exit status 0\n\n"
+                                 "Update History, in the main window, keeps the record of this run."});
     EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open after an update";
 }
 
@@ -173,7 +176,11 @@ TEST_F(UpdateDialogs, SerialReadBackIsOneStepWithFixedOperations)
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].Arguments, (QStringList{"/tmp/sim-a", "NO", "NO", "NO", "PR", Path("MASTER") + "/",
                                                Path("DOWNLOAD/bank_A.bin"), "1"}));
-    EXPECT_EQ(shown, QStringList{"Error in the file of configuration"}) << "the probe leaves no image";
+    // The run's unknown result first, then what the reader makes of the image the probe did not leave.
+    EXPECT_EQ(shown, (QStringList{"The read-back of the configuration did not end with OK. Result: UNKNOWN\n"
+                                  "the updater ended without a result record; exit status 0\n\n"
+                                  "Update History, in the main window, keeps the record of this run.",
+                                  "Error in the file of configuration"}));
 }
 
 // The port that an update or a read-back was started on is chosen first at the next opening.
@@ -250,6 +257,75 @@ TEST_F(UpdateDialogs, ReadBackRunsOnceWhateverTheClicksMeanwhile)
     ASSERT_EQ(calls.size(), 2) << "one updater run for each dialog";
     EXPECT_EQ(calls[0].Arguments.value(4), "PR");
     EXPECT_EQ(calls[1].Arguments.value(0), "127.0.0.1");
+}
+
+// A workspace or a configuration in a real folder whose name holds a double quote: the updater's
+// command line could not carry the path, and every later parameter would shift (a read-back would
+// write into a file "0"). No updater starts, the message names the path, and a read-back leaves
+// the old image and the parameter file alone.
+TEST_F(UpdateDialogs, APathTheCommandLineCannotCarryStartsNothingAndIsNamed)
+{
+    const QString heading = "The updater was not started: its command line cannot carry this path:";
+    const struct {
+        const char* name;
+        QString workspace;
+        QString project;
+    } cases[] = {
+        {"the workspace", Path("ws\"x"), "Plant1"},
+        {"the configuration folder", Path("ws"), "Plant\"1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramValues& values = UComon();
+        values.Exe_Dir = c.workspace;
+        values.Master_Dir = c.workspace + "/MASTER";
+        values.Download_Dir = c.workspace + "/DOWNLOAD";
+        values.Project_Dir = c.workspace + "/PROJECTS/" + c.project;
+        values.ParGen_Path = values.Project_Dir + "/ParGen.xml";
+        for (const QString& folder : {values.Master_Dir, values.Download_Dir, values.Project_Dir + "/bin"})
+            ASSERT_TRUE(QDir().mkpath(folder));
+        for (const char* updater : {"serupdate", "netupdate"})
+            ASSERT_TRUE(QFile::copy(ProbeLog::Program(), c.workspace + "/" + updater));
+        Write(values.ParGen_Path, "<GeneralParameter/>");
+        Write(values.Download_Dir + "/bank_A.bin", QByteArray(300, '\5'));
+        Write(values.Download_Dir + "/bank_K.bin", QByteArray(2048, '\5'));
+        const bool inWorkspace = c.project == QLatin1String("Plant1");
+        const QString unfit = heading + "\n%1\nIt holds a double quote.";
+
+        shown.clear();
+        auto update = Serial(0, 0);
+        update->CB_Com->setCurrentIndex(update->CB_Com->findData("/tmp/sim-b"));
+        update->Btn_Next->click();
+        update->Btn_Update->click();
+        auto netUpdate = Ethernet(0);
+        Type_Address(*netUpdate, {"127", "0", "0", "1"});
+        netUpdate->Btn_Ping->click();
+        netUpdate->Btn_Next->click();
+        netUpdate->Btn_Update->click();
+        // A read-back goes into the workspace's download folder, which a configuration's name
+        // does not touch.
+        if (inWorkspace) {
+            auto readBack = Serial(1, 0);
+            readBack->Btn_Update->click();
+            auto netReadBack = Ethernet(1);
+            Type_Address(*netReadBack, {"127", "0", "0", "1"});
+            netReadBack->Btn_Ping->click();
+            netReadBack->Btn_Update->click();
+        }
+
+        const QStringList expected = inWorkspace ? QStringList{unfit.arg(values.Master_Dir),
+                                                              unfit.arg(values.Master_Dir + "/fw_rpeth.sim"),
+                                                              unfit.arg(values.Master_Dir),
+                                                              unfit.arg(values.Master_Dir + "/fw_rpm.sim")}
+                                                 : QStringList{unfit.arg(values.Project_Dir + "/bin/bank_A.bin"),
+                                                              unfit.arg(values.Project_Dir + "/bin/bank_K.bin")};
+        EXPECT_EQ(shown, expected) << shown.join(" | ").toStdString();
+        EXPECT_TRUE(log.Calls().isEmpty()) << "an updater was started";
+        EXPECT_TRUE(QFile::exists(values.Download_Dir + "/bank_A.bin"));
+        EXPECT_TRUE(QFile::exists(values.Download_Dir + "/bank_K.bin"));
+        EXPECT_EQ(Read_ParGen(), "<GeneralParameter/>");
+        EXPECT_FALSE(QFile::exists(values.Project_Dir + "/" + "history.csv")) << "a run that never started is recorded";
+    }
 }
 
 TEST_F(UpdateDialogs, EthernetNeedsAFoundDeviceBeforeNextAndReadBack)

@@ -1,3 +1,4 @@
+#include "launch/command_words.h"
 #include "update_dialogs/serial_ports.h"
 #include "update_dialogs/update_command.h"
 #include "update_dialogs/valid_ip.h"
@@ -66,8 +67,69 @@ TEST(UpdateCommand, TokensOfBothUpdaters)
          "192.168.0.88 2007 NO NO NO PR \"/c/MASTER/fw.sim\" \"/c/img.bin\""},
     };
     for (const CommandCase& c : cases) {
-        EXPECT_EQ(Serial_Parameter("/dev/ttyUSB0", c.operations, "/c/MASTER", "/c/img.bin", 0), c.serial);
-        EXPECT_EQ(Net_Parameter("192.168.0.88", c.operations, "/c/MASTER/fw.sim", "/c/img.bin"), c.net);
+        EXPECT_EQ(Serial_Parameter("/dev/ttyUSB0", c.operations, "/c/MASTER", "/c/img.bin", 0).Parameter, c.serial);
+        EXPECT_EQ(Net_Parameter("192.168.0.88", c.operations, "/c/MASTER/fw.sim", "/c/img.bin").Parameter, c.net);
+    }
+}
+
+// Every path that the launcher's word rules can carry reaches the updater as it is, in its own
+// place; any other is refused, named with the reason, and no command string is made.
+TEST(UpdateCommand, PathsArriveWholeOrNoCommandIsMade)
+{
+    const QString nul(QChar(0));
+    const struct {
+        const char* name;
+        QString path;
+        Word_Fault fault;
+    } cases[] = {
+        {"blanks", "/home/tech/my work/ws", Word_Fault::None},
+        {"a tab", "/home/tech/ws\tx", Word_Fault::None},
+        {"a backslash before the closing quote", "/home/tech/ws\\", Word_Fault::None},
+        {"backslashes and a backslash before a quote-like end", "/home/tech/a\\\\b\\", Word_Fault::None},
+        {"a line end and an escape", "/home/tech/ws\r\n\x1b[2J", Word_Fault::None},
+        {"a single quote", "/home/tech/o'brien", Word_Fault::None},
+        {"a double quote", "/home/tech/ws\"x", Word_Fault::Double_Quote},
+        {"a double quote at the end", "/home/tech/ws\"", Word_Fault::Double_Quote},
+        {"a NUL character", "/home/tech/ws" + nul + "x", Word_Fault::Nul_Character},
+        {"nothing", "", Word_Fault::Empty},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Command_Word_Fault(c.path), c.fault);
+        // The path in each of the places that hold one, the others ordinary.
+        const Updater_Command serial[] = {
+            Serial_Parameter(c.path, Operations{}, "/ws/MASTER", "/ws/img.bin", 1),
+            Serial_Parameter("/dev/ttyUSB0", Operations{}, c.path, "/ws/img.bin", 1),
+            Serial_Parameter("/dev/ttyUSB0", Operations{}, "/ws/MASTER", c.path, 1),
+        };
+        const QStringList expected[] = {
+            {c.path, "FW", "FR", "PW", "PR", "/ws/MASTER/", "/ws/img.bin", "1"},
+            {"/dev/ttyUSB0", "FW", "FR", "PW", "PR", c.path + "/", "/ws/img.bin", "1"},
+            {"/dev/ttyUSB0", "FW", "FR", "PW", "PR", "/ws/MASTER/", c.path, "1"},
+        };
+        const Updater_Command net[] = {
+            Net_Parameter("127.0.0.1", Read_Back_Operations, c.path, "/ws/img.bin"),
+            Net_Parameter("127.0.0.1", Read_Back_Operations, "/ws/fw.sim", c.path),
+        };
+        const QStringList expectedNet[] = {
+            {"127.0.0.1", "2007", "NO", "NO", "NO", "PR", c.path, "/ws/img.bin"},
+            {"127.0.0.1", "2007", "NO", "NO", "NO", "PR", "/ws/fw.sim", c.path},
+        };
+        const auto check = [&](const Updater_Command& command, const QStringList& words) {
+            EXPECT_EQ(command.Fault, c.fault);
+            if (c.fault == Word_Fault::None) {
+                EXPECT_TRUE(command.Fits());
+                EXPECT_EQ(Split_Command_Line(command.Parameter), words);
+            } else {
+                EXPECT_FALSE(command.Fits());
+                EXPECT_EQ(command.Unfit_Path, c.path);
+                EXPECT_TRUE(command.Parameter.isEmpty());
+            }
+        };
+        for (int place = 0; place < 3; ++place)
+            check(serial[place], expected[place]);
+        for (int place = 0; place < 2; ++place)
+            check(net[place], expectedNet[place]);
     }
 }
 
@@ -109,6 +171,42 @@ TEST(PortIdentity, SaysWhatIsKnownAndTheDriverOnlyWithoutNames)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Port_Identity(c.port), QString::fromUtf8(c.identity)) << c.identity;
+}
+
+// A device's own strings are whatever its maker or a hostile device put there: in the list they
+// show with their control and direction characters as escapes and cut, in the hint whole.
+TEST(PortLabel, ADevicesStringsNeverShowRaw)
+{
+    const auto mayOpen = [](const QString&) { return true; };
+    const QString rlo(QChar(0x202E));
+    const QString ellipsis(QChar(0x2026));
+    const struct {
+        const char* name;
+        Serial_Port port;
+        QString label;
+        QString hint;
+    } cases[] = {
+        {"an escape sequence in the product",
+         {.Name = "ttyUSB0", .Product = "FT232R\x1b[2J\x1b[31m", .Maker = "FTDI", .Serial_Number = "A5"},
+         "ttyUSB0 \u2014 FT232R\\x1B[2J\\x1B[31m, FTDI (A5)", "ttyUSB0 \u2014 FT232R\\x1B[2J\\x1B[31m, FTDI (A5)"},
+        {"a right-to-left override in the maker",
+         {.Name = "ttyUSB0", .Product = "UART", .Maker = "Evil" + rlo + "IDTF"},
+         "ttyUSB0 \u2014 UART, Evil\\u202EIDTF", "ttyUSB0 \u2014 UART, Evil\\u202EIDTF"},
+        {"a line end in the serial number",
+         {.Name = "ttyUSB0", .Product = "UART", .Serial_Number = "A5\r\nttyUSB9 \u2014 other"},
+         "ttyUSB0 \u2014 UART (A5\\x0D\\x0AttyUSB9 \u2014 other)", "ttyUSB0 \u2014 UART (A5\\x0D\\x0AttyUSB9 \u2014 other)"},
+        {"4 KB of product", {.Name = "ttyUSB0", .Product = QString(4096, 'P'), .Maker = "FTDI"},
+         "ttyUSB0 \u2014 " + QString(Shown_Field_Length - 1, 'P') + ellipsis + ", FTDI",
+         "ttyUSB0 \u2014 " + QString(4096, 'P') + ", FTDI"},
+        {"4 KB of escapes in the driver", {.Name = "ttyS0", .Driver = QString(1024, '\x1b')},
+         "ttyS0 \u2014 " + QString("\\x1B").repeated((Shown_Field_Length - 1) / 4) + ellipsis,
+         "ttyS0 \u2014 " + QString("\\x1B").repeated(1024)},
+        {"a control character in the name itself", {.Name = "ttyUSB\x1b[8m0"}, "ttyUSB\\x1B[8m0", "ttyUSB\\x1B[8m0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Port_Label(c.port, mayOpen), c.label) << c.name;
+        EXPECT_EQ(Port_Label(c.port, mayOpen, -1), c.hint) << c.name;
+    }
 }
 
 TEST(PortChoice, TheFirstWantedPortThatIsThereElseTheFirst)

@@ -23,7 +23,7 @@ TEST_P(ModeDecision, FollowsTheOrderOfTheRules)
     EXPECT_EQ(parameters.ProjectReadBack, c.pr);
 }
 
-QStringList Line(const char* p2, const char* p3, const char* p4, const char* p5)
+QStringList Line(const QString& p2, const QString& p3, const QString& p4, const QString& p5)
 {
     return {"/dev/ttyUSB0", p2, p3, p4, p5, "/fw/", "/proj/bank_A.bin", "0"};
 }
@@ -45,6 +45,64 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{{}, StartMode::Service, false, false, false, false},
         // A lone port name is a parameter: there is nothing to do, not the service panel.
         ModeCase{{"/dev/ttyUSB0"}, StartMode::NothingToDo, false, false, false, false}));
+
+struct ProblemCase {
+    QStringList parameters;
+    std::string problem;  // empty: the line may run
+};
+
+class ParameterProblems : public testing::TestWithParam<ProblemCase> {};
+
+TEST_P(ParameterProblems, NameTheFirstParameterAtFault)
+{
+    EXPECT_EQ(Parameter_Problem(GetParam().parameters).toStdString(), GetParam().problem);
+}
+
+QStringList With(int position, const QString& value)
+{
+    QStringList line = Line("FW", "FR", "PW", "PR");
+    line[position - 1] = value;
+    return line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParameterProblems,
+    testing::Values(
+        ProblemCase{{}, ""},  // the service panel
+        ProblemCase{Line("FW", "FR", "PW", "PR"), ""},
+        ProblemCase{Line("no", "No", "nO", "pr"), ""},
+        ProblemCase{With(8, "1"), ""},
+        // The combination rules come after: these words are all valid.
+        ProblemCase{Line("NO", "FR", "NO", "PR"), ""},
+        ProblemCase{Line("NO", "NO", "NO", "NO"), ""},
+        ProblemCase{Line("NO", "NO", "PWW", "PR"), "parameter 4 (PW|NO) is \"PWW\": it must be \"PW\" or \"NO\""},
+        ProblemCase{Line("FR", "NO", "NO", "NO"), "parameter 2 (FW|NO) is \"FR\": it must be \"FW\" or \"NO\""},
+        ProblemCase{Line("FW", "FW", "NO", "NO"), "parameter 3 (FR|NO) is \"FW\": it must be \"FR\" or \"NO\""},
+        ProblemCase{Line("FW", "NO", "NO", "PR "), "parameter 5 (PR|NO) is \"PR \": it must be \"PR\" or \"NO\""},
+        ProblemCase{Line("FW", "NO", "NO", "N0"), "parameter 5 (PR|NO) is \"N0\": it must be \"PR\" or \"NO\""},
+        ProblemCase{Line("F\u0131W", "NO", "NO", "NO"),
+                    "parameter 2 (FW|NO) is \"F\\xC4\\xB1W\": it must be \"FW\" or \"NO\""},
+        ProblemCase{Line("FW", "NO", "NO", "NO\x1b[2J"),
+                    "parameter 5 (PR|NO) is \"NO\\x1B[2J\": it must be \"PR\" or \"NO\""},
+        ProblemCase{Line("FW", "NO", QString(10000, 'P'), "NO"),
+                    "parameter 4 (PW|NO) is \"" + std::string(20, 'P') + "...(9960 more)..." + std::string(20, 'P')
+                        + "\": it must be \"PW\" or \"NO\""},
+        ProblemCase{With(8, "2"), "parameter 8 (HARDWARE_TYPE) is \"2\": it must be \"0\" or \"1\""},
+        ProblemCase{With(8, "-1"), "parameter 8 (HARDWARE_TYPE) is \"-1\": it must be \"0\" or \"1\""},
+        ProblemCase{With(8, "01"), "parameter 8 (HARDWARE_TYPE) is \"01\": it must be \"0\" or \"1\""},
+        ProblemCase{With(8, " 1"), "parameter 8 (HARDWARE_TYPE) is \" 1\": it must be \"0\" or \"1\""},
+        ProblemCase{With(8, "99999999999999999999"),
+                    "parameter 8 (HARDWARE_TYPE) is \"99999999999999999999\": it must be \"0\" or \"1\""},
+        ProblemCase{With(1, ""), "parameter 1 (PORT) is empty"},
+        ProblemCase{With(6, ""), "parameter 6 (FIRMWARE_FOLDER/) is empty"},
+        ProblemCase{With(7, ""), "parameter 7 (PROJECT_FILE) is empty"},
+        ProblemCase{With(8, ""), "parameter 8 (HARDWARE_TYPE) is empty"},
+        ProblemCase{{"/dev/ttyUSB0"}, "parameter 2 (FW|NO) is missing: 1 of the eight given"},
+        ProblemCase{{"/dev/ttyUSB0", "FW", "bogus"}, "parameter 4 (PW|NO) is missing: 3 of the eight given"},
+        ProblemCase{Line("FW", "NO", "NO", "NO").mid(0, 7), "parameter 8 (HARDWARE_TYPE) is missing: 7 of the eight given"},
+        ProblemCase{Line("FW", "NO", "NO", "NO") << "extra",
+                    "9 parameters given, eight expected (the first one too many is \"extra\"; a path with blanks "
+                    "goes in double quotes)"}));
 
 TEST(CommandLine, ReadsPositionsAndUnchangedTexts)
 {

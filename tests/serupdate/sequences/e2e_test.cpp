@@ -50,7 +50,9 @@ class Updater {
 public:
     using Settings = std::vector<std::pair<QString, QString>>;
 
-    explicit Updater(const QStringList& parameters, bool unattended = true, const Settings& settings = {})
+    // A setting with a null value is removed from the environment.
+    explicit Updater(const QStringList& parameters, bool unattended = true, const Settings& settings = {},
+                     bool captureErrors = false)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -61,10 +63,14 @@ public:
             environment.insert("SERUPDATE_EXIT_WHEN_DONE", "1");
         else
             environment.remove("SERUPDATE_EXIT_WHEN_DONE");
-        for (const auto& [name, value] : settings)
-            environment.insert(name, value);
+        for (const auto& [name, value] : settings) {
+            if (value.isNull())
+                environment.remove(name);
+            else
+                environment.insert(name, value);
+        }
         Process.setProcessEnvironment(environment);
-        Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        Process.setProcessChannelMode(captureErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         Process.start(qEnvironmentVariable("BIN_DIR") + "/serupdate", parameters);
     }
 
@@ -86,6 +92,14 @@ public:
         Output += Process.readAllStandardOutput();
         return QString::fromUtf8(Output).split('\n', Qt::SkipEmptyParts);
     }
+
+    // Standard output as it came, and standard error (with captureErrors).
+    QString Text()
+    {
+        Lines();
+        return QString::fromUtf8(Output);
+    }
+    QString Errors() { return QString::fromUtf8(Process.readAllStandardError()); }
 
     QProcess Process;
 
@@ -216,7 +230,7 @@ TEST(UpdaterProgram, MissingFiles)
     Updater projectMissing(noProject.Parameters(projectDevice.Port(), "NO NO PW PR"));
 
     ASSERT_TRUE(firmwareMissing.Finish());
-    EXPECT_EQ(firmwareMissing.Lines(), Lines("OK", "File Firmware not found", "Waiting..."));
+    EXPECT_EQ(firmwareMissing.Lines(), Lines("OK", "File Firmware not found", "Not Run"));
     EXPECT_EQ(firmwareMissing.ExitCode(), 1);
     EXPECT_EQ(firmwareDevice.Counted().Writes, 0) << "the project phase is skipped";
 
@@ -239,7 +253,7 @@ TEST(UpdaterProgram, CorruptedWriteIsFoundByTheReadBack)
     Updater project(projectRun.Parameters(projectDevice.Port(), "NO NO PW PR"));
 
     ASSERT_TRUE(firmware.Finish());
-    EXPECT_EQ(firmware.Lines(), Lines("OK", "Error After Read", "Waiting..."));
+    EXPECT_EQ(firmware.Lines(), Lines("OK", "Error After Read", "Not Run"));
     EXPECT_EQ(firmware.ExitCode(), 1);
     EXPECT_EQ(To_Bytes(firmwareDevice.Read("program", Project_Area, 300)), QByteArray(300, '\xFF'))
         << "nothing of the project reached the device";
@@ -263,13 +277,13 @@ TEST(UpdaterProgram, PortThatCannotBeOpened)
     Updater readOnly(workspace.Parameters(missing, "NO NO NO PR", "0"));
 
     ASSERT_TRUE(rpm.Finish());
-    EXPECT_EQ(rpm.Lines(), Lines("Device Not Found", "Waiting...", "Waiting..."));
+    EXPECT_EQ(rpm.Lines(), Lines("Device Not Found", "Not Run", "Not Run"));
     EXPECT_EQ(rpm.ExitCode(), 1);
     ASSERT_TRUE(xl.Finish());
     EXPECT_EQ(xl.Lines(), Lines("PROTECTION", "PROTECTION", "PROTECTION"));
     EXPECT_EQ(xl.ExitCode(), 1);
     ASSERT_TRUE(readOnly.Finish());
-    EXPECT_EQ(readOnly.Lines(), Lines("Device Not Found", "Not Used", "Waiting..."));
+    EXPECT_EQ(readOnly.Lines(), Lines("Device Not Found", "Not Used", "Not Run"));
     EXPECT_EQ(readOnly.ExitCode(), 1);
 }
 
@@ -443,7 +457,7 @@ TEST(UpdaterProgram, TerminationSignalsEndTheProgramAsClosingItsWindowDoes)
         ASSERT_TRUE(run.Finish(30000));
         EXPECT_EQ(run.Process.exitStatus(), QProcess::NormalExit);
         if (c.unattended) {
-            EXPECT_EQ(run.Lines(), Lines("OK", "Read in Progress...", "Not Used"));
+            EXPECT_EQ(run.Lines(), Lines("OK", "Interrupted", "Not Used"));
             EXPECT_EQ(run.ExitCode(), 1);
         } else {
             EXPECT_EQ(run.ExitCode(), 0);
@@ -523,7 +537,9 @@ TEST(UpdaterProgram, ResultRecordSaysWhatTheRunDid)
         ASSERT_TRUE(updater.Finish(30000));
         const QJsonObject record = Read_Record(recordPath);
         EXPECT_EQ(record["verdict"].toString(), "INTERRUPTED");
-        EXPECT_EQ(record["status"].toArray().at(1).toString(), "FIRMWARE : Read in Progress...");
+        EXPECT_EQ(record["status"].toArray().toVariantList(),
+                  QVariantList({"INIT : OK", "FIRMWARE : Interrupted", "PROJECT : Not Used"}))
+            << "a line cut short says so, never that it is still in progress";
     }
     {
         SimDevice device(Quick);
@@ -533,6 +549,202 @@ TEST(UpdaterProgram, ResultRecordSaysWhatTheRunDid)
         EXPECT_EQ(updater.Lines(), Lines("OK", "Not Used", "OK")) << "a record that cannot be written changes nothing";
         EXPECT_EQ(updater.ExitCode(), 0);
     }
+}
+
+// A command line that cannot be run is named with the usage and exit status 2, with or without the
+// scripted mode, before anything is opened, read or written: the port is never asked, the image
+// never replaced, and no record or trace is begun.
+TEST(UpdaterProgram, ACommandLineThatCannotRunTouchesNothing)
+{
+    SimDevice device(Quick);
+    Workspace workspace;
+    const QByteArray image = Test_Bytes(300, 60);
+    Write_Test_File(workspace.Project(), image);
+    Write_Test_File(workspace.Firmware("fw_rpm.sim"), Test_Bytes(300, 61));
+    const QStringList good = workspace.Parameters(device.Port(), "NO NO NO PR");
+    const auto with = [&good](int position, const QString& value) {
+        QStringList line = good;
+        line[position - 1] = value;
+        return line;
+    };
+    const struct {
+        QStringList parameters;
+        const char* problem;
+    } cases[] = {
+        {with(4, "PWW"), "parameter 4 (PW|NO) is \"PWW\": it must be \"PW\" or \"NO\""},
+        {with(4, QString(10000, 'W')), "parameter 4 (PW|NO) is \"WWWWWWWWWWWWWWWWWWWW...(9960 more)"},
+        {with(8, "2"), "parameter 8 (HARDWARE_TYPE) is \"2\": it must be \"0\" or \"1\""},
+        {with(8, "99999999999999999999"), "parameter 8 (HARDWARE_TYPE) is \"99999999999999999999\""},
+        {good.mid(0, 3), "parameter 4 (PW|NO) is missing: 3 of the eight given"},
+        {good + QStringList{"x"}, "9 parameters given, eight expected"},
+    };
+    const QString recordPath = workspace.Root.filePath("result.json");
+    const QString tracePath = workspace.Root.filePath("trace.txt");
+    for (const auto& c : cases) {
+        for (const bool unattended : {true, false}) {
+            SCOPED_TRACE(std::string(c.problem) + (unattended ? ", scripted" : ", with its window"));
+            Updater updater(c.parameters, unattended, {{"SERUPDATE_RESULT", recordPath}, {"SERUPDATE_TRACE", tracePath}},
+                            true);
+            ASSERT_TRUE(updater.Finish(60000));
+            EXPECT_EQ(updater.ExitCode(), 2);
+            const QString errors = updater.Errors();
+            EXPECT_TRUE(errors.contains(QString("serupdate: ") + c.problem)) << errors.toStdString();
+            EXPECT_TRUE(errors.contains("usage: serupdate PORT FW|NO FR|NO PW|NO PR|NO")) << errors.toStdString();
+            EXPECT_TRUE(updater.Lines().isEmpty());
+        }
+    }
+    EXPECT_EQ(device.Counted().Requests, 0) << "the port was never opened";
+    EXPECT_EQ(Read_Test_File(workspace.Project()), image) << "the image was neither read into nor replaced";
+    EXPECT_FALSE(QFileInfo::exists(recordPath));
+    EXPECT_FALSE(QFileInfo::exists(tracePath));
+    EXPECT_TRUE(Read_Back_Files(workspace.ProjectFolder()).isEmpty());
+}
+
+// Without a display: --help and -h still print the usage and end with 0; anything else says in one
+// line what to set and ends with 2, never with the toolkit's abort.
+TEST(UpdaterProgram, HelpNeedsNoDisplayAndNoDisplayIsSaidInOneLine)
+{
+    Workspace workspace;
+    const Updater::Settings noDisplay{{"QT_QPA_PLATFORM", QString()}, {"DISPLAY", QString()}, {"WAYLAND_DISPLAY", QString()}};
+    for (const char* help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        Updater updater({help}, false, noDisplay, true);
+        ASSERT_TRUE(updater.Finish(60000));
+        EXPECT_EQ(updater.ExitCode(), 0);
+        EXPECT_TRUE(updater.Text().startsWith(
+            "usage: serupdate PORT FW|NO FR|NO PW|NO PR|NO FIRMWARE_FOLDER/ PROJECT_FILE HARDWARE_TYPE\n"));
+        EXPECT_TRUE(updater.Text().contains("SERUPDATE_EXIT_WHEN_DONE=1"));
+        EXPECT_EQ(updater.Errors(), "");
+    }
+    for (const QStringList& parameters : {QStringList{}, workspace.Parameters("/dev/null", "FW NO NO NO")}) {
+        Updater updater(parameters, true, noDisplay, true);
+        ASSERT_TRUE(updater.Finish(60000));
+        EXPECT_EQ(updater.ExitCode(), 2);
+        EXPECT_EQ(updater.Errors(), "serupdate: no display: set DISPLAY or WAYLAND_DISPLAY to a desktop session, or "
+                                    "QT_QPA_PLATFORM=offscreen to run without a window\n");
+        EXPECT_TRUE(updater.Lines().isEmpty());
+    }
+    // The toolkit's own option is a way to show windows too.
+    Updater offscreen(QStringList{"-platform", "offscreen"} + workspace.Parameters("/dev/null", "NO FR NO PR"), true,
+                      noDisplay, true);
+    ASSERT_TRUE(offscreen.Finish(60000));
+    EXPECT_EQ(offscreen.Lines(), QStringList{"Error!!! No update must do into device."});
+    EXPECT_EQ(offscreen.ExitCode(), 2);
+}
+
+// An empty firmware or image, or one longer than its area, is refused before anything is written,
+// with its own line; the record names no SHA-256 of it, and the run does not read it to find one.
+TEST(UpdaterProgram, RefusedFilesAreNamedAndNeverHashed)
+{
+    const struct {
+        File_Sizes files;
+        QStringList lines;
+    } cases[] = {
+        {{"empty firmware", "FW FR PW PR", 0, 300}, Lines("OK", "File Firmware empty", "Not Run")},
+        {{"2 GB firmware", "FW FR NO NO", qint64(2) << 30, 300}, Lines("OK", "File Firmware too large", "Not Used")},
+        {{"empty image", "NO NO PW PR", -1, 0}, Lines("OK", "Not Used", "File Project empty")},
+        {{"image past its area", "NO NO PW NO", -1, 0x4000 + 1}, Lines("OK", "Not Used", "File Project too large")},
+    };
+    std::vector<std::unique_ptr<SimDevice>> devices;
+    std::vector<std::unique_ptr<Workspace>> workspaces;
+    std::vector<std::unique_ptr<Updater>> runs;
+    for (const auto& c : cases) {  // independent runs: all at once
+        devices.push_back(std::make_unique<SimDevice>(Quick));
+        workspaces.push_back(std::make_unique<Workspace>());
+        const Workspace& workspace = *workspaces.back();
+        Write_Sized_Files(workspace.Firmware("fw_rpm.sim"), workspace.Project(), c.files);
+        runs.push_back(std::make_unique<Updater>(workspace.Parameters(devices.back()->Port(), c.files.operations), true,
+                                                 Updater::Settings{{"SERUPDATE_RESULT", workspace.Root.filePath("r.json")}}));
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].files.name);
+        ASSERT_TRUE(runs[i]->Finish());
+        EXPECT_EQ(runs[i]->Lines(), cases[i].lines);
+        EXPECT_EQ(runs[i]->ExitCode(), 1);
+        EXPECT_EQ(devices[i]->Counted().Writes, 0);
+        EXPECT_EQ(devices[i]->Counted().Erases, 0);
+        const QJsonObject record = Read_Record(workspaces[i]->Root.filePath("r.json"));
+        EXPECT_EQ(record["verdict"].toString(), "FAILED");
+        EXPECT_EQ(record["status"].toArray(), QJsonArray::fromStringList(cases[i].lines));
+        EXPECT_EQ(record["firmware_sha256"].toString(), "");
+        EXPECT_EQ(record["image_sha256"].toString(), "") << "the image was refused, or never reached";
+    }
+}
+
+// The record into a named pipe: a reader gets it; without a reader the run still ends, at once,
+// and says that the record was not delivered.
+TEST(UpdaterProgram, ResultRecordIntoAPipeNeverHoldsTheEnd)
+{
+    SimDevice device(Quick);
+    Workspace workspace;
+    Write_Test_File(workspace.Project(), Test_Bytes(300, 63));
+    const QString pipePath = workspace.Root.filePath("record-pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipePath).constData(), 0600), 0);
+    {
+        Updater unread(workspace.Parameters(device.Port(), "NO NO PW NO"), true, {{"SERUPDATE_RESULT", pipePath}}, true);
+        ASSERT_TRUE(unread.Finish(60000)) << "a pipe that nobody reads holds the end of the run";
+        EXPECT_EQ(unread.ExitCode(), 0) << "the run's own result stands";
+        EXPECT_TRUE(unread.Errors().contains("the result record was not delivered: " + pipePath + ": a pipe that nobody reads"));
+    }
+    const int reader = ::open(QFile::encodeName(pipePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    {
+        // A reader that does not read, on a pipe already full: the run waits a moment, then ends.
+        const int filler = ::open(QFile::encodeName(pipePath).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(filler, 0);
+        ::fcntl(filler, F_SETPIPE_SZ, 4096);
+        const QByteArray fill(4096, 'x');
+        while (::write(filler, fill.constData(), fill.size()) > 0) {
+        }
+        Updater stalled(workspace.Parameters(device.Port(), "NO NO PW NO"), true, {{"SERUPDATE_RESULT", pipePath}}, true);
+        ASSERT_TRUE(stalled.Finish(60000)) << "a reader that does not read holds the end of the run";
+        EXPECT_EQ(stalled.ExitCode(), 0);
+        EXPECT_TRUE(stalled.Errors().contains(": its reader does not read"));
+        char drain[4096];
+        while (::read(reader, drain, sizeof drain) > 0) {
+        }
+        ::close(filler);
+    }
+    Updater read(workspace.Parameters(device.Port(), "NO NO PW NO"), true, {{"SERUPDATE_RESULT", pipePath}}, true);
+    ASSERT_TRUE(read.Finish(60000));
+    EXPECT_FALSE(read.Errors().contains("not delivered"));
+    char bytes[4096];
+    const ssize_t n = ::read(reader, bytes, sizeof bytes);
+    ::close(reader);
+    ASSERT_GT(n, 0);
+    const QJsonObject record = QJsonDocument::fromJson(QByteArray(bytes, static_cast<int>(n))).object();
+    EXPECT_EQ(record["verdict"].toString(), "OK");
+    EXPECT_TRUE(QFileInfo(pipePath).isFile() == false && QFileInfo::exists(pipePath)) << "the pipe stays a pipe";
+}
+
+// SERUPDATE_RESULT=/dev/stdout with the output appended to a log by the shell: the log keeps what it
+// had, then the status lines, then the record.
+TEST(UpdaterProgram, ResultRecordOnStandardOutputAppendsToTheLog)
+{
+    SimDevice device(Quick);
+    Workspace workspace;
+    Write_Test_File(workspace.Project(), Test_Bytes(300, 64));
+    const QString log = workspace.Root.filePath("run.log");
+    Write_Test_File(log, "earlier run\n");
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("SERUPDATE_EXIT_WHEN_DONE", "1");
+    environment.insert("SERUPDATE_RESULT", "/dev/stdout");
+    environment.insert("LOG", log);
+    environment.remove("SERUPDATE_TRACE");
+    shell.setProcessEnvironment(environment);
+    shell.setProcessChannelMode(QProcess::ForwardedChannels);
+    shell.start("/bin/sh", QStringList{"-c", "exec \"$0\" \"$@\" >> \"$LOG\"", qEnvironmentVariable("BIN_DIR") + "/serupdate"}
+                               + workspace.Parameters(device.Port(), "NO NO PW NO"));
+    ASSERT_TRUE(shell.waitForFinished(120000));
+    EXPECT_EQ(shell.exitCode(), 0);
+    const QList<QByteArray> lines = Read_Test_File(log).split('\n');
+    ASSERT_EQ(lines.size(), 6) << Read_Test_File(log).toStdString();
+    EXPECT_EQ(lines[0], "earlier run");
+    EXPECT_EQ(lines[1], "INIT : OK");
+    EXPECT_EQ(QJsonDocument::fromJson(lines[4]).object()["verdict"].toString(), "OK");
+    EXPECT_EQ(lines[5], "");
 }
 
 // Lines of a trace file without their leading milliseconds; checks that every line has them and

@@ -9,6 +9,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Readable failure messages for status codes: the lines as the user would read them.
+void PrintTo(const StatusCodes& codes, std::ostream* out)
+{
+    *out << Status_Report(codes).join(" | ").toStdString();
+}
+
 namespace {
 
 class RecordingView : public SequenceView {
@@ -37,13 +43,16 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (Device.Worker()->State.load() != 0 && std::chrono::steady_clock::now() < deadline)
             Sleep_Milliseconds(10);
+        if (After_Transfer)
+            After_Transfer(Transfers);
         return true;
     }
 
     std::vector<StatusCodes> Shown;
     std::vector<int> Progress;
     int Transfers = 0;
-    std::function<void(int transfer)> During_Transfer;
+    std::function<void(int transfer)> During_Transfer;  // the transfer has been started
+    std::function<void(int transfer)> After_Transfer;   // the worker is idle again
     int Close_At_Transfer = 0;  // the window closes while this transfer runs
 
 private:
@@ -134,11 +143,21 @@ TEST_F(SequenceTest, PortLostDuringTheFirmwareWriteStopsTheSequence)
 TEST_F(SequenceTest, PortLostDuringAReadBackLeavesNoReadBackFile)
 {
     Write_Test_File(Project, Test_Bytes(300, 6));
+    // The device goes quiet once the write is through, so that the read-back, however fast the
+    // machine, is still waiting for its first block when the device vanishes.
+    View.After_Transfer = [this](int transfer) {
+        if (transfer == 1)
+            Sim.Ok("silent on");
+    };
     View.During_Transfer = [this](int transfer) {
-        if (transfer == 2)
-            Sim.Ok("vanish");
+        if (transfer != 2)
+            return;
+        EXPECT_EQ(Read_Back_Files(Folder.path()).size(), 1) << "the read-back has begun";
+        EXPECT_EQ(Device.Worker()->State.load(), 5) << "and has not ended";
+        Sim.Ok("vanish");
     };
     EXPECT_EQ(Run(Parameters("NO NO PW PR")).back(), (StatusCodes{InitOk, NotUsed, Error}));
+    EXPECT_EQ(View.Transfers, 2);
     EXPECT_TRUE(Read_Back_Files(Folder.path()).isEmpty());
 }
 
@@ -177,12 +196,42 @@ TEST_F(SequenceTest, ReadOnlyIntoAFileThatTakesNoDataShowsError)
     EXPECT_EQ(View.Transfers, 1);
 }
 
+// A firmware file that the worker cannot open: a folder of that name.
 TEST_F(SequenceTest, WriteThatCannotStartSkipsTheProject)
 {
-    Write_Test_File(Firmware, Test_Bytes(131072 + 1, 8));  // one byte more than the program area
+    ASSERT_TRUE(QDir().mkpath(Firmware));
     Write_Test_File(Project, Test_Bytes(300, 9));
     EXPECT_EQ(Run(Parameters("FW FR PW PR")).back(), (StatusCodes{InitOk, Error, Waiting}));
     EXPECT_EQ(Sim.Counted().Writes, 0);
+}
+
+struct RefusedFileCase {
+    File_Sizes files;
+    StatusCodes last;
+};
+
+// A file that is empty or longer than its area is refused before anything is erased or written,
+// with the line saying why; after a refused firmware the project phase does not run.
+TEST_F(SequenceTest, EmptyAndOversizedFilesAreRefusedBeforeAnythingIsSent)
+{
+    const RefusedFileCase cases[] = {
+        {{"empty firmware", "FW FR PW PR", 0, 300}, {InitOk, FileEmpty, Waiting}},
+        {{"firmware past its area", "FW FR PW PR", 0x20000 + 1, 300}, {InitOk, FileTooLarge, Waiting}},
+        {{"empty image", "NO NO PW PR", -1, 0}, {InitOk, NotUsed, FileEmpty}},
+        {{"image past its area", "NO NO PW PR", -1, 0x4000 + 1}, {InitOk, NotUsed, FileTooLarge}},
+        {{"image past its area after a good firmware", "FW NO PW NO", 300, 0x4000 + 1}, {InitOk, Ok, FileTooLarge}},
+    };
+    for (const RefusedFileCase& c : cases) {
+        SCOPED_TRACE(c.files.name);
+        Write_Sized_Files(Firmware, Project, c.files);
+        const int writesBefore = Sim.Counted().Writes;
+        View.Shown.clear();
+        EXPECT_EQ(Run(Parameters(c.files.operations)).back(), c.last);
+        const int firmwareBlocks = c.last.Firmware == Ok ? 3 : 0;
+        EXPECT_EQ(Sim.Counted().Writes - writesBefore, firmwareBlocks) << "nothing of a refused file is written";
+        EXPECT_TRUE(Read_Back_Files(Folder.path()).isEmpty());
+    }
+    EXPECT_EQ(Sim.Counted().Erases, 0);
 }
 
 TEST_F(SequenceTest, ReadBackThatCannotStartShowsError)

@@ -39,7 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LookCase{L::Firmware, 6, "Error After Read", Red},
                     LookCase{L::Firmware, 7, "File Firmware not found", Red},
                     LookCase{L::Firmware, 8, "PROTECTION", Red}, LookCase{L::Firmware, 9, "Error", Grey},
-                    LookCase{L::Firmware, 10, "Error", Grey}, LookCase{L::Firmware, -3, "Error", Grey}));
+                    LookCase{L::Firmware, 10, "File Firmware empty", Red},
+                    LookCase{L::Firmware, 11, "File Firmware too large", Red},
+                    LookCase{L::Firmware, 12, "Error", Grey}, LookCase{L::Firmware, -3, "Error", Grey}));
 
 INSTANTIATE_TEST_SUITE_P(
     Project, StatusLooks,
@@ -49,12 +51,36 @@ INSTANTIATE_TEST_SUITE_P(
                     LookCase{L::Project, 6, "Error After Read", Red},
                     LookCase{L::Project, 7, "File Project not found", Red},
                     LookCase{L::Project, 8, "Erase Memory", Yellow}, LookCase{L::Project, 9, "PROTECTION", Red},
-                    LookCase{L::Project, 10, "Error", Grey}));
+                    LookCase{L::Project, 10, "File Project empty", Red},
+                    LookCase{L::Project, 11, "File Project too large", Red}, LookCase{L::Project, 12, "Error", Grey}));
 
 TEST(StatusReport, OneLinePerStatusLine)
 {
     EXPECT_EQ(Status_Report({InitCode::Ok, PhaseCode::NotUsed, PhaseCode::ErrorAfterRead}),
               QStringList({"INIT : OK", "FIRMWARE : Not Used", "PROJECT : Error After Read"}));
+}
+
+// Once a run has ended, a line that never got past waiting, or was cut in the middle of its
+// transfer, says so; every other line reads as shown.
+TEST(StatusReport, ResultWordsNeverLeaveARunLookingUnfinished)
+{
+    using namespace PhaseCode;
+    EXPECT_EQ(Result_Report({InitCode::DeviceNotFound, Waiting, Waiting}),
+              QStringList({"INIT : Device Not Found", "FIRMWARE : Not Run", "PROJECT : Not Run"}));
+    EXPECT_EQ(Result_Report({InitCode::Waiting, NotUsed, Waiting}),
+              QStringList({"INIT : Not Run", "FIRMWARE : Not Used", "PROJECT : Not Run"}));
+    EXPECT_EQ(Result_Report({InitCode::Ok, WriteInProgress, Waiting}),
+              QStringList({"INIT : OK", "FIRMWARE : Interrupted", "PROJECT : Not Run"}));
+    EXPECT_EQ(Result_Report({InitCode::Ok, Ok, ReadInProgress}),
+              QStringList({"INIT : OK", "FIRMWARE : OK", "PROJECT : Interrupted"}));
+    for (int code = NotUsed; code <= FileTooLarge + 1; ++code) {
+        if (code == Waiting || code == WriteInProgress || code == ReadInProgress)
+            continue;
+        const StatusCodes codes{InitCode::Ok, code, code};
+        EXPECT_EQ(Result_Report(codes), Status_Report(codes)) << code;
+    }
+    for (int init : {InitCode::Ok, InitCode::DeviceNotFound, InitCode::Protection, 7})
+        EXPECT_EQ(Result_Report({init, Ok, Ok}), Status_Report({init, Ok, Ok})) << init;
 }
 
 TEST(StatusReport, EveryPhaseThatRanMustEndOk)
@@ -68,6 +94,8 @@ TEST(StatusReport, EveryPhaseThatRanMustEndOk)
     EXPECT_FALSE(All_Phases_Ok({InitCode::Ok, Ok, ReadInProgress}));
     EXPECT_FALSE(All_Phases_Ok({InitCode::Protection, FirmwareProtection, ProjectProtection}));
     EXPECT_FALSE(All_Phases_Ok({InitCode::Waiting, NotUsed, NotUsed}));
+    EXPECT_FALSE(All_Phases_Ok({InitCode::Ok, FileEmpty, Waiting}));
+    EXPECT_FALSE(All_Phases_Ok({InitCode::Ok, NotUsed, FileTooLarge}));
 }
 
 }  // namespace

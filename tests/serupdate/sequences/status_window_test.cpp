@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -42,6 +43,43 @@ TEST(StatusWindow, SuccessfulUpdateEndsGreen)
     if (!screenshot.isEmpty()) {
         EXPECT_TRUE(window.grab().save(screenshot, "PNG"));
     }
+
+    // With its sequence over, Escape closes the window.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+}
+
+// A stray Escape during a transfer does nothing: the transfer goes on, the window stays open.
+TEST(StatusWindow, EscapeNeverCutsATransfer)
+{
+    SimDevice sim({"--no-pace", "--delay", "0"});
+    QTemporaryDir folder;
+    Write_Test_File(folder.filePath("fw_rpm.sim"), Test_Bytes(131072, 4));
+    TFUpdate window({QString::fromStdString(sim.Port()), "FW", "NO", "NO", "NO", folder.path() + "/",
+                     folder.filePath("bank_A.bin"), "0"},
+                    Short_Pause);
+    QSignalSpy ended(&window, &TFUpdate::Sequence_Ended);
+    bool pressed = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (window.LFirm->text() != "Write in Progress..." || !window.isActiveWindow())
+            return;
+        user.stop();
+        sim.Ok("silent on");  // the write stays in the middle, whatever the machine's pace
+        ASSERT_EQ(window.Device().Worker()->State.load(), 6);
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        pressed = true;
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_FALSE(window.Closed_Early());
+        EXPECT_EQ(window.Device().Worker()->State.load(), 6) << "the write goes on";
+        window.close();  // the close box still ends it
+    });
+    user.start(10);
+    window.show();
+    ASSERT_TRUE(ended.wait(60000));
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(window.LFirm->text(), "Write in Progress...");
 }
 
 // A device that stops answering keeps the write waiting; closing the window ends the wait, so

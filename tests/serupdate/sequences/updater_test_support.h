@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <stdexcept>
@@ -54,6 +55,33 @@ inline QByteArray To_Bytes(const std::vector<uint8_t>& bytes)
 inline std::vector<uint8_t> To_Vector(const QByteArray& bytes)
 {
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// The files a run is given, by size, for the tables of files refused before anything is sent.
+struct File_Sizes {
+    const char* name;
+    const char* operations;
+    qint64 firmware;  // -1: no firmware file
+    qint64 project;
+};
+
+// Lays out the firmware file and the image at their sizes; past 1 MiB the rest is left sparse,
+// so that a file of gigabytes takes no room.
+inline void Write_Sized_Files(const QString& firmware, const QString& project, const File_Sizes& sizes)
+{
+    QFile::remove(firmware);
+    const struct {
+        const QString& path;
+        qint64 size;
+    } files[] = {{firmware, sizes.firmware}, {project, sizes.project}};
+    for (const auto& [path, size] : files) {
+        if (size < 0)
+            continue;
+        Write_Test_File(path, Test_Bytes(static_cast<int>(std::min<qint64>(size, 1 << 20)), static_cast<int>(size % 1000)));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite) || !file.resize(size))
+            throw std::runtime_error("cannot size " + path.toStdString());
+    }
 }
 
 // Read-back files that a sequence left in a folder.

@@ -3,11 +3,13 @@
 #include "sequences/tf_update.h"
 #include "sequences/updater_messages.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -152,6 +154,37 @@ TEST_F(WindowTest, ShowStatusPaintsAllThreeLines)
     for (QLabel* line : {window.LInit, window.LFirm, window.LProj}) {
         EXPECT_EQ(line->text(), "PROTECTION");
         EXPECT_EQ(line->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    }
+}
+
+// Escape reaches the window through the toolkit's own key path, as a keyboard's would.
+void Press_Escape(QWidget& window)
+{
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+}
+
+// With no transfer running, Escape closes the window as its close box does.
+TEST_F(WindowTest, EscapeClosesTheWindowWhenNothingRuns)
+{
+    TFUpdate service({});
+    TFUpdate nothingToDo(Line("NO", "FR", "NO", "PR"));
+    for (TFUpdate* window : {&service, &nothingToDo}) {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        EXPECT_FALSE(window->Transfer_Runs());
+        Press_Escape(*window);
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
+TEST_F(WindowTest, TheProgressBarsAreNamedForAssistiveTechnology)
+{
+    TFUpdate window(Line("FW", "NO", "NO", "NO"));
+    window.T_Avvio_Auto.stop();
+    for (QProgressBar* bar : {window.GPB, window.FProgress->ProgressBar1}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(bar);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), "Progress");
     }
 }
 

@@ -1,0 +1,28 @@
+#include "update_dialogs/run_outcome.h"
+
+#include "common/program_values.h"
+#include "widgets/message_box.h"
+
+#include <QStringList>
+
+QString Run_Outcome_Text(const History_Record& record)
+{
+    if (record.Verdict == QLatin1String("OK"))
+        return {};
+    const int lead = record.Kind == QLatin1String("read-back") ? Text_Read_Back_Not_Ok : Text_Update_Not_Ok;
+    QStringList lines{Text(lead) + QLatin1Char(' ') + record.Verdict};
+    if (!record.Init.isEmpty() || !record.Firmware.isEmpty() || !record.Project.isEmpty())
+        lines.append(Status_Lines(record));
+    else if (!record.Note.isEmpty())
+        lines.append(record.Note);
+    lines.append(QString());
+    lines.append(Text(Text_See_Update_History));
+    return lines.join(QLatin1Char('\n'));
+}
+
+void Say_Run_Outcome(const History_Record& record)
+{
+    const QString text = Run_Outcome_Text(record);
+    if (!text.isEmpty())
+        Show_Message(record.Verdict == QLatin1String("FAILED") ? MessageKind::Error : MessageKind::Warning, text);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "projects/update_history.h"
+
+#include <QString>
+
+// Entries of the text table for what the technician is told after a serial run, past the original
+// table.
+inline constexpr int Text_Update_Not_Ok = 149;
+inline constexpr int Text_Read_Back_Not_Ok = 150;
+inline constexpr int Text_See_Update_History = 151;
+
+// What a serial run whose verdict is not "OK" leaves to be said: the verdict, the three status
+// lines as the run's record holds them (or, without them, the record's note), and where the record
+// is kept. Empty for "OK", which passes without a word.
+QString Run_Outcome_Text(const History_Record& record);
+
+// Says `Run_Outcome_Text` in a message box (an error for "FAILED", a warning otherwise), and nothing
+// for "OK".
+void Say_Run_Outcome(const History_Record& record);

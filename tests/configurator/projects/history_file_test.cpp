@@ -1,0 +1,456 @@
+// The history file as a technician could lose it: several configurators recording at once, a
+// write that fails half-way, a file that is a link, foreign rows that cannot be read, strings
+// from the outside that would act on a terminal or a spreadsheet, and a history too long to read
+// whole.
+
+#include "bound_by_permissions.h"
+#include "common/program_values.h"
+#include "history_samples.h"
+#include "projects/csv_line.h"
+#include "projects/history_export.h"
+#include "projects/history_model.h"
+#include "projects/history_reader.h"
+#include "projects/tfhistory.h"
+#include "projects/update_history.h"
+#include "common/visible_text.h"
+#include "update_dialogs/recorded_run.h"
+#include "widgets/message_box.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void Write(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(text), text.size());
+}
+
+QStringList Notes(const QList<History_Record>& records)
+{
+    QStringList notes;
+    for (const History_Record& record : records)
+        notes.append(record.Note);
+    return notes;
+}
+
+QString Strerror(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A history of `count` rows written at once, oldest first, their notes "row 0", "row 1", ...
+QByteArray Long_History(int count)
+{
+    QByteArray text = Csv_Line(History_Fields());
+    for (int i = 0; i < count; ++i)
+        text += Csv_Line(History_Values(Sample(i % 2 ? "OK" : "FAILED", QStringLiteral("row %1").arg(i))));
+    return text;
+}
+
+// Files may grow only up to `limit` bytes while it lives, as on a full disk; a write past it
+// fails with EFBIG instead of ending the process.
+class File_Size_Limit {
+public:
+    explicit File_Size_Limit(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = before;
+        lowered.rlim_cur = limit;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    }
+    ~File_Size_Limit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+
+private:
+    rlimit before{};
+    void (*oldHandler)(int) = nullptr;
+};
+
+TEST(HistoryFile, RowsAddedByTwoConfiguratorsAtTheSameMomentAreAllKept)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(History_File_Name);
+    constexpr int Rows = 300;
+    std::array<QProcess, 2> appenders;
+    for (size_t i = 0; i < appenders.size(); ++i) {
+        appenders[i].start(qEnvironmentVariable("BIN_DIR") + "/history_appender",
+                           {path, QString::number(Rows), QStringLiteral("writer%1").arg(i)});
+        ASSERT_TRUE(appenders[i].waitForStarted(20000)) << appenders[i].errorString().toStdString();
+    }
+    // Both wait for this line, so that they record at the same time, on a file neither has made yet.
+    for (QProcess& appender : appenders) {
+        appender.write("go\n");
+        ASSERT_TRUE(appender.waitForBytesWritten(20000));
+    }
+    for (QProcess& appender : appenders) {
+        ASSERT_TRUE(appender.waitForFinished(120000));
+        EXPECT_EQ(appender.exitCode(), 0) << appender.readAllStandardError().toStdString();
+    }
+
+    const QList<History_Record> records = Read_History(path);
+    EXPECT_EQ(records.size(), 2 * Rows);
+    const QStringList notes = Notes(records);
+    for (int writer = 0; writer < 2; ++writer)
+        for (int row = 0; row < Rows; ++row)
+            EXPECT_EQ(notes.count(QStringLiteral("writer%1 %2").arg(writer).arg(row)), 1) << writer << " " << row;
+    EXPECT_EQ(Read(path).count("time,kind"), 1) << "one header";
+}
+
+// Whether process `pid` waits for a flock that another holds, as the kernel lists it.
+bool Waits_For_A_File_Lock(qint64 pid)
+{
+    QFile locks("/proc/locks");
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() > 5 && words[1] == "->" && words[2] == "FLOCK" && words[5] == QByteArray::number(pid))
+            return true;
+    }
+    return false;
+}
+
+TEST(HistoryFile, ARowWaitsWhileAnotherConfiguratorIsHalfWayThroughItsOwn)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(History_File_Name);
+    ASSERT_TRUE(Append_History(path, Sample("OK", "first"), nullptr));
+    const QByteArray row = Csv_Line(History_Values(Sample("OK", "held")));
+
+    // This test is the other configurator: it holds the lock with half of its row written.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    ASSERT_EQ(::write(fd, row.constData(), 20), 20);
+    QProcess appender;
+    appender.start(qEnvironmentVariable("BIN_DIR") + "/history_appender", {path, "1", "waiting"});
+    ASSERT_TRUE(appender.waitForStarted(20000)) << appender.errorString().toStdString();
+    appender.write("go\n");
+    ASSERT_TRUE(appender.waitForBytesWritten(20000));
+    const bool waiting = QTest::qWaitFor(
+        [&] { return appender.state() == QProcess::NotRunning || Waits_For_A_File_Lock(appender.processId()); }, 60000);
+    EXPECT_TRUE(waiting && appender.state() != QProcess::NotRunning) << "added its row while another held the lock";
+    ASSERT_EQ(::write(fd, row.constData() + 20, size_t(row.size() - 20)), row.size() - 20);
+    ::close(fd);
+    ASSERT_TRUE(appender.waitForFinished(60000));
+    EXPECT_EQ(appender.exitCode(), 0) << appender.readAllStandardError().toStdString();
+    EXPECT_EQ(Notes(Read_History(path)), QStringList({"first", "held", "waiting 0"}));
+}
+
+TEST(HistoryFile, AWriteThatFailsHalfWayIsReportedAndCutBackSoEveryRowStaysReadable)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(History_File_Name);
+    ASSERT_TRUE(Append_History(path, Sample("OK", "first"), nullptr));
+    ASSERT_TRUE(Append_History(path, Sample("OK", "second"), nullptr));
+    const QByteArray before = Read(path);
+    QString error;
+    {
+        // Room for a part of the row only.
+        const File_Size_Limit full(rlim_t(before.size() + 40));
+        EXPECT_FALSE(Append_History(path, Sample("FAILED", "third"), &error)) << "a failed write is never a success";
+    }
+    EXPECT_EQ(error, Strerror(EFBIG));
+    EXPECT_EQ(Read(path), before) << "cut back to its old length, no part of a row left";
+    ASSERT_TRUE(Append_History(path, Sample("OK", "third"), &error)) << error.toStdString();
+    EXPECT_EQ(Notes(Read_History(path)), QStringList({"first", "second", "third"}));
+}
+
+TEST(HistoryFile, ALinkIsWrittenThroughItsTargetKeepingItsPermissions)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir("shared"));
+    const QString target = folder.filePath("shared/history.csv");
+    const QString path = folder.filePath(History_File_Name);
+    ASSERT_TRUE(Append_History(target, Sample("OK", "first"), nullptr));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
+    ASSERT_EQ(::symlink("shared/history.csv", QFile::encodeName(path).constData()), 0);
+
+    QString error;
+    ASSERT_TRUE(Append_History(path, Sample("OK", "second"), &error)) << error.toStdString();
+    struct stat link {}, file {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode)) << "still a link";
+    ASSERT_EQ(::lstat(QFile::encodeName(target).constData(), &file), 0);
+    EXPECT_TRUE(S_ISREG(file.st_mode));
+    EXPECT_EQ(file.st_mode & 07777, 0600u) << "never readable by others";
+    EXPECT_EQ(Notes(Read_History(target)), QStringList({"first", "second"}));
+}
+
+TEST(HistoryFile, ALinkToAFileTheUserMayNotWriteIsRefusedAndLeftAsItWas)
+{
+    QTemporaryDir folder;
+    const QString target = folder.filePath("readonly.csv");
+    const QString path = folder.filePath(History_File_Name);
+    ASSERT_TRUE(Append_History(target, Sample("OK", "first"), nullptr));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0444), 0);
+    ASSERT_EQ(::symlink("readonly.csv", QFile::encodeName(path).constData()), 0);
+    const QByteArray before = Read(target);
+
+    QString error;
+    Run_Bound_By_Permissions([&] { EXPECT_FALSE(Append_History(path, Sample("OK", "second"), &error)); });
+    EXPECT_EQ(error, Strerror(EACCES));
+    struct stat link {}, file {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode)) << "no copy in its place";
+    ASSERT_EQ(::lstat(QFile::encodeName(target).constData(), &file), 0);
+    EXPECT_EQ(file.st_mode & 07777, 0444u);
+    EXPECT_EQ(Read(target), before);
+}
+
+TEST(HistoryFile, ARunWhoseRowCannotBeWrittenSaysSoAndMakesNoFileThroughALinkThatLeadsNowhere)
+{
+    QTemporaryDir folder;
+    ProgramValues& values = UComon();
+    values.Project_Dir = folder.path();
+    const QString path = folder.filePath(History_File_Name);
+    ASSERT_TRUE(QDir(folder.path()).mkdir("elsewhere"));
+    ASSERT_EQ(::symlink("elsewhere/history.csv", QFile::encodeName(path).constData()), 0);
+    QStringList shown;
+    Set_Message_Handler([&](MessageKind kind, const QString& text) {
+        EXPECT_EQ(kind, MessageKind::Error);
+        shown.append(text);
+        return MessageAnswer::Ok;
+    });
+    Start_Recorded_Run("/bin/true", "", {"update", "ethernet", "127.0.0.1", "FW NO PW NO", 2, {}, {}});
+    Set_Message_Handler({});
+    values.Project_Dir.clear();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].endsWith("\n" + path + ": " + Strerror(ENOENT))) << shown[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("elsewhere/history.csv")));
+}
+
+TEST(HistoryFile, ARowAfterALastRowWithoutALineEndIsNotGluedToIt)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(History_File_Name);
+    QByteArray foreign = Long_History(1);
+    foreign.chop(2);  // an editor that leaves no line end at the end
+    Write(path, foreign);
+    ASSERT_TRUE(Append_History(path, Sample("OK", "added"), nullptr));
+    EXPECT_EQ(Notes(Read_History(path)), QStringList({"row 0", "added"}));
+}
+
+TEST(HistoryFile, ForeignRowsThatCannotBeReadHideOnlyThemselves)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(History_File_Name);
+    const QByteArray good = Long_History(1);
+    const QByteArray firstRow = good.mid(good.indexOf('\n') + 1);
+    // A quote left open, a quote inside an unquoted field, text after a closing quote, a line
+    // longer than any row: each a row of its own that cannot be read.
+    QByteArray text = good;
+    text += "2026-12-16T10:00:00+01:00,update,serial,\"/dev/ttyUSB0,,,,,,,,,,OK,,open quote\r\n";
+    text += "2026-12-16T10:00:00+01:00,update,serial,/dev/ttyUSB0,AB\"C,,,,,,,,,,OK,,\r\n";
+    text += "2026-12-16T10:00:00+01:00,update,serial,\"/dev/ttyUSB0\"x,,,,,,,,,,,OK,,\r\n";
+    text += "2026-12-16T10:00:00+01:00,update,serial,/dev/ttyUSB0,,,,,,,,,,,OK,," + QByteArray(100000, 'x') + "\r\n";
+    text += "\r\n";
+    text += QByteArray(firstRow).replace("row 0", "row 1");
+    Write(path, text);
+    ASSERT_TRUE(Append_History(path, Sample("OK", "added"), nullptr));
+    EXPECT_EQ(Notes(Read_History(path)), QStringList({"row 0", "row 1", "added"}));
+}
+
+TEST(HistoryFile, QuotesCommasAndLineEndsInAFieldLeaveEveryRowReadable)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(History_File_Name);
+    const QStringList serials = {"AB\"C", "A,B", "A\nB", "A\rB", "A\r\nB", "\"", ""};
+    for (const QString& serial : serials) {
+        History_Record record = Sample("OK", serial);
+        record.Adapter_Serial = serial;
+        ASSERT_TRUE(Append_History(path, record, nullptr));
+    }
+    const QList<History_Record> records = Read_History(path);
+    ASSERT_EQ(records.size(), serials.size());
+    const QStringList stored = {"AB\"C", "A,B", "A\\x0AB", "A\\x0DB", "A\\x0D\\x0AB", "\"", ""};
+    for (qsizetype i = 0; i < records.size(); ++i)
+        EXPECT_EQ(records[i].Adapter_Serial, stored[i]);
+    EXPECT_EQ(Read(path).count('\n'), serials.size() + 1) << "one line a row";
+}
+
+TEST(HistoryFile, CsvFieldsAreQuotedForQuotesCommasAndLineEndsAndReadBackAsWritten)
+{
+    const struct {
+        QStringList values;
+        QByteArray line;
+    } cases[] = {
+        {{"plain", "", "ünï"}, "plain,,ünï\r\n"},
+        {{"AB\"C"}, "\"AB\"\"C\"\r\n"},
+        {{"a,b"}, "\"a,b\"\r\n"},
+        {{"a\nb"}, "\"a\nb\"\r\n"},
+        {{"a\rb"}, "\"a\rb\"\r\n"},
+        {{"\"", ","}, "\"\"\"\",\",\"\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Csv_Line(c.values), c.line) << c.values.join('|').toStdString();
+        EXPECT_EQ(Parse_Csv_Line(QByteArrayView(c.line).chopped(2)), c.values);
+    }
+    for (const QByteArray bad : {"\"open", "AB\"C", "\"a\"b", "a,\"b\"\"", "\"a\",\"b"})
+        EXPECT_EQ(Parse_Csv_Line(bad), std::nullopt) << bad.constData();
+    EXPECT_EQ(Parse_Csv_Line("a,,\"\""), QStringList({"a", "", ""}));
+}
+
+TEST(HistoryFile, CharactersThatActOnATerminalAreStoredAndShownAsVisibleEscapes)
+{
+    const struct {
+        QString raw;
+        QString shown;
+    } cases[] = {
+        {"\x1B[31mred\x07", "\\x1B[31mred\\x07"},
+        {QString("nul") + QChar(0) + "\t\x7F", "nul\\x00\\x09\\x7F"},
+        {QString::fromUtf8("\u0085\u202Eevil\u200B\u2028"), "\\x85\\u202Eevil\\u200B\\u2028"},
+        {QString::fromUcs4(U"tag\U000E0041"), "tag\\U000E0041"},
+        {QString::fromUtf8("Grüße 😀 C:\\x1B"), QString::fromUtf8("Grüße 😀 C:\\x1B")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Visible_Text(c.raw), c.shown) << c.shown.toStdString();
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(History_File_Name);
+    History_Record record = Sample("OK", cases[0].raw);
+    record.Adapter_Serial = cases[2].raw;
+    record.Port = cases[1].raw;
+    ASSERT_TRUE(Append_History(path, record, nullptr));
+    const QByteArray text = Read(path);
+    EXPECT_EQ(text.count("\r\n"), 2) << "a line end ends each line, and nothing else holds one";
+    const QByteArray withoutLineEnds = QByteArray(text).replace("\r\n", "");
+    for (const char byte : withoutLineEnds)
+        EXPECT_TRUE(static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7F) << "raw byte " << int(byte);
+    EXPECT_FALSE(text.contains("\u202E")) << "no right-to-left override";
+
+    // A foreign row written raw is shown escaped.
+    Write(path, text + "2026-12-16T10:00:00+01:00,update,serial,\x1B]0;title\x07,,,,,,,,,,,OK,,\r\n");
+    ProgramValues& values = UComon();
+    values.Project_Dir = folder.path();
+    TFHistory window;
+    window.show();
+    const QAbstractItemModel* table = window.Table->model();
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->index(0, 2).data().toString(), "\\x1B]0;title\\x07");
+    EXPECT_EQ(table->index(1, 2).data().toString(), "nul\\x00\\x09\\x7F (\\x85\\u202Eevil\\u200B\\u2028)");
+    values.Project_Dir.clear();
+}
+
+TEST(HistoryWindow, AnAdapterSerialWithAQuoteHidesNoRow)
+{
+    QTemporaryDir folder;
+    ProgramValues& values = UComon();
+    values.Project_Dir = folder.path();
+    const QString path = folder.filePath(History_File_Name);
+    ASSERT_TRUE(Append_History(path, Sample("OK", "before"), nullptr));
+    History_Record quoted = Sample("FAILED", "quoted");
+    quoted.Adapter_Serial = "AB\"C";
+    ASSERT_TRUE(Append_History(path, quoted, nullptr));
+    ASSERT_TRUE(Append_History(path, Sample("OK", "after"), nullptr));
+
+    TFHistory window;
+    window.show();
+    const QAbstractItemModel* table = window.Table->model();
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->index(1, 2).data().toString(), "/dev/ttyUSB0 (AB\"C)");
+    EXPECT_EQ(table->index(1, 3).data().toString(), "FAILED");
+    values.Project_Dir.clear();
+}
+
+TEST(HistoryWindow, ALongHistoryIsListedFromItsNewestRowsAPieceAtATimeAsItIsScrolled)
+{
+    QTemporaryDir folder;
+    ProgramValues& values = UComon();
+    values.Project_Dir = folder.path();
+    constexpr int Rows = 20000;  // several pieces of the file and of the list
+    Write(folder.filePath(History_File_Name), Long_History(Rows));
+
+    TFHistory window;
+    window.show();
+    QAbstractItemModel* table = window.Table->model();
+    ASSERT_GT(table->rowCount(), 0);
+    EXPECT_LT(table->rowCount(), Rows) << "not read whole to be opened";
+    EXPECT_TRUE(table->index(0, 4).data().toString().endsWith("row 19999")) << "newest first";
+    const int listed = table->rowCount();
+    window.Table->scrollToBottom();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return table->rowCount() > listed; }, 20000)) << "more rows as it is scrolled";
+    while (table->canFetchMore({}))
+        table->fetchMore({});
+    ASSERT_EQ(table->rowCount(), Rows);
+    for (int row = 0; row < Rows; row += 997)
+        ASSERT_TRUE(table->index(row, 4).data().toString().endsWith(QStringLiteral("row %1").arg(Rows - 1 - row))) << row;
+    EXPECT_TRUE(table->index(Rows - 1, 4).data().toString().endsWith("row 0"));
+
+    // The export holds every row, newest first, also those never scrolled to.
+    window.Load_History();
+    const QString exported = folder.filePath("export.csv");
+    QString error;
+    ASSERT_TRUE(window.Export_Csv(exported, &error)) << error.toStdString();
+    const QList<History_Record> records = Read_History(exported);
+    ASSERT_EQ(records.size(), Rows);
+    EXPECT_EQ(records.first().Note, QStringLiteral("row %1").arg(Rows - 1));
+    EXPECT_EQ(records.last().Note, "row 0");
+    values.Project_Dir.clear();
+}
+
+TEST(HistoryExport, FieldsASpreadsheetWouldTakeForFormulasAreLedByAQuote)
+{
+    const struct {
+        QString value;
+        QString exported;
+    } cases[] = {
+        {"=HYPERLINK(\"http://127.0.0.1/\",\"y\")", "'=HYPERLINK(\"http://127.0.0.1/\",\"y\")"},
+        {"+1", "'+1"},
+        {"-1", "'-1"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "'\\x09x"},
+        {"\rx", "'\\x0Dx"},
+        {"A=B", "A=B"},
+        {"", ""},
+    };
+    // Rows as another program may have written them, raw.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(History_File_Name);
+    QByteArray text = Csv_Line(History_Fields());
+    for (const auto& c : cases) {
+        History_Record record = Sample("OK", c.value);
+        record.Adapter_Serial = c.value;
+        text += Csv_Line(History_Values(record));
+    }
+    Write(path, text);
+    const History_File file(path);
+    QString error;
+    ASSERT_TRUE(Export_History(file, folder.filePath("export.csv"), &error)) << error.toStdString();
+    EXPECT_TRUE(Read(folder.filePath("export.csv")).startsWith(Csv_Line(History_Fields()))) << "the header as it is";
+    const QList<History_Record> exported = Read_History(folder.filePath("export.csv"));
+    ASSERT_EQ(exported.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const History_Record& record = exported[qsizetype(std::size(cases) - 1 - i)];  // newest first
+        EXPECT_EQ(record.Adapter_Serial, cases[i].exported) << cases[i].exported.toStdString();
+        EXPECT_EQ(record.Note, cases[i].exported);
+    }
+    EXPECT_FALSE(Export_History(file, folder.filePath("missing/export.csv"), &error));
+    EXPECT_EQ(error, Strerror(ENOENT));
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// What the technician is told after a serial run that did not end with "OK", from the run's record.
+#include "common/program_values.h"
+#include "localisation/language.h"
+#include "update_dialogs/run_outcome.h"
+#include "widgets/message_box.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+History_Record Record(const char* kind, const char* verdict, QStringList words, const char* note = "")
+{
+    History_Record record;
+    record.Kind = kind;
+    record.Link = "serial";
+    record.Verdict = verdict;
+    if (!words.isEmpty()) {
+        record.Init = words[0];
+        record.Firmware = words[1];
+        record.Project = words[2];
+    }
+    record.Note = note;
+    return record;
+}
+
+const QString Where = "\n\nUpdate History, in the main window, keeps the record of this run.";
+
+TEST(RunOutcome, EveryVerdictButOkIsSaidWithTheRecordsOwnWordsAndOkPassesWithoutAWord)
+{
+    Load_Default_Texts(UComon());
+    struct Case {
+        History_Record record;
+        MessageKind kind;
+        QString text;
+    };
+    const Case cases[] = {
+        {Record("update", "OK", {"OK", "OK", "Not Used"}), MessageKind::Information, ""},
+        {Record("update", "FAILED", {"OK", "Not Used", "Error"}), MessageKind::Error,
+         "The update of the device did not end with OK. Result: FAILED\nINIT : OK\nFIRMWARE : Not Used\nPROJECT : Error"
+             + Where},
+        // The words of phases cut short are shown as the record holds them.
+        {Record("update", "INTERRUPTED", {"OK", "interrupted", "not run"}), MessageKind::Warning,
+         "The update of the device did not end with OK. Result: INTERRUPTED\nINIT : OK\nFIRMWARE : interrupted\n"
+         "PROJECT : not run"
+             + Where},
+        {Record("read-back", "FAILED", {"Device Not Found", "Not Used", "Not Used"}), MessageKind::Error,
+         "The read-back of the configuration did not end with OK. Result: FAILED\nINIT : Device Not Found\n"
+         "FIRMWARE : Not Used\nPROJECT : Not Used"
+             + Where},
+        // No record from serupdate: no status lines to show, the reason instead.
+        {Record("read-back", "UNKNOWN", {}, "the updater ended without a result record; exit status 1"),
+         MessageKind::Warning,
+         "The read-back of the configuration did not end with OK. Result: UNKNOWN\n"
+         "the updater ended without a result record; exit status 1"
+             + Where},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.record.Verdict.toStdString());
+        EXPECT_EQ(Run_Outcome_Text(each.record), each.text);
+        QList<QPair<MessageKind, QString>> said;
+        Set_Message_Handler([&](MessageKind kind, const QString& text) {
+            said.append({kind, text});
+            return MessageAnswer::Ok;
+        });
+        Say_Run_Outcome(each.record);
+        Set_Message_Handler({});
+        using Said = QList<QPair<MessageKind, QString>>;
+        const Said expected = each.text.isEmpty() ? Said() : Said{{each.kind, each.text}};
+        EXPECT_EQ(said, expected);
+    }
+}
+
+}  // namespace
