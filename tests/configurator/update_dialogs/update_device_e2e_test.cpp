@@ -100,14 +100,15 @@ TEST_F(UpdateDevice, SerialModelIsWrittenAndAnotherOneReadBack)
               QStringList({"read-back", otherPort, "NO NO NO PR", "OK"}));
     EXPECT_EQ(history[1].Device_Id, "0");
 
-    // A run that fails is recorded as failed: the device answers nothing.
-    written.Ok("silent on");
+    // A run that fails is recorded as failed: the device stores a block spoilt, which the read-back
+    // finds (a write is always read back).
+    written.Ok("fault corrupt-write 1");
     session->Serial_Update(writtenPort, {false, false, true, false});
     session->Click(Main().Btn_CreateBin);
     const QList<History_Record> after = Read_History(Path("PROJECTS/Plant1/history.csv"));
     ASSERT_EQ(after.size(), 3);
     EXPECT_EQ(after[2].Verdict, "FAILED");
-    EXPECT_EQ(after[2].Project, "Error");
+    EXPECT_EQ(after[2].Project, "Error After Read");
     // ... and said when serupdate has closed, with the lines of its record.
     ASSERT_EQ(session->shown.size(), 3) << session->shown.join("; ").toStdString();
     EXPECT_EQ(session->shown[2], "The update of the device did not end with OK. Result: FAILED\n"

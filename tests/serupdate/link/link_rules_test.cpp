@@ -169,11 +169,11 @@ TEST(LinkRules, AfterALostReplyTheBlockIsConfirmed)
     Rig rig({Fault(F::LoseAnswer, 0)});
     EXPECT_FALSE(rig.Read(0));
     ASSERT_TRUE(rig.Read(0));
-    EXPECT_EQ(rig.Frames(), 3 + 1) << "the lost read, the read again, and one that agrees with it";
+    EXPECT_EQ(rig.Frames(), 3) << "the lost read, the read again, and one that agrees with it";
     EXPECT_EQ(std::vector<uint8_t>(rig.link->Block, rig.link->Block + 128), Block_Content(0));
     for (int block = 1; block <= 3; ++block)
         ASSERT_TRUE(rig.Read(block));
-    EXPECT_EQ(rig.Frames(), 3 + 1 + 3) << "once a block is taken, the line is in step again";
+    EXPECT_EQ(rig.Frames(), 3 + 3) << "once a block is taken, the line is in step again";
 }
 
 // In a run of blocks alike, a copy of the last reply would pass for the next block's: the 57-byte

@@ -301,8 +301,8 @@ struct FaultCase {
     QStringList alsoOnASlowMachine = {};
 };
 
-// Answers are counted from the updater's first two reads, which find its step with the device
-// (answers 0 and 1); the identifier read is answer 2. The fault's last field skips answers.
+// Answers are counted from the updater's first reads, which find its step with the device (three
+// of the identification block and the 57-byte read: answers 0 to 3); the identifier read is answer 4. The fault's last field skips answers.
 // The device takes 10 ms before each answer, so that an answer queued behind a late one comes
 // apart from it, after the next request's purge.
 std::vector<std::string> Paced(const std::string& fault, const char* id = "0")
@@ -315,24 +315,24 @@ std::vector<std::string> Quick_With(const std::string& fault, const char* id)
 }
 
 const FaultCase Fault_Cases[] = {
-    {"late identifier, read-only", Paced("late:1:600:2"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK"),
+    {"late identifier, read-only", Paced("late:1:600:4"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK"),
      Lines("OK", "Not Used", "Error")},
-    {"late block 0, read-only", Paced("late:1:600:3"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK")},
-    {"late block 1, read-only", Paced("late:1:600:4"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK")},
-    {"late block 2, read-only", Paced("late:1:600:5"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK")},
-    {"very late block 1, read-only", Paced("late:1:1700:4"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK")},
-    {"late block 0, read-back", Paced("late:1:600:6"), "NO NO PW PR", "0", Lines("OK", "Not Used", "OK")},
-    {"late block 2, read-back", Paced("late:1:600:8"), "NO NO PW PR", "0", Lines("OK", "Not Used", "OK")},
-    {"late acknowledgement", Paced("late:1:11500:4"), "NO NO PW PR", "0", Lines("OK", "Not Used", "OK")},
-    {"late identifier, RP-M-XL", Paced("late:1:600:2", "37"), "FW NO NO NO", "1",
+    {"late block 0, read-only", Paced("late:1:600:5"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK")},
+    {"late block 1, read-only", Paced("late:1:600:6"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK")},
+    {"late block 2, read-only", Paced("late:1:600:7"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK")},
+    {"very late block 1, read-only", Paced("late:1:1700:6"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK")},
+    {"late block 0, read-back", Paced("late:1:600:8"), "NO NO PW PR", "0", Lines("OK", "Not Used", "OK")},
+    {"late block 2, read-back", Paced("late:1:600:10"), "NO NO PW PR", "0", Lines("OK", "Not Used", "OK")},
+    {"late acknowledgement", Paced("late:1:11500:6"), "NO NO PW PR", "0", Lines("OK", "Not Used", "OK")},
+    {"late identifier, RP-M-XL", Paced("late:1:600:4", "37"), "FW NO NO NO", "1",
      Lines("PROTECTION", "PROTECTION", "PROTECTION")},
-    {"corrupted identifier once, RP-M-XL", Quick_With("corrupt:1:0:2", "37"), "FW FR NO NO", "1",
+    {"corrupted identifier once, RP-M-XL", Quick_With("corrupt:1:0:4", "37"), "FW FR NO NO", "1",
      Lines("OK", "OK", "Not Used")},
-    {"corrupted identifier once, RP-M on an XL board", Quick_With("corrupt:1:0:2", "37"), "FW FR PW PR", "0",
+    {"corrupted identifier once, RP-M on an XL board", Quick_With("corrupt:1:0:4", "37"), "FW FR PW PR", "0",
      Lines("PROTECTION", "PROTECTION", "PROTECTION")},
-    {"corrupted identifier always, RP-M-XL", Quick_With("corrupt:50:0:2", "37"), "FW FR NO NO", "1",
+    {"corrupted identifier always, RP-M-XL", Quick_With("corrupt:50:0:4", "37"), "FW FR NO NO", "1",
      Lines("PROTECTION", "PROTECTION", "PROTECTION")},
-    {"corrupted identifier always, RP-M", Quick_With("corrupt:50:0:2", "0"), "FW FR PW PR", "0",
+    {"corrupted identifier always, RP-M", Quick_With("corrupt:50:0:4", "0"), "FW FR PW PR", "0",
      Lines("PROTECTION", "PROTECTION", "PROTECTION")},
 };
 
@@ -405,14 +405,14 @@ QByteArray With_Block_Repeated(QByteArray image, int block)
 TEST(UpdaterProgram, CorruptedWriteIsFoundAlsoWhenReadBackRepliesComeLate)
 {
     const ShiftCase cases[] = {
-        // Answers: the two reads that find the step, identifier, eight acknowledgements, then the
+        // Answers: the four reads that find the step, identifier, eight acknowledgements, then the
         // read-back; the last write is spoilt and the last four blocks are alike.
-        {"one late reply", {"--delay", "10", "--fault", "corrupt-write:1:0:7", "--fault", "late:1:600:15"},
+        {"one late reply", {"--delay", "10", "--fault", "corrupt-write:1:0:7", "--fault", "late:1:600:17"},
          Test_Bytes(512, 30) + QByteArray(512, '\0')},
-        // The two reads that find the step, identifier, 48 acknowledgements, then three late replies
+        // The four reads that find the step, identifier, 48 acknowledgements, then three late replies
         // in turn from block 7 of the read-back on, each 1.5 s after the one before; block 8, like
         // block 7, is spoilt.
-        {"three late replies in turn", {"--fault", "corrupt-write:1:0:8", "--fault", "late:3:1528:58"},
+        {"three late replies in turn", {"--fault", "corrupt-write:1:0:8", "--fault", "late:3:1528:60"},
          With_Block_Repeated(Test_Bytes(6027, 31), 8)},
     };
     std::vector<std::unique_ptr<SimDevice>> devices;
@@ -515,15 +515,19 @@ TEST(UpdaterProgram, ResultRecordSaysWhatTheRunDid)
         EXPECT_GT(record["duration_ms"].toInteger(), 0);
     }
     {
-        SimDevice device({"--silent"});
-        Updater updater(workspace.Parameters(device.Port(), "NO NO PW NO"), true, {{"SERUPDATE_RESULT", recordPath}});
+        // The device has gone before the run: its port cannot be opened.
+        SimDevice device;
+        const std::string port = device.Port();
+        device.Ok("vanish");
+        Updater updater(workspace.Parameters(port, "NO NO PW NO"), true, {{"SERUPDATE_RESULT", recordPath}});
         ASSERT_TRUE(updater.Finish());
         EXPECT_EQ(updater.ExitCode(), 1);
         const QJsonObject record = Read_Record(recordPath);
         EXPECT_EQ(record["verdict"].toString(), "FAILED");
         EXPECT_EQ(record["device_id"].toInt(-2), -1);
         EXPECT_EQ(record["firmware_file"].toString(), "");
-        EXPECT_EQ(record["status"].toArray().at(2).toString(), "PROJECT : Error");
+        EXPECT_EQ(record["status"].toArray().at(0).toString(), "INIT : Device Not Found");
+        EXPECT_EQ(record["status"].toArray().at(2).toString(), "PROJECT : Not Run");
     }
     {
         SimDevice device({"--delay", "20"});  // a read-back that takes over a second

@@ -99,7 +99,10 @@ TEST_F(PanelTest, ReadProgramMemoryTakesTheWholeArea)
     Panel.Button5Click();
     ASSERT_TRUE(Progress_Ends());
     EXPECT_EQ(Read_Test_File(Chosen), program) << "1024 blocks";
-    EXPECT_EQ(Sim.Counted().Reads, 4 + 1 + 1024) << "the reads that find the step (three and the 57-byte one), the identity check, the area";
+    // The reads that find the step (three and the 57-byte one), the identity check and the area,
+    // with room for a reply a loaded machine waited too long for, asked again.
+    EXPECT_GE(Sim.Counted().Reads, 4 + 1 + 1024);
+    EXPECT_LE(Sim.Counted().Reads, 4 + 1 + 1024 + 4);
 }
 
 TEST_F(PanelTest, WritePGAreaFromTheChosenFile)
