@@ -413,8 +413,18 @@ bool BootLink::ReadSeparator(Key separator)
 {
     if (Trace)
         Trace->Linef("a read of %02d %06X in between", separator.Selector, separator.Address);
-    Send(Boot_Frame::Request(separator.Selector, separator.Address, Boot_Frame::CommandRead, BlockBytes),
-         Boot_Frame::CommandRead, separator, Asked::Block);
+    Content between;
+    if (!ReadAgain(separator, between))
+        return false;
+    Take(separator, between);
+    return true;
+}
+
+// One more read of a block, straight away, within the resolution of a reply.
+bool BootLink::ReadAgain(Key key, Content& got)
+{
+    Send(Boot_Frame::Request(key.Selector, key.Address, Boot_Frame::CommandRead, BlockBytes), Boot_Frame::CommandRead,
+         key, Asked::Block);
     if (!ReadyToReceive())
         return false;
     uint8_t bytes[BlockBytes];
@@ -422,9 +432,7 @@ bool BootLink::ReadSeparator(Key separator)
         Doubt = true;
         return false;
     }
-    Content between;
-    std::copy_n(bytes, BlockBytes, between.begin());
-    Take(separator, between);
+    std::copy_n(bytes, BlockBytes, got.begin());
     return true;
 }
 
@@ -459,19 +467,6 @@ bool BootLink::Resolve(Key key, Content got)
     if (Trace)
         Trace->Linef("not yet taken: %d other reads in flight could have brought this reply%s", rivals,
                      Doubt ? ", or pieces of earlier answers" : "");
-    auto ask_again = [&](Content& next) {
-        Send(Boot_Frame::Request(key.Selector, key.Address, Boot_Frame::CommandRead, BlockBytes),
-             Boot_Frame::CommandRead, key, Asked::Block);
-        if (!ReadyToReceive())
-            return false;
-        uint8_t again[BlockBytes];
-        if (!AwaitReply(again, BlockBytes).Good) {
-            Doubt = true;
-            return false;
-        }
-        std::copy_n(again, BlockBytes, next.begin());
-        return true;
-    };
     Content next;
     for (int round = 0; round < MarkerRounds && !unknown && !Doubt; ++round) {
         // The 57-byte read while no other can still be answered; else a block known to differ.
@@ -480,7 +475,7 @@ bool BootLink::Resolve(Key key, Content got)
             break;
         if (separator ? !ReadSeparator(*separator) : !AskMarker())
             return false;
-        if (!ask_again(next))
+        if (!ReadAgain(key, next))
             return false;
         if (Take(key, next))
             return true;
@@ -490,7 +485,7 @@ bool BootLink::Resolve(Key key, Content got)
     int needed = std::max(Doubt ? 2 : 1, 2 * rivals + 1);
     int inARow = 1;
     for (int round = 0; round < needed + 2; ++round) {
-        if (!ask_again(next))
+        if (!ReadAgain(key, next))
             return false;
         if (Take(key, next))
             return true;

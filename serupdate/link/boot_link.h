@@ -150,6 +150,7 @@ private:
     bool AskMarker();
     std::optional<Key> Separator(Key target, const Content& got) const;
     bool ReadSeparator(Key separator);
+    bool ReadAgain(Key key, Content& got);
     void TakeByAgreement(Key key, const Content& got);
     bool Produces(const Read& read, const Content& got) const;
     int Rivals(Key key, const Content& got, bool& unknown) const;

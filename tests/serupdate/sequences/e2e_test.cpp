@@ -775,10 +775,11 @@ QStringList Trace_Events(const QString& path)
 // cause, and the final status.
 TEST(UpdaterProgram, TraceNamesEveryFaultItsRetriesAndTheFinalStatus)
 {
-    // Answers: the two reads that find the step, identifier, eight acknowledgements, then the
-    // read-back; the reply for block 1 comes late (and is asked for again), the reply for block 3
-    // is spoilt.
-    SimDevice device({"--delay", "10", "--fault", "late:1:600:12", "--fault", "corrupt:1:0:15"});
+    // Answers: the four that find the step, identifier, eight acknowledgements, the 57-byte read
+    // that the read-back begins with (the acknowledgements do not show where the device stands),
+    // then the read-back: the reply for block 0 comes late (asked for again, and once more to agree),
+    // a reply after it is spoilt (where it lands depends on how the late one is settled).
+    SimDevice device({"--delay", "10", "--fault", "late:1:600:14", "--fault", "corrupt:1:0:17"});
     Workspace workspace;
     Write_Test_File(workspace.Firmware("fw_rpm.sim"), Test_Bytes(1000, 40));
     const QString tracePath = workspace.Root.filePath("trace.txt");
@@ -800,11 +801,13 @@ TEST(UpdaterProgram, TraceNamesEveryFaultItsRetriesAndTheFinalStatus)
     // is depends on how the late one was settled (its digits may all come before the next reply,
     // or the next reply is confirmed by a further read), so it is looked for by its verdict.
     EXPECT_FALSE(events.filter(QRegularExpression("^time-out: 0 of 258 reply bytes within 3[0-9][0-9] ms$")).isEmpty());
-    EXPECT_TRUE(has("retry: block 004080 asked for again: no reply"));
-    EXPECT_GE(events.filter("send 00004080030080").size(), 2);
+    EXPECT_TRUE(has("retry: block 004000 asked for again: no reply"));
+    EXPECT_GE(events.filter("send 00004000030080").size(), 2);
     // The spoilt reply: its checksum fails, and its block is asked for again.
     EXPECT_TRUE(has("checksum fails: "));
-    EXPECT_FALSE(events.filter(QRegularExpression("^retry: block 00[0-9A-F]{4} asked for again: checksum fails$")).isEmpty());
+    EXPECT_FALSE(events.filter(QRegularExpression("^retry: block 00[0-9A-F]{4} asked for again: "
+                                                  "(checksum fails|more came than one reply)$"))
+                     .isEmpty());
 
     EXPECT_EQ(events.last(), "sequence ends: INIT : OK | FIRMWARE : OK | PROJECT : Not Used");
 }
