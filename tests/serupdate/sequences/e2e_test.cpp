@@ -515,10 +515,8 @@ TEST(UpdaterProgram, ResultRecordSaysWhatTheRunDid)
         EXPECT_GT(record["duration_ms"].toInteger(), 0);
     }
     {
-        // The device has gone before the run: its port cannot be opened.
-        SimDevice device;
-        const std::string port = device.Port();
-        device.Ok("vanish");
+        // No device: its port cannot be opened.
+        const std::string port = workspace.Root.filePath("no-such-port").toStdString();
         Updater updater(workspace.Parameters(port, "NO NO PW NO"), true, {{"SERUPDATE_RESULT", recordPath}});
         ASSERT_TRUE(updater.Finish());
         EXPECT_EQ(updater.ExitCode(), 1);
