@@ -11,7 +11,6 @@ namespace {
 constexpr int64_t AckQuietUs = 10000;  // a reply is complete once no byte has come for this long
 constexpr int AckChars = 8;            // an acknowledgement on the wire, about
 constexpr int AckKeep = 256;           // bytes of an acknowledgement that are kept
-constexpr int ReplyMinimum = 258;      // 128 bytes as 256 hex digits plus the checksum
 constexpr int ReplyCapacity = 320;
 constexpr int ResyncAttempts = 3;
 // Acknowledgements that must end at their line end, one after the other, before the link takes the
@@ -110,7 +109,6 @@ void BootLink::Send(const std::string& frame, int command, Key key, Asked asked)
 {
     LastTrouble = PortTrouble::None;
     SendsOfKey = key == LastKey && command == LastCommand ? SendsOfKey + 1 : 1;
-    LastFrame = frame;
     LastCommand = command;
     LastKey = key;
     if (!Port.IsOpen()) {

@@ -98,8 +98,6 @@ public:
     const char* Failure() const { return LastFailure; }
     // Whether the last send went out.
     bool Sent() const { return LastTrouble == PortTrouble::None; }
-    // Block reads whose answers may still come.
-    int InFlight() const { return static_cast<int>(Flight.size()); }
     // What the next data reply and the next write's acknowledgement are given beyond their wire time.
     int64_t ReplyAllowanceUs() const;
     int64_t AckAllowanceUs() const;
@@ -170,7 +168,6 @@ private:
     bool Alike = false;  // the last block taken held the bytes of the one before it
     Key TakenKey;
     Content TakenContent{};
-    std::string LastFrame;
     int LastCommand = 0;
     int LastCount = 0;
     Key LastKey;
