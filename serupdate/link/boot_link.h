@@ -55,8 +55,10 @@ enum class PortTrouble {
 //
 // The waits follow the device: before it has answered, a data reply is given 0.5 s and an
 // acknowledgement what a reply is given (0.4 s before any reply); once it has, each is given twice
-// the longest time the device took over its last 64 answers of that kind (a reply 0.3 s at least,
-// an acknowledgement 0.4 s, and once as long again before a write is sent anew), at most 11 s.
+// the second longest time the device took over its last 64 answers of that kind (a reply 0.3 s at
+// least, an acknowledgement 0.4 s, and once as long again before a write is sent anew), at most
+// 11 s: one answer late on the line does not set the pace, a device slow now and then is slow more
+// than once.
 // After a reply wait that ran out, the next is twice as long, up to 0.7 s. An answer to a request
 // sent again is never timed (it may be the earlier send's), nor one that came while in doubt.
 class BootLink {
@@ -141,6 +143,7 @@ private:
     void Record(const ECommError& error);
     bool Fail(const char* why);
     void DropWaiting();
+    void LetLineGoQuiet(int64_t quietUs);
     Reply AwaitAck();
     Reply AwaitReply(uint8_t* into, int count);
     bool Take(Key key, const Content& got);
