@@ -244,13 +244,19 @@ BootLink::Reply BootLink::AwaitAck()
     // as long again: a late acknowledgement is still its own then, and the wait is learnt from it.
     const int64_t allowance = erase ? LongestWaitUs : AckAllowanceUs();
     const int64_t firstByteBy = FrameOutAt + WireUs(AckChars) + allowance;
-    const int64_t lastChanceBy = erase ? firstByteBy : std::min(firstByteBy + allowance, FrameOutAt + LongestWaitUs);
+    // Until the device has acknowledged a write of its own, nothing tells how long its writes take,
+    // and a write sent again would be carried out again: the first is given the longest wait, once.
+    // After a wait in vain, the line may be out for a while: the next is not given as long again.
+    const bool longestWait = !erase && Acks.Count == 0 && !LongestAckWaitSpent;
+    const int64_t lastChanceBy = erase || SilentAckWaits > 0 ? firstByteBy
+                                 : longestWait ? FrameOutAt + LongestWaitUs
+                                               : std::min(firstByteBy + allowance, FrameOutAt + LongestWaitUs);
     const int64_t endBy = SentAt + LongestWaitUs;
     const bool takeAtLineEnd = AcksEndingAtCr >= CrEndingsToTrust;
     char reply[AckKeep];
     int kept = 0;
     int64_t firstByteAt = 0;
-    bool graceSaid = erase;
+    bool graceSaid = lastChanceBy == firstByteBy;
     try {
         for (;;) {
             if (Cancelled()) {
@@ -265,6 +271,7 @@ BootLink::Reply BootLink::AwaitAck()
                 if (!ReplyBegun)
                     firstByteAt = now;
                 ReplyBegun = true;
+                SilentAckWaits = 0;
                 const int take = std::min(n, AckKeep - kept);
                 std::copy_n(chunk, take, reply + kept);
                 kept += take;
@@ -277,6 +284,8 @@ BootLink::Reply BootLink::AwaitAck()
                         Trace->Linef("time-out: no acknowledgement within %lld ms",
                                      static_cast<long long>((lastChanceBy - SentAt) / 1000));
                     Fail("no acknowledgement");
+                    LongestAckWaitSpent = LongestAckWaitSpent || longestWait;
+                    SilentAckWaits += erase ? 0 : 1;
                     return result;
                 }
                 if (now >= firstByteBy && !graceSaid && Trace)

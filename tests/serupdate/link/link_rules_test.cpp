@@ -130,7 +130,8 @@ TEST(LinkRules, AfterARecoveredFaultExchangesKeepTheirSpeed)
 }
 
 // A lost reply costs its wait (0.3 s for a quick device), the 57-byte read that shows where the
-// device stands and the read again; a lost acknowledgement its wait twice over and the write again.
+// device stands and the read again; a lost acknowledgement its wait twice over and the write again
+// (the longest wait for the first write, before the device has shown how long its writes take).
 TEST(LinkRules, ALostAnswerCostsItsWaitAndTwoExchanges)
 {
     for (const Link_Fault& fault : {Fault(F::LoseAnswer, 0), Fault(F::Corrupt, 0, 50), Fault(F::LoseRequest, 0)}) {
@@ -142,11 +143,20 @@ TEST(LinkRules, ALostAnswerCostsItsWaitAndTwoExchanges)
         EXPECT_LT(rig.port->NowUs() - start, BootLink::ReplyFloorUs + 110 * Ms);
         EXPECT_LE(rig.Frames(), 4);
     }
-    Rig rig({Fault(F::LoseAnswer, 0)});
-    const int64_t start = rig.port->NowUs();
-    ASSERT_TRUE(rig.Write_Until_Done(0, Block_Content(5)));
+    // Before the device has acknowledged a write, its first is given the longest wait.
+    Rig first({Fault(F::LoseAnswer, 0)});
+    int64_t start = first.port->NowUs();
+    ASSERT_TRUE(first.Write_Until_Done(0, Block_Content(5)));
+    EXPECT_GE(first.port->NowUs() - start, BootLink::LongestWaitUs);
+    EXPECT_LT(first.port->NowUs() - start, BootLink::LongestWaitUs + 80 * Ms);
+    EXPECT_EQ(first.Frames(), 2);
+
+    Rig rig({Fault(F::LoseAnswer, 1)});
+    ASSERT_TRUE(rig.Write_Until_Done(0, Block_Content(4)));
+    start = rig.port->NowUs();
+    ASSERT_TRUE(rig.Write_Until_Done(1, Block_Content(5)));
     EXPECT_LT(rig.port->NowUs() - start, 2 * BootLink::AckFloorUs + 80 * Ms);
-    EXPECT_EQ(rig.Frames(), 2);
+    EXPECT_EQ(rig.Frames(), 3);
 }
 
 // A reply that comes after its wait is never taken for the next request, whatever the delay, even
