@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
@@ -345,6 +346,42 @@ TEST(UpdaterProgram, CorruptedWriteIsFoundAlsoWhenReadBackRepliesComeLate)
         EXPECT_EQ(runs[i]->Lines(), Lines("OK", "Error After Read", "Not Used"));
         EXPECT_TRUE(Read_Back_Files(workspaces[i]->Master()).isEmpty());
     }
+}
+
+// Another run with the same folders holds the read-back names this run may pick (every one of the
+// next 25 s): this run makes its own files beside them, and leaves the others' as they were.
+TEST(UpdaterProgram, ReadBackFilesOfAnotherRunAreNeverTouched)
+{
+    SimDevice device(Quick);
+    Workspace workspace;
+    const QByteArray firmware = Test_Bytes(2000, 61);
+    Write_Test_File(workspace.Firmware("fw_rpm.sim"), firmware);
+    Write_Test_File(workspace.Project(), Test_Bytes(300, 62));
+    const QByteArray others = "another run's read-back";
+    QSet<QString> taken;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int ms = 0; ms < 25000; ++ms) {
+        const QDateTime t = now.addMSecs(ms);
+        const QString numbers = QString::number(t.date().year()) + QString::number(t.date().month())
+                                + QString::number(t.date().day()) + QString::number(t.time().hour())
+                                + QString::number(t.time().minute()) + QString::number(t.time().second())
+                                + QString::number(t.time().msec());
+        taken << workspace.Master() + "/USB" + numbers + ".b79" << workspace.Project() + "ParGen_" + numbers + ".b79";
+    }
+    for (const QString& path : taken)
+        Write_Test_File(path, others);
+
+    Updater updater(workspace.Parameters(device.Port(), "FW FR PW PR"));
+    ASSERT_TRUE(updater.Finish());
+    EXPECT_EQ(updater.Lines(), Lines("OK", "OK", "OK"));
+    EXPECT_EQ(To_Bytes(device.Read("program", Program_Area, 2000)), firmware);
+    int kept = 0;
+    for (const QString& path : taken)
+        kept += Read_Test_File(path) == others;
+    EXPECT_EQ(kept, taken.size()) << "no file of the other run is emptied, filled or deleted";
+    EXPECT_EQ(Read_Back_Files(workspace.Master()).size() + Read_Back_Files(workspace.ProjectFolder()).size(),
+              taken.size())
+        << "and this run's own are gone";
 }
 
 struct SignalCase {
