@@ -3,15 +3,12 @@
 
 #include "batch/batch_command_line.h"
 #include "batch/batch_run.h"
+#include "sequences/termination_signals.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 namespace {
 
@@ -24,22 +21,12 @@ void Print_To(std::FILE* stream, const QString& line)
     std::fflush(stream);
 }
 
-sigset_t Termination_Set()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    return set;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     // Held from the start, so that a signal never ends the batch before its updaters have stopped.
-    const sigset_t termination = Termination_Set();
-    ::pthread_sigmask(SIG_BLOCK, &termination, nullptr);
+    Hold_Termination_Signals();
     QCoreApplication app(argc, argv);
     const Batch_Command command = Parse_Batch_Command(QCoreApplication::arguments().mid(1));
     if (command.Help) {
@@ -60,16 +47,7 @@ int main(int argc, char** argv)
     Batch_Run batch(command.Plan, updater, [](const QString& line) { Print_To(stdout, line); },
                     [](const QString& line) { Print_To(stderr, line); });
     QObject::connect(&batch, &Batch_Run::Finished, &app, [](int status) { QCoreApplication::exit(status); });
-    const int pending = ::signalfd(-1, &termination, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (pending >= 0) {
-        auto* notifier = new QSocketNotifier(pending, QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, [pending, &batch] {
-            signalfd_siginfo info;
-            while (::read(pending, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-            }
-            batch.Stop();
-        });
-    }
+    On_Termination_Signals([&batch] { batch.Stop(); });
     batch.Start();
     return app.exec();
 }

@@ -8,9 +8,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -201,6 +205,37 @@ TEST(ProgressLines, ASignalledRunEndsTheLinesInterrupted)
         EXPECT_EQ(objects.last(), QJsonObject({{"event", "end"}, {"verdict", "INTERRUPTED"}, {"init", "OK"},
                                                {"firmware", "Interrupted"}, {"project", "Not Used"}}));
     }
+}
+
+// A pipe whose reader does not read (its buffer is full already) never holds the update: the run
+// ends as it would without it; a pipe that nobody reads is refused at once and said.
+TEST(ProgressLines, APipeThatIsNotReadNeverHoldsTheUpdate)
+{
+    SimDevice device({"--no-pace", "--delay", "0"});
+    Workspace workspace;
+    Write_Test_File(workspace.Firmware("fw_rpm.sim"), Test_Bytes(4000, 75));
+    const QString pipePath = workspace.Root.filePath("progress.pipe");
+    ASSERT_EQ(::mkfifo(pipePath.toLocal8Bit().constData(), 0600), 0);
+    {
+        Updater unread(workspace.Parameters(device.Port(), "FW FR NO NO"), true, {{"SERUPDATE_PROGRESS", pipePath}}, true);
+        ASSERT_TRUE(unread.Finish());
+        EXPECT_EQ(unread.ExitCode(), 0);
+        EXPECT_TRUE(unread.Errors().contains("no progress lines: " + pipePath + ": a pipe that nobody reads"));
+    }
+    const int reader = ::open(pipePath.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int filler = ::open(pipePath.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(filler, 0);
+    const QByteArray piece(4096, 'x');
+    while (::write(filler, piece.constData(), piece.size()) > 0) {
+    }
+    ASSERT_EQ(errno, EAGAIN) << "the pipe is full";
+    Updater stalled(workspace.Parameters(device.Port(), "FW FR NO NO"), true, {{"SERUPDATE_PROGRESS", pipePath}});
+    ASSERT_TRUE(stalled.Finish());
+    EXPECT_EQ(stalled.ExitCode(), 0);
+    EXPECT_EQ(stalled.Lines(), Lines("OK", "OK", "Not Used"));
+    ::close(filler);
+    ::close(reader);
 }
 
 }  // namespace

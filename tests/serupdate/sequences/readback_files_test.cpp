@@ -40,6 +40,12 @@ QByteArray Changed_At(QByteArray bytes, int position)
     return bytes;
 }
 
+bool Write_File(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 struct CompareCase {
     const char* name;
     QByteArray written;
@@ -83,19 +89,11 @@ TEST(Comparison, MissingFilesAreAMismatch)
 {
     QTemporaryDir folder;
     const QString present = folder.filePath("present.bin");
-    {
-        QFile file(present);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Pattern(50));
-    }
+    ASSERT_TRUE(Write_File(present, Pattern(50)));
     EXPECT_FALSE(CompareFiles(folder.filePath("missing.bin"), present));
     EXPECT_FALSE(QFile::exists(present)) << "the read-back file goes whatever the result";
     EXPECT_FALSE(CompareFiles(folder.filePath("missing.bin"), folder.filePath("missing.b79")));
 }
-
-}  // namespace
-
-namespace {
 
 // Runs at once with the same folder may pick the same name: each run's file is its own, and a
 // name already taken (another run's file) is never opened, let alone emptied or deleted.
@@ -103,11 +101,7 @@ TEST(ReadBackCreation, ATakenNameGetsASuffixAndTheOtherFileStaysAsItWas)
 {
     QTemporaryDir folder;
     const QString name = folder.filePath("USB202435147945.b79");
-    {
-        QFile other(name);
-        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-        other.write(Pattern(128));
-    }
+    ASSERT_TRUE(Write_File(name, Pattern(128)));
     const QString second = Create_ReadBack_File(name);
     const QString third = Create_ReadBack_File(name);
     EXPECT_EQ(second, folder.filePath("USB202435147945-2.b79"));
