@@ -217,6 +217,25 @@ TEST(LinkRules, ASlowWriteIsWaitedForOnceAndLearnt)
 
 // Whatever used the port before may still be answered: the first block read must come three times
 // alike (its request and that earlier one may each answer twice).
+// A write without an acknowledgement is waited for as long again, for a slow flash page; on a
+// device where that has run out in vain twice and never been of use, a lost acknowledgement costs
+// one wait.
+TEST(LinkRules, AWriteIsWaitedForAsLongAgainOnlyWhileThatMayBeOfUse)
+{
+    // Writes 1, 3 and 5 lose their acknowledgement; each is sent again.
+    Rig rig({Fault(F::LoseAnswer, 1), Fault(F::LoseAnswer, 4), Fault(F::LoseAnswer, 7)});
+    std::vector<int64_t> took;
+    for (int block = 0; block < 6; ++block) {
+        const int64_t start = rig.port->NowUs();
+        ASSERT_TRUE(rig.Write_Until_Done(block, Block_Content(block + 50)));
+        took.push_back(rig.port->NowUs() - start);
+    }
+    ASSERT_EQ(rig.Frames(), 9);
+    EXPECT_GE(took[1], 2 * BootLink::AckFloorUs);
+    EXPECT_GE(took[3], 2 * BootLink::AckFloorUs);
+    EXPECT_LT(took[5], BootLink::AckFloorUs + 80 * Ms);
+}
+
 // Bytes after an acknowledgement pass for the next write's answer, which is then one behind. A
 // device that loses what arrives while it sends would spoil every write sent again at once by its
 // own late answer: the link lets the line go quiet first.
