@@ -670,7 +670,11 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
             Fail("not a whole block");
         else
             result.Good = true;
-        ReplyBoostUs = 0;
+        // The wait stays long until a reply of the request's own (sent once, while in step) comes
+        // within the usual one: a reply in the longer wait, or one that may be an earlier send's,
+        // does not show that the device is quick again.
+        if (Learns(LastKey) && !Doubt && firstByteAt >= FrameOutAt && firstByteAt - FrameOutAt <= Replies.Allowance())
+            ReplyBoostUs = 0;
     } catch (const ECommError& error) {
         Record(error);
         return result;
