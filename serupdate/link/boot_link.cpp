@@ -18,7 +18,7 @@ constexpr int ResyncAttempts = 3;
 constexpr int CrEndingsToTrust = 3;
 // Waits of as long again for an acknowledgement that may run out in vain before they are given
 // only to a device for which one has been of use.
-constexpr int GraceTrials = 2;
+constexpr int GraceTrials = 1;
 // Asks for the 57-byte answer that shows where the device stands, this often before giving up.
 constexpr int MarkerRounds = 3;
 // Blocks read lately whose bytes are kept, for a read put in between.
@@ -250,7 +250,7 @@ BootLink::Reply BootLink::AwaitAck()
     // Until the device has acknowledged a write of its own, nothing tells how long its writes take,
     // and a write sent again would be carried out again: the first is given the longest wait, once.
     const bool longestWait = !erase && Acks.Count == 0 && !LongestAckWaitSpent;
-    // As long again only while that has ever been of use or has not yet run out in vain twice (a
+    // As long again only while that has ever been of use or has not yet run out in vain (a
     // device slow now and then shows it at its first slow page; on a quick one it only doubles what
     // a lost acknowledgement costs), and not after a wait in vain (the line may be out for a while).
     const bool grace = !erase && !longestWait && SilentAckWaits == 0 && (GraceOfUse || GracesInVain < GraceTrials);
