@@ -250,9 +250,10 @@ BootLink::Reply BootLink::AwaitAck()
     // Until the device has acknowledged a write of its own, nothing tells how long its writes take,
     // and a write sent again would be carried out again: the first is given the longest wait, once.
     const bool longestWait = !erase && Acks.Count == 0 && !LongestAckWaitSpent;
-    // As long again only while that has ever been of use or has not yet run out in vain (a
-    // device slow now and then shows it at its first slow page; on a quick one it only doubles what
-    // a lost acknowledgement costs), and not after a wait in vain (the line may be out for a while).
+    // As long again only for a device that has once been slower than its allowance, or while that
+    // has not yet run out in vain (a device slow now and then shows it at its first slow page; on a
+    // quick one it only doubles what a lost acknowledgement costs), and not after a wait in vain
+    // (the line may be out for a while).
     const bool grace = !erase && !longestWait && SilentAckWaits == 0 && (GraceOfUse || GracesInVain < GraceTrials);
     const int64_t lastChanceBy = longestWait ? FrameOutAt + LongestWaitUs
                                  : grace     ? std::min(firstByteBy + allowance, FrameOutAt + LongestWaitUs)
@@ -278,7 +279,7 @@ BootLink::Reply BootLink::AwaitAck()
                     firstByteAt = now;
                 ReplyBegun = true;
                 SilentAckWaits = 0;
-                GraceOfUse = GraceOfUse || (grace && now > firstByteBy);
+                GraceOfUse = GraceOfUse || (!erase && now > firstByteBy);
                 const int take = std::min(n, AckKeep - kept);
                 std::copy_n(chunk, take, reply + kept);
                 kept += take;

@@ -234,17 +234,15 @@ TEST(LinkRules, AWriteIsWaitedForAsLongAgainOnlyWhileThatMayBeOfUse)
     EXPECT_GE(took[1], 2 * BootLink::AckFloorUs);
     EXPECT_LT(took[3], BootLink::AckFloorUs + 80 * Ms);
 
-    // The first write into each 1 KiB page takes 600 ms more: the second slow page comes in the
-    // longer wait; a lost acknowledgement after it is still waited for as long again.
+    // The first write into each 1 KiB page takes 600 ms more. The first page has shown that the
+    // device may be slower than its allowance: after a lost acknowledgement, the second slow page
+    // still comes in the longer wait and is not written twice.
     Device_Behaviour pages;
     pages.SlowPageUs = 600 * Ms;
-    Rig slow({Fault(F::LoseAnswer, 10)}, 2000, pages);
+    Rig slow({Fault(F::LoseAnswer, 3)}, 2000, pages);
     for (int block = 0; block < 10; ++block)
         ASSERT_TRUE(slow.Write_Until_Done(block, Block_Content(block + 50)));
-    ASSERT_EQ(slow.Frames(), 10) << "no write went twice";
-    const int64_t start = slow.port->NowUs();
-    ASSERT_TRUE(slow.Write_Until_Done(10, Block_Content(60)));
-    EXPECT_GE(slow.port->NowUs() - start, 2 * BootLink::AckFloorUs);
+    EXPECT_EQ(slow.Frames(), 11) << "only the write whose acknowledgement was lost went twice";
 }
 
 // Bytes after an acknowledgement pass for the next write's answer, which is then one behind. A
