@@ -66,6 +66,8 @@ struct Batch_Fixture : ::testing::Test {
     QStringList shown;
 };
 
+// The first run holds half-way, its read-back file taken, while the others run to their end beside
+// it: each reads back into a file of its own.
 TEST_F(Batch_Fixture, EachRunTellsItsProgressAndEndsInItsOwnRow)
 {
     Batch_Engine engine;

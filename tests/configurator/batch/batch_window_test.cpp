@@ -123,7 +123,7 @@ struct Batch_Window : ::testing::Test {
 TEST_F(Batch_Window, ThreeAdaptersUpdatedAtOnceEachRecordedWithItsAdapter)
 {
     for (const Usb_Adapter& adapter : Adapters)
-        Plug(adapter, {"--id", std::to_string(70 + (&adapter - Adapters))});
+        Plug(adapter, {"--id", std::to_string(50 + (&adapter - Adapters))});
     Open_Batch();
     EXPECT_FALSE(Batch().isModal()) << "the main window stays in use";
     EXPECT_EQ(Cell("/dev/ttyUSB1", TFBatch::Col_Adapter), "FT232R USB UART, FTDI (SER00002)");
@@ -136,7 +136,7 @@ TEST_F(Batch_Window, ThreeAdaptersUpdatedAtOnceEachRecordedWithItsAdapter)
     for (int i = 0; i < 3; ++i) {
         const QString path = QString::fromStdString("/dev/" + Adapters[i].Tty);
         EXPECT_EQ(Cell(path, TFBatch::Col_Result), "OK") << i;
-        EXPECT_EQ(Cell(path, TFBatch::Col_Device), QString::number(70 + i)) << i;
+        EXPECT_EQ(Cell(path, TFBatch::Col_Device), QString::number(50 + i)) << i;
         EXPECT_EQ(Cell(path, TFBatch::Col_Project), "OK") << i;
         EXPECT_EQ(Rows_Of(path), QStringList{QString::fromStdString(Adapters[i].Serial) + " OK"}) << i;
         EXPECT_EQ(devices[Adapters[i].Tty]->Read("program", Configuration_Area, 2), (std::vector<uint8_t>{0x05, 0x02}))
