@@ -75,6 +75,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The simulated device lies beside this program unless BIN_DIR says otherwise.
+    if (qEnvironmentVariableIsEmpty("BIN_DIR"))
+        qputenv("BIN_DIR", QCoreApplication::applicationDirPath().toLocal8Bit());
     QTemporaryDir folder;
     const QByteArray image = Random_Bytes(Image_Bytes);
     if (!folder.isValid() || !QDir(folder.path()).mkpath("MASTER")

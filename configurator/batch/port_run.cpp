@@ -62,7 +62,8 @@ void Port_Run::Ended(const History_Record& record)
 {
     Current = State::Ended;
     Result = record.Verdict;
-    if (!record.Device_Id.isEmpty())
+    // The record says -1 where no identifier was read.
+    if (!record.Device_Id.isEmpty() && record.Device_Id != QLatin1String("-1"))
         Device = record.Device_Id;
     // A record without status words (no updater record at all) leaves what the lines told.
     if (!record.Init.isEmpty() || !record.Firmware.isEmpty() || !record.Project.isEmpty()) {

@@ -17,7 +17,9 @@
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QLabel>
-#include <QProgressBar>
+#include <QPainter>
+#include <QStyleOptionProgressBar>
+#include <QStyledItemDelegate>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTableWidget>
@@ -28,7 +30,8 @@ namespace {
 constexpr int Opening_Width = 900;
 constexpr int Opening_Height = 420;
 constexpr int Content_Top = Title_Panel_Height + 10;
-// An ended port's row blinks in its verdict's colour three times, then keeps a pale shade of it.
+// An ended port's row blinks in its verdict's colour three times, then keeps a pale shade of it
+// until its next run.
 constexpr int Flash_Count = 6;
 constexpr int Flash_Period_Ms = 250;
 
@@ -38,6 +41,30 @@ QColor Pale(const QColor& colour, int alpha)
     pale.setAlpha(alpha);
     return pale;
 }
+
+// Draws a progress cell as a bar, from the percentage in its data; a cell without one stays empty.
+class Progress_Delegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QVariant percent = index.data(Qt::UserRole);
+        if (!percent.isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionProgressBar bar;
+        bar.rect = option.rect.adjusted(2, 2, -2, -2);
+        bar.minimum = 0;
+        bar.maximum = 100;
+        bar.progress = percent.toInt();
+        bar.text = QString::number(bar.progress) + QStringLiteral(" %");
+        bar.textVisible = true;
+        bar.state = option.state;
+        QApplication::style()->drawControl(QStyle::CE_ProgressBar, &bar, painter);
+    }
+};
 }  // namespace
 
 TFBatch::TFBatch(QWidget* parent) : QDialog(parent)
@@ -89,6 +116,8 @@ void TFBatch::FormCreate()
     T_Ports->setSelectionMode(QAbstractItemView::NoSelection);
     T_Ports->verticalHeader()->hide();
     T_Ports->horizontalHeader()->setStretchLastSection(true);
+    T_Ports->setItemDelegateForColumn(Col_Progress, new Progress_Delegate(T_Ports));
+    T_Ports->setColumnWidth(Col_Progress, 120);
     column->addWidget(T_Ports);
 
     const ButtonPanel buttons = Make_Button_Panel(this);
@@ -174,10 +203,6 @@ int TFBatch::Row_Of(const QString& devicePath)
         for (int col = 0; col < Column_Count; ++col)
             T_Ports->setItem(added, col, new QTableWidgetItem);
         T_Ports->item(added, Col_Port)->setCheckState(Qt::Unchecked);
-        auto* bar = new QProgressBar(T_Ports);
-        bar->setRange(0, 100);
-        bar->hide();
-        T_Ports->setCellWidget(added, Col_Progress, bar);
     }
     return row;
 }
@@ -203,10 +228,7 @@ void TFBatch::Show_Port(const QString& devicePath)
     T_Ports->item(row, Col_Adapter)->setText(identity);
     T_Ports->item(row, Col_Device)->setText(Visible_Text(run->Device_Id()));
     T_Ports->item(row, Col_Phase)->setText(run->Phase());
-    T_Ports->item(row, Col_Progress)->setText(run->Percent() < 0 ? QString() : QString::number(run->Percent()));
-    auto* bar = static_cast<QProgressBar*>(T_Ports->cellWidget(row, Col_Progress));
-    bar->setVisible(run->Percent() >= 0);
-    bar->setValue(qMax(0, run->Percent()));
+    T_Ports->item(row, Col_Progress)->setData(Qt::UserRole, run->Percent() < 0 ? QVariant() : QVariant(run->Percent()));
     T_Ports->item(row, Col_Init)->setText(Visible_Text(run->Init()));
     T_Ports->item(row, Col_Firmware)->setText(Visible_Text(run->Firmware()));
     T_Ports->item(row, Col_Project)->setText(Visible_Text(run->Project()));
@@ -253,7 +275,7 @@ void TFBatch::Flash_Rows()
         const int row = Row_Of(flash.key());
         const int left = --flash.value();
         const QColor colour = Verdict_Colour(run->Verdict());
-        const QBrush shade(run->Running() ? QColor() : Pale(colour, left % 2 == 0 ? 200 : 40));
+        const QBrush shade(Pale(colour, left % 2 == 1 ? 200 : 50));
         for (int col = 0; col < Column_Count; ++col)
             T_Ports->item(row, col)->setBackground(run->Running() ? QBrush() : shade);
         flash = left <= 0 || run->Running() ? Flashes.erase(flash) : std::next(flash);

@@ -157,11 +157,14 @@ TEST(PortRun, ARecordWithoutStatusWordsKeepsWhatTheLinesTold)
     run.Stopping();
     EXPECT_EQ(run.Now(), Port_Run::State::Stopping);
     EXPECT_TRUE(run.Running());
+    run.Apply(Parsed(R"({"event":"device","device_id":"37"})"));
     History_Record record;
     record.Verdict = "UNKNOWN";
+    record.Device_Id = "-1";
     run.Ended(record);
     EXPECT_EQ(run.Firmware(), "Write in Progress...");
     EXPECT_EQ(run.Verdict(), "UNKNOWN");
+    EXPECT_EQ(run.Device_Id(), "37") << "-1 says none was read";
 }
 
 TEST(PortRun, PlugAndGoStartsOncePerPlug)
