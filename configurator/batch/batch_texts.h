@@ -14,3 +14,5 @@ inline constexpr int Text_Batch_Stop_Runs = 162;
 inline constexpr int Text_Batch_Serial_Only = 163;
 inline constexpr int Text_Batch_No_Port = 164;
 inline constexpr int Text_Batch_Ports = 165;
+inline constexpr int Text_Batch_Write = 166;
+inline constexpr int Text_Batch_Read = 167;

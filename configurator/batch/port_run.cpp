@@ -20,7 +20,8 @@ void Port_Run::Started()
     Current = State::Running;
     Fresh = false;
     Device.clear();
-    Transfer.clear();
+    Transfer_Phase.clear();
+    Transfer_Action.clear();
     Init_Word.clear();
     Firmware_Word.clear();
     Project_Word.clear();
@@ -43,7 +44,8 @@ void Port_Run::Apply(const Progress_Event& event)
     case Progress_Kind::Status: words(event); break;
     case Progress_Kind::Device: Device = event.Device_Id; break;
     case Progress_Kind::Progress:
-        Transfer = event.Phase + QLatin1Char(' ') + event.Action;
+        Transfer_Phase = event.Phase;
+        Transfer_Action = event.Action;
         Done = event.Done;
         Total = event.Total;
         break;

@@ -37,8 +37,10 @@ public:
     void Ended(const History_Record& record);
 
     QString Device_Id() const { return Device; }
-    // "firmware write" and the like, empty before the first transfer.
-    QString Phase() const { return Transfer; }
+    // The phase of the current transfer, "firmware" or "project", and its action, "write" or
+    // "read"; empty before the first transfer.
+    QString Phase() const { return Transfer_Phase; }
+    QString Action() const { return Transfer_Action; }
     // Of the current transfer, 0 to 100; -1 before any.
     int Percent() const;
     QString Init() const { return Init_Word; }
@@ -51,6 +53,6 @@ private:
     State Current = State::Idle;
     bool Is_Present = false;
     bool Fresh = false;
-    QString Device, Transfer, Init_Word, Firmware_Word, Project_Word, Result;
+    QString Device, Transfer_Phase, Transfer_Action, Init_Word, Firmware_Word, Project_Word, Result;
     qint64 Done = 0, Total = -1;
 };

@@ -56,11 +56,13 @@ std::optional<Progress_Event> Parse_Progress_Line(QByteArrayView line)
         return Status_Words(object, &event) ? std::optional(event) : std::nullopt;
     }
     if (name == QLatin1String("device")) {
-        const std::optional<QString> id = Word(object, "device_id");
-        if (!id)
+        // As the result record writes it, a number; its text is taken as well.
+        const std::optional<QString> text = Word(object, "device_id");
+        const std::optional<qint64> number = Count(object, "device_id");
+        if (!text && !number)
             return std::nullopt;
         event.Kind = Progress_Kind::Device;
-        event.Device_Id = *id;
+        event.Device_Id = text ? *text : QString::number(*number);
         return event;
     }
     if (name == QLatin1String("progress")) {

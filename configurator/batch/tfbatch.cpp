@@ -42,6 +42,16 @@ QColor Pale(const QColor& colour, int alpha)
     return pale;
 }
 
+// "Configuration, Read" and the like, in the texts of the serial update's operations.
+QString Phase_Text(const Port_Run& run)
+{
+    if (run.Phase().isEmpty())
+        return {};
+    const int phase = run.Phase() == QLatin1String("firmware") ? 82 : 84;
+    const int action = run.Action() == QLatin1String("read") ? Text_Batch_Read : Text_Batch_Write;
+    return Text(phase) + QStringLiteral(", ") + Text(action);
+}
+
 // Draws a progress cell as a bar, from the percentage in its data; a cell without one stays empty.
 class Progress_Delegate : public QStyledItemDelegate {
 public:
@@ -227,7 +237,7 @@ void TFBatch::Show_Port(const QString& devicePath)
         identity += QStringLiteral(" (no access)");
     T_Ports->item(row, Col_Adapter)->setText(identity);
     T_Ports->item(row, Col_Device)->setText(Visible_Text(run->Device_Id()));
-    T_Ports->item(row, Col_Phase)->setText(run->Phase());
+    T_Ports->item(row, Col_Phase)->setText(Phase_Text(*run));
     T_Ports->item(row, Col_Progress)->setData(Qt::UserRole, run->Percent() < 0 ? QVariant() : QVariant(run->Percent()));
     T_Ports->item(row, Col_Init)->setText(Visible_Text(run->Init()));
     T_Ports->item(row, Col_Firmware)->setText(Visible_Text(run->Firmware()));

@@ -179,6 +179,8 @@ constexpr auto Texts_In_English = std::to_array<const char*>({
     /* 163 */ "The batch update is for devices of a serial model.",
     /* 164 */ "Tick the ports to update.",
     /* 165 */ "Ports of the batch",
+    /* 166 */ "Write",
+    /* 167 */ "Read",
 });
 
 static_assert(Texts_In_English.size() == Built_In_Text_Count);

@@ -77,7 +77,10 @@ TEST_F(Batch_Fixture, EachRunTellsItsProgressAndEndsInItsOwnRow)
     QMap<QString, QStringList> seen;
     QObject::connect(&engine, &Batch_Engine::Port_Changed, [&](const QString& path) {
         const Port_Run* run = engine.Run_At(path);
-        seen[path].append(QStringLiteral("%1 %2 %3 %4").arg(run->Device_Id(), run->Phase()).arg(run->Percent()).arg(run->Project()));
+        seen[path].append(QStringLiteral("%1 %2 %3 %4 %5")
+                              .arg(run->Device_Id(), run->Phase(), run->Action())
+                              .arg(run->Percent())
+                              .arg(run->Project()));
     });
     QSignalSpy ended(&engine, &Batch_Engine::Run_Ended);
     for (const QString& port : ports)

@@ -4,6 +4,7 @@
 #include "batch/batch_texts.h"
 #include "batch/tfbatch.h"
 #include "configurator_driver.h"
+#include "projects/history_model.h"
 #include "projects/update_history.h"
 #include "sim_device.h"
 #include "usb_bed.h"
@@ -144,6 +145,12 @@ TEST_F(Batch_Window, ThreeAdaptersUpdatedAtOnceEachRecordedWithItsAdapter)
     }
     EXPECT_EQ(History().size(), 3);
     EXPECT_EQ(History()[0].Operations, "NO NO PW PR");
+    // Each ended row is shaded in its verdict's colour, as the history shows it.
+    for (const Usb_Adapter& adapter : Adapters) {
+        const int row = Row(QString::fromStdString("/dev/" + adapter.Tty));
+        EXPECT_EQ(Batch().T_Ports->item(row, TFBatch::Col_Adapter)->background().color().rgb(), Verdict_Colour("OK").rgb());
+        EXPECT_EQ(Batch().T_Ports->item(row, TFBatch::Col_Result)->foreground().color(), Verdict_Colour("OK"));
+    }
     EXPECT_TRUE(session->shown.isEmpty()) << session->shown.join("; ").toStdString();
 }
 
@@ -220,6 +227,14 @@ TEST_F(Batch_Window, StartWithNoPortTickedSaysSo)
     EXPECT_EQ(session->shown, QStringList{"Tick the ports to update."});
     EXPECT_EQ(Batch().Engine->Running_Count(), 0);
     EXPECT_TRUE(History().isEmpty());
+}
+
+TEST_F(Batch_Window, AConfigurationOfTheEthernetModelIsRefused)
+{
+    session->Set_Parameters("RP-ETH", "2400", "EVEN");
+    session->Click(session->Main().Btn_Batch);
+    EXPECT_FALSE(Batch().isVisible());
+    EXPECT_EQ(session->shown, QStringList{"The batch update is for devices of a serial model."});
 }
 
 }  // namespace

@@ -67,7 +67,10 @@ TEST(ProgressLine, EachEventAndEveryLineThatIsNone)
         {R"({"event":"progress","phase":"boot","action":"write","done":1,"total":4})", "none"},
         {R"({"event":"progress","phase":"firmware","action":"erase","done":1,"total":4})", "none"},
         {R"({"event":"progress","phase":"firmware","action":"write","total":4})", "none"},
-        {R"({"event":"device","device_id":37})", "none"},
+        {R"({"event":"device","device_id":37})", "device 37"},
+        {R"({"event":"device","device_id":0})", "device 0"},
+        {R"({"event":"device","device_id":true})", "none"},
+        {R"({"event":"device","device_id":3.5})", "none"},
         {R"({"event":"device"})", "none"},
         {R"({"event":"status"})", "none"},
         {R"({"event":"status","init":1})", "none"},
@@ -117,7 +120,7 @@ TEST(PortRun, ARunTellsItsProgressAndEndsWithItsRecord)
     run.Apply(Parsed(R"({"event":"status","init":"OK","firmware":"Write in Progress...","project":"Waiting..."})"));
     run.Apply(Parsed(R"({"event":"device","device_id":"37"})"));
     run.Apply(Parsed(R"({"event":"progress","phase":"firmware","action":"write","done":4096,"total":16384})"));
-    EXPECT_EQ(run.Phase(), "firmware write");
+    EXPECT_EQ(run.Phase() + " " + run.Action(), "firmware write");
     EXPECT_EQ(run.Percent(), 25);
     EXPECT_EQ(run.Firmware(), "Write in Progress...");
     EXPECT_EQ(run.Device_Id(), "37");

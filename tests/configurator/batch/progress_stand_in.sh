@@ -20,7 +20,7 @@ end() {
 say "{\"event\":\"start\",\"port\":\"$port\",\"operations\":\"$2 $3 $4 $5\",\"pid\":$$}"
 say 'INIT : OK'
 say '{"event":"status","init":"OK","firmware":"Not Used","project":"Write in Progress..."}'
-say "{\"event\":\"device\",\"device_id\":\"$id\"}"
+say "{\"event\":\"device\",\"device_id\":$id}"
 say '{"event":"later","what":"an event not known"}'
 readback="$7ParGen_stand_in.b79"
 if ! (set -C; : >"$readback") 2>/dev/null; then
