@@ -1,144 +1,205 @@
-// Eight devices updated at once by the configurator's batch engine: eight simulated devices at
-// 115200 bit/s, each written (firmware and configuration) and read back by its own serupdate
-// without a window. Printed: the time of one device alone and of all eight together, the processor
-// time of this process and of the eight updaters over the wall time of the batch, and whether each
-// of the eight history rows names its own port and verdict and each device holds its configuration.
-// scripts/bench.sh runs it.
-#include "batch/batch_engine.h"
-#include "projects/update_history.h"
+// Several devices updated at once through serupdate-batch, at the wire's pace (the simulated
+// device's default): a 16 KiB firmware and the 300-byte image written and read back (FW FR PW PR)
+// on one port alone, then on eight at once. Printed: each wall time and their ratio (goal <= 1.15),
+// the processor time of the batch and all its updaters together over the wall time (goal <= 10 %
+// of one core; getrusage of the reaped children), and whether every device holds what was sent.
+// Then eight again with one adapter pulled in the middle of its firmware write: the time from the
+// pull to its port's end line (goal <= 2 s), and the others' verdicts.
+
 #include "sim_device.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
-#include <QTest>
-
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <poll.h>
+#include <spawn.h>
+#include <cstdlib>
+#include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr int Devices = 8;
-constexpr qsizetype Firmware_Bytes = 32 * 1024;
-constexpr qsizetype Image_Bytes = 300;
-constexpr uint32_t Configuration_Area = 0x24000;
-constexpr double Time_Goal = 1.15;
-constexpr double Processor_Goal_Percent = 10.0;
-constexpr int Bound_Ms = 600000;
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
 
-double Processor_Seconds(int who)
-{
-    rusage usage{};
-    ::getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+constexpr int FirmwareBytes = 16384;
+constexpr int ImageBytes = 300;
+constexpr uint32_t ProgramArea = 0x4000;
+constexpr uint32_t ProjectArea = 0x24000;
 
-bool Write_File(const QString& path, const QByteArray& bytes)
+std::vector<uint8_t> Bytes(size_t length, uint32_t seed)
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray Random_Bytes(qsizetype count)
-{
-    QByteArray bytes(count, Qt::Uninitialized);
-    for (char& byte : bytes)
-        byte = char(QRandomGenerator::global()->bounded(256));
+    std::vector<uint8_t> bytes(length);
+    uint32_t x = 2463534242u + seed * 7919u;
+    for (uint8_t& b : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<uint8_t>(x);
+    }
     return bytes;
 }
 
-// Runs the batch on `ports` and returns its wall time in seconds; false in `ok` when a run did
-// not end within the bound.
-double Run_Batch(const QStringList& ports, const Batch_Plan& plan, bool* ok)
+void Write_File(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    Batch_Engine engine;
-    engine.Ports_Listed(ports, false);
-    int ended = 0;
-    QObject::connect(&engine, &Batch_Engine::Run_Ended, [&] { ++ended; });
-    QElapsedTimer clock;
-    clock.start();
-    for (const QString& port : ports)
-        engine.Start(port, plan);
-    *ok = QTest::qWaitFor([&] { return ended == ports.size(); }, Bound_Ms);
-    return clock.elapsed() / 1000.0;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+double Children_Cpu()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Outcome {
+    double Wall = 0;
+    double Cpu = 0;
+    int Status = -1;
+    std::vector<std::pair<double, std::string>> Lines;  // seconds since the start, line
+};
+
+// Runs serupdate-batch on the ports; `during` sees each line as it comes (with the seconds since
+// the start) and may act on the devices.
+template <class Watch>
+Outcome Run_Batch(const std::string& binDir, const std::vector<std::string>& ports, const std::string& folder, Watch during)
+{
+    std::vector<std::string> arguments{binDir + "/serupdate-batch", "--records", folder + "/records"};
+    arguments.insert(arguments.end(), ports.begin(), ports.end());
+    for (const char* word : {"--", "FW", "FR", "PW", "PR"})
+        arguments.emplace_back(word);
+    arguments.insert(arguments.end(), {folder + "/MASTER/", folder + "/bank_A.bin", "0"});
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int output[2];
+    if (::pipe2(output, O_CLOEXEC) != 0)
+        std::exit(1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    Outcome outcome;
+    const double cpuBefore = Children_Cpu();
+    const auto began = Clock::now();
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", argv[0]);
+        std::exit(1);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(output[1]);
+    std::string pending;
+    for (;;) {
+        pollfd readable{output[0], POLLIN, 0};
+        ::poll(&readable, 1, 1000);
+        char buffer[4096];
+        const ssize_t n = ::read(output[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        pending.append(buffer, static_cast<size_t>(n));
+        for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            const double at = Seconds(Clock::now() - began).count();
+            outcome.Lines.emplace_back(at, pending.substr(0, end));
+            during(at, outcome.Lines.back().second);
+            pending.erase(0, end + 1);
+        }
+    }
+    ::close(output[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    outcome.Wall = Seconds(Clock::now() - began).count();
+    outcome.Cpu = Children_Cpu() - cpuBefore;
+    outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+struct Bed {
+    std::vector<std::unique_ptr<SimDevice>> Devices;
+    std::vector<std::string> Ports;
+    explicit Bed(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            Devices.push_back(std::make_unique<SimDevice>());
+            Ports.push_back(Devices.back()->Port());
+        }
+    }
+};
+
+// How many of the devices hold the firmware and the image as sent.
+int Devices_Right(Bed& bed, const std::vector<uint8_t>& firmware, const std::vector<uint8_t>& image)
+{
+    int right = 0;
+    for (const auto& device : bed.Devices)
+        right += device->Read("program", ProgramArea, FirmwareBytes) == firmware
+                 && device->Read("program", ProjectArea, ImageBytes) == image;
+    return right;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
+int main()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The simulated device lies beside this program unless BIN_DIR says otherwise.
-    if (qEnvironmentVariableIsEmpty("BIN_DIR"))
-        qputenv("BIN_DIR", QCoreApplication::applicationDirPath().toLocal8Bit());
-    QTemporaryDir folder;
-    const QByteArray image = Random_Bytes(Image_Bytes);
-    if (!folder.isValid() || !QDir(folder.path()).mkpath("MASTER")
-        || !Write_File(folder.filePath("MASTER/fw_rpm.sim"), Random_Bytes(Firmware_Bytes))
-        || !Write_File(folder.filePath("bank_A.bin"), image)) {
-        std::fprintf(stderr, "batch bench: cannot write its files\n");
+    const std::string binDir = std::filesystem::canonical("/proc/self/exe").parent_path().string();
+    ::setenv("BIN_DIR", binDir.c_str(), 0);  // where the simulated device is found
+    char folderName[] = "/tmp/batch-bench-XXXXXX";
+    if (!::mkdtemp(folderName))
         return 1;
-    }
-    const Batch_Plan plan{.Updater = QCoreApplication::applicationDirPath() + "/serupdate",
-                          .Master_Dir = folder.filePath("MASTER"),
-                          .Image_Path = folder.filePath("bank_A.bin"),
-                          .Hardware_Type = 0,
-                          .Ticked = {true, true, true, true},
-                          .History_Path = folder.filePath(History_File_Name)};
+    const std::string folder = folderName;
+    std::filesystem::create_directories(folder + "/MASTER");
+    std::filesystem::create_directories(folder + "/records");
+    const std::vector<uint8_t> firmware = Bytes(FirmwareBytes, 1), image = Bytes(ImageBytes, 2);
+    Write_File(folder + "/MASTER/fw_rpm.sim", firmware);
+    Write_File(folder + "/bank_A.bin", image);
+    const auto ignore = [](double, const std::string&) {};
 
-    std::printf("batch: %d simulated devices at 115200 bit/s, a %lld-byte firmware and the configuration "
-                "written and read back on each\n", Devices, static_cast<long long>(Firmware_Bytes));
-    bool ok = true;
-    double alone = 0;
-    {
-        SimDevice device;
-        alone = Run_Batch({QString::fromStdString(device.Port())}, plan, &ok);
-    }
-    QFile::remove(plan.History_Path);
+    std::printf("serupdate-batch, FW FR PW PR, %d-byte firmware and %d-byte image, 115200 bit/s\n", FirmwareBytes,
+                ImageBytes);
+    Bed one(1);
+    const Outcome alone = Run_Batch(binDir, one.Ports, folder, ignore);
+    std::printf("1 port : wall %6.2f s  cpu %5.2f s (%4.1f %% of one core)  exit %d  devices right %d/1\n", alone.Wall,
+                alone.Cpu, 100.0 * alone.Cpu / alone.Wall, alone.Status, Devices_Right(one, firmware, image));
 
-    std::vector<std::unique_ptr<SimDevice>> devices;
-    QStringList ports;
-    for (int i = 0; i < Devices; ++i) {
-        devices.push_back(std::make_unique<SimDevice>());
-        ports.append(QString::fromStdString(devices.back()->Port()));
-    }
-    // The updaters are reaped as they end, so that the children's time is theirs alone; the
-    // simulated devices are reaped only after the figures are taken.
-    const double selfBefore = Processor_Seconds(RUSAGE_SELF), childrenBefore = Processor_Seconds(RUSAGE_CHILDREN);
-    bool allEnded = true;
-    const double together = Run_Batch(ports, plan, &allEnded);
-    const double self = Processor_Seconds(RUSAGE_SELF) - selfBefore;
-    const double children = Processor_Seconds(RUSAGE_CHILDREN) - childrenBefore;
-    ok &= allEnded;
+    Bed eight(8);
+    const Outcome all = Run_Batch(binDir, eight.Ports, folder, ignore);
+    std::printf("8 ports: wall %6.2f s  cpu %5.2f s (%4.1f %% of one core)  exit %d  devices right %d/8\n", all.Wall,
+                all.Cpu, 100.0 * all.Cpu / all.Wall, all.Status, Devices_Right(eight, firmware, image));
+    std::printf("ratio 8 ports / 1 port: %.3f (goal <= 1.15); processor share of 8: %.1f %% (goal <= 10 %%)\n",
+                all.Wall / alone.Wall, 100.0 * all.Cpu / all.Wall);
 
-    int rowsRight = 0;
-    const QList<History_Record> history = Read_History(plan.History_Path);
-    for (int i = 0; i < Devices; ++i) {
-        int rowsOfPort = 0;
-        bool rowOk = false;
-        for (const History_Record& record : history)
-            if (record.Port == ports[i]) {
-                ++rowsOfPort;
-                rowOk = record.Verdict == QLatin1String("OK");
-            }
-        const std::vector<uint8_t> held = devices[size_t(i)]->Read("program", Configuration_Area, uint32_t(Image_Bytes));
-        const bool memoryRight = QByteArray(reinterpret_cast<const char*>(held.data()), qsizetype(held.size())) == image;
-        rowsRight += rowsOfPort == 1 && rowOk && memoryRight ? 1 : 0;
+    Bed pulled(8);
+    const std::string victim = pulled.Ports[3];
+    double pulledAt = -1, endedAt = -1;
+    const Outcome cut = Run_Batch(binDir, pulled.Ports, folder, [&](double at, const std::string& line) {
+        if (pulledAt < 0 && line.rfind(victim + ": firmware write 3", 0) == 0) {
+            pulled.Devices[3]->Ok("vanish");
+            pulledAt = at;
+        }
+        if (pulledAt >= 0 && endedAt < 0 && line.rfind(victim + ": ended ", 0) == 0)
+            endedAt = at;
+    });
+    int othersOk = 0;
+    std::string victimVerdict;
+    for (const auto& [at, line] : cut.Lines) {
+        for (size_t i = 0; i < pulled.Ports.size(); ++i) {
+            const std::string summary = pulled.Ports[i] + ": OK, ";
+            if (i != 3 && line.rfind(summary, 0) == 0)
+                ++othersOk;
+        }
+        if (line.rfind(victim + ": ended ", 0) == 0)
+            victimVerdict = line.substr(victim.size() + 8);
     }
-    const double share = 100.0 * (self + children) / together;
-    std::printf("  one device alone %.1f s; %d together %.1f s, %.3f times the one alone (goal %.2f)\n", alone, Devices,
-                together, together / alone, Time_Goal);
-    std::printf("  processor: configurator %.2f s + updaters %.2f s over %.1f s = %.2f %% of one core (goal %.0f %%)\n",
-                self, children, together, share, Processor_Goal_Percent);
-    std::printf("  history: %lld rows, %d of %d naming their own port with verdict OK and the device's memory right"
-                " (goal %d, 0 lost)%s\n",
-                static_cast<long long>(history.size()), rowsRight, Devices, Devices, ok ? "" : "; a run did not end");
-    return ok ? 0 : 1;
+    std::printf("8 ports, one pulled at 30 %% of its firmware write: its end %.2f s after the pull (goal <= 2 s), "
+                "verdict %s; the other 7: %d OK; exit %d; wall %.2f s\n",
+                pulledAt >= 0 && endedAt >= 0 ? endedAt - pulledAt : -1.0, victimVerdict.c_str(), othersOk, cut.Status,
+                cut.Wall);
+    std::filesystem::remove_all(folder);
+    return 0;
 }

@@ -83,17 +83,19 @@ while read -r f; do
 done <"$jail/tmp/installed.list"
 check "no simulator, stand-in, screenshots or test program among them" \
   bash -c "! grep -Eq 'simdevice|netupdate|screenshots|_test|_bench|probe' '$jail/tmp/installed.list'"
-for program in configurator serupdate; do
+for program in configurator serupdate serupdate-batch; do
   check "$program finds every library" \
     bash -c "chroot '$jail' ldd $program_dir/$program | { ! grep -q 'not found'; }"
 done
 check "the program folder holds only the programs" \
-  test "$(LC_ALL=C ls "$jail$program_dir" | tr '\n' ' ')" = "configurator serupdate "
+  test "$(LC_ALL=C ls "$jail$program_dir" | tr '\n' ' ')" = "configurator serupdate serupdate-batch "
 check "veldrin-configurator on the path leads to the configurator in the program folder" \
   test "$(in_jail readlink -f /usr/bin/veldrin-configurator)" = "$program_dir/configurator"
 check "veldrin-serupdate on the path leads to serupdate in the program folder" \
   test "$(in_jail readlink -f /usr/bin/veldrin-serupdate)" = "$program_dir/serupdate"
-for page in veldrin-configurator veldrin-serupdate; do
+check "veldrin-serupdate-batch on the path leads to serupdate-batch in the program folder" \
+  test "$(in_jail readlink -f /usr/bin/veldrin-serupdate-batch)" = "$program_dir/serupdate-batch"
+for page in veldrin-configurator veldrin-serupdate veldrin-serupdate-batch; do
   man_page=$jail/usr/share/man/man1/$page.1.gz
   check "manual page $page(1) reads with man, without warnings" \
     bash -c "test -z \"\$(MANWIDTH=80 man --warnings -l '$man_page' 2>&1 >/dev/null)\" \

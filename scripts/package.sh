@@ -15,7 +15,7 @@ eval "$(cd "$root" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --e
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSANITIZER= -DVELDRIN_INSTALLED=ON \
   -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-cmake --build "$dir" --target configurator serupdate package_files
+cmake --build "$dir" --target configurator serupdate serupdate-batch package_files
 rm -f "$dir"/*.deb
 (cd "$dir" && cpack -G DEB >/dev/null)
 ls "$dir"/*.deb

@@ -4,14 +4,10 @@
 #include "update_dialogs/serial_ports.h"
 #include "update_dialogs/update_dialog.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-
-#include <cstdio>
 
 namespace {
 
@@ -19,29 +15,6 @@ namespace {
 // stuck and is killed.
 constexpr int Stop_Wait_Ms = 10000;
 constexpr qint64 Longest_Result = 64 * 1024;
-
-// serupdate names the files it reads back into by the time to the millisecond, beside the files it
-// compares them with: runs started together would read into the same file and compare each other's
-// devices. Each run gets copies of the image and the firmware files in a folder of its own; where a
-// copy cannot be made, the run uses the files themselves.
-struct Run_Files {
-    QString Master_Dir;
-    QString Image_Path;
-};
-
-Run_Files Copy_Run_Files(const Batch_Plan& plan, const QString& folder)
-{
-    const Run_Files own{folder + QStringLiteral("/MASTER"), folder + QStringLiteral("/bank_A.bin")};
-    bool copied = QDir().mkpath(own.Master_Dir) && QFile::copy(plan.Image_Path, own.Image_Path);
-    if (plan.Ticked.Firmware)
-        for (const QFileInfo& file : QDir(plan.Master_Dir).entryInfoList({QStringLiteral("*.sim")}, QDir::Files))
-            copied = copied && QFile::copy(file.filePath(), own.Master_Dir + QLatin1Char('/') + file.fileName());
-    if (copied)
-        return own;
-    std::fprintf(stderr, "configurator: the files of the run in %s could not be copied; it reads back beside the "
-                 "configuration's own\n", folder.toLocal8Bit().constData());
-    return {plan.Master_Dir, plan.Image_Path};
-}
 
 }  // namespace
 
@@ -51,7 +24,6 @@ struct Batch_Engine::Slot {
     Progress_Lines Lines;
     Planned_Run Plan;
     QString History_Path;
-    QString Run_Folder;  // the run's copies of its files and its result record
     QString Result_Path;
     QString Started;
     QElapsedTimer Clock;
@@ -103,17 +75,10 @@ bool Batch_Engine::Start(const QString& devicePath, const Batch_Plan& plan)
     Slot* slot = Slot_Of(devicePath);
     if (!slot || !slot->Run.May_Start())
         return false;
-    // The configuration's own paths are checked: the copies' folder is the program's, always fit.
-    if (!Command_Fits(Serial_Parameter(devicePath, plan.Ticked, plan.Master_Dir, plan.Image_Path, plan.Hardware_Type))
-        || !Results.isValid())
-        return false;
-    slot->Run_Folder = Results.filePath(QStringLiteral("run-%1").arg(++Run_Count));
-    const Run_Files files = Copy_Run_Files(plan, slot->Run_Folder);
     const Updater_Command command
-        = Serial_Parameter(devicePath, plan.Ticked, files.Master_Dir, files.Image_Path, plan.Hardware_Type);
-    if (!Command_Fits(command))
+        = Serial_Parameter(devicePath, plan.Ticked, plan.Master_Dir, plan.Image_Path, plan.Hardware_Type);
+    if (!Command_Fits(command) || !Results.isValid())
         return false;
-
     slot->Plan = {.Kind = QStringLiteral("update"),
                   .Link = QStringLiteral("serial"),
                   .Port = devicePath,
@@ -124,7 +89,7 @@ bool Batch_Engine::Start(const QString& devicePath, const Batch_Plan& plan)
                   // Taken now: an adapter pulled during the run is gone when the run ends.
                   .Adapter_Serial = Adapter_Serial_At(devicePath)};
     slot->History_Path = plan.History_Path;
-    slot->Result_Path = slot->Run_Folder + QStringLiteral("/result.json");
+    slot->Result_Path = Results.filePath(QStringLiteral("run-%1.json").arg(++Run_Count));
     slot->Lines = {};
     slot->Started = Run_Start_Time();
     slot->Clock.start();
@@ -198,7 +163,7 @@ void Batch_Engine::Finish(const QString& devicePath, bool startedOk, int exitSta
     QByteArray result;
     if (QFile file(slot->Result_Path); file.open(QIODevice::ReadOnly))
         result = file.read(Longest_Result);
-    QDir(slot->Run_Folder).removeRecursively();
+    QFile::remove(slot->Result_Path);
     const History_Record record
         = Run_Record(slot->Plan, result, slot->Started, startedOk, true, exitStatus, slot->Clock.elapsed() / 1000.0);
     if (!slot->History_Path.isEmpty())

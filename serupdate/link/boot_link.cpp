@@ -48,8 +48,19 @@ int64_t BootLink::Pace::Allowance() const
 {
     if (Count == 0)
         return Before;
-    const int64_t longest = *std::max_element(Recent, Recent + std::min(Count, PaceSamples));
-    return std::clamp(2 * longest, Floor, LongestWaitUs);
+    // The second longest: one answer that was late on the line (not slow in the device) does not
+    // set the pace, while a device slow now and then is slow more than once in a while.
+    const int samples = std::min(Count, PaceSamples);
+    int64_t longest[2] = {Recent[0], 0};
+    for (int i = 1; i < samples; ++i) {
+        if (Recent[i] > longest[0]) {
+            longest[1] = longest[0];
+            longest[0] = Recent[i];
+        } else {
+            longest[1] = std::max(longest[1], Recent[i]);
+        }
+    }
+    return std::clamp(2 * longest[samples > 1 ? 1 : 0], Floor, LongestWaitUs);
 }
 
 void BootLink::Pace::Learn(int64_t deviceUs)
@@ -233,13 +244,19 @@ BootLink::Reply BootLink::AwaitAck()
     // as long again: a late acknowledgement is still its own then, and the wait is learnt from it.
     const int64_t allowance = erase ? LongestWaitUs : AckAllowanceUs();
     const int64_t firstByteBy = FrameOutAt + WireUs(AckChars) + allowance;
-    const int64_t lastChanceBy = erase ? firstByteBy : std::min(firstByteBy + allowance, FrameOutAt + LongestWaitUs);
+    // Until the device has acknowledged a write of its own, nothing tells how long its writes take,
+    // and a write sent again would be carried out again: the first is given the longest wait, once.
+    // After a wait in vain, the line may be out for a while: the next is not given as long again.
+    const bool longestWait = !erase && Acks.Count == 0 && !LongestAckWaitSpent;
+    const int64_t lastChanceBy = erase || SilentAckWaits > 0 ? firstByteBy
+                                 : longestWait ? FrameOutAt + LongestWaitUs
+                                               : std::min(firstByteBy + allowance, FrameOutAt + LongestWaitUs);
     const int64_t endBy = SentAt + LongestWaitUs;
     const bool takeAtLineEnd = AcksEndingAtCr >= CrEndingsToTrust;
     char reply[AckKeep];
     int kept = 0;
     int64_t firstByteAt = 0;
-    bool graceSaid = erase;
+    bool graceSaid = lastChanceBy == firstByteBy;
     try {
         for (;;) {
             if (Cancelled()) {
@@ -254,6 +271,7 @@ BootLink::Reply BootLink::AwaitAck()
                 if (!ReplyBegun)
                     firstByteAt = now;
                 ReplyBegun = true;
+                SilentAckWaits = 0;
                 const int take = std::min(n, AckKeep - kept);
                 std::copy_n(chunk, take, reply + kept);
                 kept += take;
@@ -266,6 +284,8 @@ BootLink::Reply BootLink::AwaitAck()
                         Trace->Linef("time-out: no acknowledgement within %lld ms",
                                      static_cast<long long>((lastChanceBy - SentAt) / 1000));
                     Fail("no acknowledgement");
+                    LongestAckWaitSpent = LongestAckWaitSpent || longestWait;
+                    SilentAckWaits += erase ? 0 : 1;
                     return result;
                 }
                 if (now >= firstByteBy && !graceSaid && Trace)
@@ -298,19 +318,46 @@ BootLink::Reply BootLink::AwaitAck()
             Trace->Line("not taken: two answers in one");
         AcksEndingAtCr = 0;
         Fail("two answers in one");
+        LetLineGoQuiet(AckAllowanceUs());
         return result;
     }
-    if (ok) {
-        const bool endsAtCr = reply[kept - 1] == '\r' && std::count(reply, reply + kept, '\r') == 1
-                              && std::count(reply, reply + kept, '\n') == 0;
-        AcksEndingAtCr = endsAtCr ? AcksEndingAtCr + 1 : 0;
-        if (Trace && endsAtCr && AcksEndingAtCr == CrEndingsToTrust)
-            Trace->Line("acknowledgements end at their line end: taken there from now on");
+    if (!ok) {
+        // An answer without "O.K." may be a piece of an earlier one, whose own answer is still to
+        // come: a write sent at once would arrive while the device answers and, on a device deaf
+        // while it sends, be spoilt in turn, one answer behind for ever.
+        Fail("acknowledgement without O.K.");
+        LetLineGoQuiet(AckAllowanceUs());
+        return result;
     }
-    result.Good = ok || Fail("acknowledgement without O.K.");
+    const bool endsAtCr = reply[kept - 1] == '\r' && std::count(reply, reply + kept, '\r') == 1
+                          && std::count(reply, reply + kept, '\n') == 0;
+    AcksEndingAtCr = endsAtCr ? AcksEndingAtCr + 1 : 0;
+    if (Trace && endsAtCr && AcksEndingAtCr == CrEndingsToTrust)
+        Trace->Line("acknowledgements end at their line end: taken there from now on");
+    result.Good = true;
     result.Timed = firstByteAt >= FrameOutAt;
     result.DeviceUs = firstByteAt - FrameOutAt;
     return result;
+}
+
+// Reads and drops whatever comes until nothing has come for `quietUs`, for at most the longest wait.
+void BootLink::LetLineGoQuiet(int64_t quietUs)
+{
+    int dropped = 0;
+    try {
+        for (const int64_t giveUp = Port.NowUs() + LongestWaitUs;
+             Port.NowUs() < giveUp && !Cancelled() && Port.WaitInput(quietUs);) {
+            char scrap[ReplyCapacity];
+            const int n = Port.Read(scrap, sizeof scrap);
+            if (n <= 0)
+                break;
+            dropped += n;
+        }
+    } catch (const ECommError& error) {
+        Record(error);
+    }
+    if (Trace && dropped > 0)
+        Trace->Linef("%d bytes thrown away until the line went quiet", dropped);
 }
 
 bool BootLink::ReceiveBlock()
@@ -605,12 +652,7 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
         if (more) {
             // The device is answering requests queued behind this one: the line is let go quiet,
             // so that the next request finds it idle.
-            for (const int64_t giveUp = Port.NowUs() + LongestWaitUs;
-                 Port.NowUs() < giveUp && !Cancelled() && Port.WaitInput(AckQuietUs);) {
-                char scrap[ReplyCapacity];
-                if (Port.Read(scrap, sizeof scrap) <= 0)
-                    break;
-            }
+            LetLineGoQuiet(AckQuietUs);
             Fail("more came than one reply");
         }
         else if (!decoded.Good)

@@ -53,12 +53,15 @@ enum class PortTrouble {
 // An acknowledgement only paces the writes: a copy of an earlier one, or a banner, may pass for
 // it, so a write is proven by reading the block back (the automatic sequences always do).
 //
-// The waits follow the device: before it has answered, a data reply is given 0.5 s and an
-// acknowledgement what a reply is given (0.4 s before any reply); once it has, each is given twice
-// the longest time the device took over its last 64 answers of that kind (a reply 0.3 s at least,
-// an acknowledgement 0.4 s, and once as long again before a write is sent anew), at most 11 s.
-// After a reply wait that ran out, the next is twice as long, up to 0.7 s. An answer to a request
-// sent again is never timed (it may be the earlier send's), nor one that came while in doubt.
+// The waits follow the device: before it has answered, a data reply is given 0.5 s and the first
+// write's acknowledgement 11 s (a write sent again would be carried out again; after a wait in
+// vain, the next are given what a reply is given, 0.4 s before any reply); once it has, each is
+// given twice the second longest time the device took over its last 64 answers of that kind (a
+// reply 0.3 s at least, an acknowledgement 0.4 s, and once as long again before a write is sent
+// anew unless the wait before ran out with nothing come), at most 11 s: one answer late on the line
+// does not set the pace, a device slow now and then is slow more than once. After a reply wait
+// that ran out, the next is twice as long, up to 0.7 s. An answer to a request sent again is never
+// timed (it may be the earlier send's), nor one that came while in doubt.
 class BootLink {
 public:
     static constexpr int64_t LongestWaitUs = 11000000;       // the acknowledgement wait
@@ -141,6 +144,7 @@ private:
     void Record(const ECommError& error);
     bool Fail(const char* why);
     void DropWaiting();
+    void LetLineGoQuiet(int64_t quietUs);
     Reply AwaitAck();
     Reply AwaitReply(uint8_t* into, int count);
     bool Take(Key key, const Content& got);
@@ -177,6 +181,8 @@ private:
     Pace Replies{ReplyFloorUs, FirstReplyWaitUs};
     Pace Acks{AckFloorUs, LongestWaitUs};
     int64_t ReplyBoostUs = 0;  // after waits in a row that ran out, the next is this long at least
+    bool LongestAckWaitSpent = false;  // a write before the first acknowledgement waited in vain
+    int SilentAckWaits = 0;            // waits for an acknowledgement in a row in which nothing came
     int AcksEndingAtCr = 0;  // acknowledgements in a row that ended at their line end
     bool ReplyBegun = false;
     const char* LastFailure = "";

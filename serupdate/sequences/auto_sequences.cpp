@@ -112,10 +112,12 @@ AutoSequences::Outcome AutoSequences::Run_Phase(const Phase& phase)
 AutoSequences::Outcome AutoSequences::Read_Back(const Phase& phase, int64_t size)
 {
     View.Set_Progress(0);
-    const QString readBackFile = phase.ReadBackName(phase.File, QDateTime::currentDateTime());
+    const QString readBackFile = Create_ReadBack_File(phase.ReadBackName(phase.File, QDateTime::currentDateTime()));
     Dozi_SER& worker = *Device.Worker();
     worker.FileName = readBackFile.toStdString();
-    if (worker.StartRead(phase.Area, size) != 1) {
+    if (readBackFile.isEmpty() || worker.StartRead(phase.Area, size) != 1) {
+        if (!readBackFile.isEmpty())
+            QFile::remove(readBackFile);
         Set(phase.Line, PhaseCode::Error);
         return Outcome::Continue;
     }

@@ -95,6 +95,15 @@ UpdateParameters Parse_Parameters(const QStringList& parameters)
     return result;
 }
 
+QString Operation_Tokens(const UpdateParameters& parameters)
+{
+    return QStringList{parameters.FirmwareWrite ? QStringLiteral("FW") : QStringLiteral("NO"),
+                       parameters.FirmwareReadBack ? QStringLiteral("FR") : QStringLiteral("NO"),
+                       parameters.ProjectWrite ? QStringLiteral("PW") : QStringLiteral("NO"),
+                       parameters.ProjectReadBack ? QStringLiteral("PR") : QStringLiteral("NO")}
+        .join(QLatin1Char(' '));
+}
+
 StartMode Choose_Mode(UpdateParameters& parameters)
 {
     if (parameters.ProjectReadBack && !parameters.FirmwareWrite && !parameters.FirmwareReadBack

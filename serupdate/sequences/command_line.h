@@ -28,6 +28,9 @@ QString Parameter_Problem(const QStringList& parameters);
 // after upper-casing their ASCII letters, so "fw" counts as "FW".
 UpdateParameters Parse_Parameters(const QStringList& parameters);
 
+// The four operation tokens as the run uses them, such as "FW FR NO NO".
+QString Operation_Tokens(const UpdateParameters& parameters);
+
 enum class StartMode {
     ReadOnly,    // "NO NO NO PR": read the configuration image from the device
     Write,       // firmware and/or configuration image written, each optionally read back

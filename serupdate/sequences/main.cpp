@@ -1,5 +1,6 @@
 #include "sequences/command_line.h"
 #include "sequences/program_start.h"
+#include "sequences/run_progress.h"
 #include "sequences/run_recorder.h"
 #include "sequences/status_lines.h"
 #include "sequences/termination_signals.h"
@@ -74,8 +75,11 @@ int main(int argc, char** argv)
     window.Set_Trace(trace.get());
     // SERUPDATE_RESULT=<file>: a result record of the run for the configurator's history.
     Run_Recorder recorder(qEnvironmentVariable("SERUPDATE_RESULT"), window);
+    // SERUPDATE_PROGRESS=<file>: progress lines as the run goes, for a program that follows it.
+    Run_Progress progress(qEnvironmentVariable("SERUPDATE_PROGRESS"), window);
     if (window.Mode() == StartMode::NothingToDo) {
         recorder.Program_Ends();
+        progress.Program_Ends();
         return unattended ? NothingDone : 0;
     }
     // The status lines come before the record, which may go to the same standard output.
@@ -87,8 +91,12 @@ int main(int argc, char** argv)
         });
     }
     QObject::connect(&window, &TFUpdate::Sequence_Ended, &app, [&recorder] { recorder.Sequence_Ended(); });
+    QObject::connect(&window, &TFUpdate::Status_Changed, &app, [&progress] { progress.Status_Changed(); });
+    QObject::connect(&window, &TFUpdate::Transfer_Looked_At, &app, [&progress] { progress.Transfer_Looked_At(); });
+    QObject::connect(&window, &TFUpdate::Sequence_Ended, &app, [&progress] { progress.Sequence_Ended(); });
     window.show();
     const int status = app.exec();
     recorder.Program_Ends();
+    progress.Program_Ends();
     return status;
 }

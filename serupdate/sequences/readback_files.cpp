@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 QString Time_Numbers(const QDateTime& now)
@@ -37,6 +41,23 @@ QString Firmware_ReadBack_Name(const QString& firmwareFile, const QDateTime& now
 QString Project_ReadBack_Name(const QString& projectFile, const QDateTime& now)
 {
     return projectFile + QStringLiteral("ParGen_") + Time_Numbers(now) + QStringLiteral(".b79");
+}
+
+QString Create_ReadBack_File(const QString& name)
+{
+    constexpr int MostTaken = 1000;
+    const QString stem = name.chopped(int(QStringLiteral(".b79").size()));
+    for (int attempt = 1; attempt <= MostTaken; ++attempt) {
+        const QString path = attempt == 1 ? name : stem + QLatin1Char('-') + QString::number(attempt) + QStringLiteral(".b79");
+        const int handle = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (handle >= 0) {
+            ::close(handle);
+            return path;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
 }
 
 bool CompareFiles(const QString& written, const QString& readBack)

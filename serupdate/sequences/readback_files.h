@@ -12,6 +12,11 @@ QString Firmware_ReadBack_Name(const QString& firmwareFile, const QDateTime& now
 // The project file's full name followed by "ParGen_<numbers>.b79", in the same folder.
 QString Project_ReadBack_Name(const QString& projectFile, const QDateTime& now);
 
+// Makes the read-back file `name` as this run's own (created exclusively, empty), so that runs at
+// once with the same folder never share one: when the name is taken, the name with "-2", "-3", ...
+// put before ".b79". Returns the path made, empty when none could be made.
+QString Create_ReadBack_File(const QString& name);
+
 // Whether the read-back file starts with the written file's bytes (anything beyond its length is
 // ignored). A file that cannot be opened is a mismatch. The read-back file is deleted in any case.
 bool CompareFiles(const QString& written, const QString& readBack);

@@ -9,15 +9,6 @@
 
 namespace {
 
-QString Operation_Tokens(const UpdateParameters& parameters)
-{
-    return QStringList{parameters.FirmwareWrite ? QStringLiteral("FW") : QStringLiteral("NO"),
-                       parameters.FirmwareReadBack ? QStringLiteral("FR") : QStringLiteral("NO"),
-                       parameters.ProjectWrite ? QStringLiteral("PW") : QStringLiteral("NO"),
-                       parameters.ProjectReadBack ? QStringLiteral("PR") : QStringLiteral("NO")}
-        .join(QLatin1Char(' '));
-}
-
 // Whether a phase's line shows that its file went to the device (or came from it): only such a
 // file is named by its hash, and a refused one is never read.
 bool Phase_Sent_Its_File(int code)
@@ -39,17 +30,26 @@ Run_Recorder::Run_Recorder(const QString& path, const TFUpdate& window) : Path(p
     Clock.start();
 }
 
+QString Ended_Sequence_Verdict(const TFUpdate& window)
+{
+    if (window.Closed_Early())
+        return Verdict_Interrupted;
+    return All_Phases_Ok(window.Status()) ? Verdict_Ok : Verdict_Failed;
+}
+
+QString Program_End_Verdict(const TFUpdate& window)
+{
+    return window.Mode() == StartMode::NothingToDo ? Verdict_Failed : Verdict_Interrupted;
+}
+
 void Run_Recorder::Sequence_Ended()
 {
-    if (Window.Closed_Early())
-        Record(Verdict_Interrupted);
-    else
-        Record(All_Phases_Ok(Window.Status()) ? Verdict_Ok : Verdict_Failed);
+    Record(Ended_Sequence_Verdict(Window));
 }
 
 void Run_Recorder::Program_Ends()
 {
-    Record(Window.Mode() == StartMode::NothingToDo ? Verdict_Failed : Verdict_Interrupted);
+    Record(Program_End_Verdict(Window));
 }
 
 void Run_Recorder::Record(const QString& verdict)

@@ -8,6 +8,11 @@
 
 class TFUpdate;
 
+// The verdict of a run whose sequence has ended (closed early: interrupted), and of one whose
+// program ends before its sequence did.
+QString Ended_Sequence_Verdict(const TFUpdate& window);
+QString Program_End_Verdict(const TFUpdate& window);
+
 // Writes the result record of this run into the file that SERUPDATE_RESULT names, once: when the
 // sequence ends, else when the program ends (a run closed early records what it knows). Without
 // the setting it does nothing. A record that cannot be written is said on the standard error

@@ -26,17 +26,24 @@ void Hold_Termination_Signals()
     ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-void Close_On_Termination_Signals()
+void On_Termination_Signals(std::function<void()> handler)
 {
     const sigset_t set = Termination_Set();
     const int pending = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
     if (pending < 0)
         return;
-    auto* notifier = new QSocketNotifier(pending, QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [pending] {
+    auto* notifier = new QSocketNotifier(pending, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [pending, handler = std::move(handler)] {
         signalfd_siginfo info;
         while (::read(pending, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
         }
+        handler();
+    });
+}
+
+void Close_On_Termination_Signals()
+{
+    On_Termination_Signals([] {
         QApplication::closeAllWindows();
         QCoreApplication::quit();
     });

@@ -190,6 +190,7 @@ void TFUpdate::T_AutoTimer()
         return;
     }
     GPB->setValue(worker->Progress());  // repaints only when the value moved
+    emit Transfer_Looked_At();
     if (worker->State.load() == 0) {
         T_Auto.stop();
         if (Transfer_Wait)
@@ -206,8 +207,10 @@ void TFUpdate::ShowStatus(int initCode, int firmwareCode, int projectCode)
 {
     const StatusCodes earlier = Current;
     Current = {initCode, firmwareCode, projectCode};
-    if (Current != earlier)
+    if (Current != earlier) {
         Trace_Status("status:");
+        emit Status_Changed();
+    }
     Paint_Status();
     QCoreApplication::processEvents();
 }

@@ -34,6 +34,7 @@ public:
     // Whether a sequence runs or the worker moves data: Escape then leaves the window open.
     bool Transfer_Runs() const;
     UpdaterDevice& Device() { return Updater; }
+    const UpdaterDevice& Device() const { return Updater; }
     // Status changes, the identity check and the device work of the sequence go to the trace.
     void Set_Trace(LinkTrace* trace) { Updater.Set_Trace(trace); }
 
@@ -56,6 +57,10 @@ public:
 signals:
     // An automatic sequence has ended (or was abandoned because the window closed).
     void Sequence_Ended();
+    // A status line has changed.
+    void Status_Changed();
+    // The progress timer has looked at the running transfer (also its last look, once it ended).
+    void Transfer_Looked_At();
 
 public slots:
     void T_Avvio_AutoTimer();

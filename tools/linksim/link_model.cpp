@@ -90,6 +90,19 @@ size_t First_Difference(const std::vector<uint8_t>& got, const std::vector<uint8
     return i;
 }
 
+// Until a device has acknowledged a write, the link gives the acknowledgement the longest wait: a
+// fault before the first acknowledged write may cost that wait once.
+int64_t First_Write_Allowance(const Model_Case& test)
+{
+    constexpr int FramesBeforeTheFirstWrite = 4;  // the start: three identifier reads and the 57-byte read
+    constexpr int FramesAFaultMayAdd = 6;
+    const bool writes = test.Job == Link_Job::WriteAndReadBack || test.Job == Link_Job::Write;
+    const bool early = std::any_of(test.Faults.begin(), test.Faults.end(), [](const Link_Fault& f) {
+        return f.Frame <= FramesBeforeTheFirstWrite + FramesAFaultMayAdd;
+    });
+    return writes && early ? BootLink::LongestWaitUs : 0;
+}
+
 }  // namespace
 
 bool Device_Keeps_Answering(const std::vector<Link_Fault>& faults)
@@ -202,7 +215,8 @@ Model_Result Run_Link_Model(const Model_Case& test, int64_t cleanUs, LinkTrace* 
                                                                              test.Job == Link_Job::Read ? test.Before : test.File));
     else if (!ok && mustEndOk)
         result.Violation = "\"" + result.Status + "\" although every fault was recoverable and the data is right";
-    else if (answering && described && cleanUs > 0 && result.ElapsedUs > cleanUs + Fault_Allowance(test.Faults, test.Device))
+    else if (answering && described && cleanUs > 0
+             && result.ElapsedUs > cleanUs + Fault_Allowance(test.Faults, test.Device) + First_Write_Allowance(test))
         result.Violation = "took " + std::to_string(result.ElapsedUs / 1000) + " ms, clean "
                            + std::to_string(cleanUs / 1000) + " ms";
     return result;

@@ -66,8 +66,7 @@ struct Batch_Fixture : ::testing::Test {
     QStringList shown;
 };
 
-// The first run holds half-way, its read-back file taken, while the others run to their end beside
-// it: each reads back into a file of its own.
+// The first run holds half-way while the others run to their end beside it.
 TEST_F(Batch_Fixture, EachRunTellsItsProgressAndEndsInItsOwnRow)
 {
     Batch_Engine engine;

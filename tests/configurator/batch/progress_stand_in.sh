@@ -3,8 +3,7 @@
 # that serupdate writes, for the port named in its first word, without a device. The port's name
 # says how the run goes: ".../fail-N" fails its configuration write, ".../hang-N" waits until it
 # is stopped (then it is interrupted, as serupdate is by SIGTERM), ".../step-N" halts half-way
-# until the file ".../step-N.go" is there, any other goes well. As serupdate does, it reads back
-# into a file beside the image it was given; a run that finds that file taken fails.
+# until the file ".../step-N.go" is there, any other goes well.
 port=$1
 out=${SERUPDATE_PROGRESS:-/dev/null}
 id=$(basename "$port" | tr -dc 0-9)
@@ -22,11 +21,6 @@ say 'INIT : OK'
 say '{"event":"status","init":"OK","firmware":"Not Used","project":"Write in Progress..."}'
 say "{\"event\":\"device\",\"device_id\":$id}"
 say '{"event":"later","what":"an event not known"}'
-readback="$7ParGen_stand_in.b79"
-if ! (set -C; : >"$readback") 2>/dev/null; then
-    end FAILED "Error After Read" "$2" "$3" "$4" "$5"
-    exit 1
-fi
 say '{"event":"progress","phase":"project","action":"write","done":0,"total":300}'
 say '{"event":"progress","phase":"project","action":"write","done":150,"total":300,"extra":1}'
 say '{"event":"progress","phase":"project","action":"wr'
@@ -34,15 +28,13 @@ case "$port" in
 */step-*)
     while [ ! -e "$port.go" ]; do sleep 0.05; done ;;
 */hang-*)
-    trap 'rm -f "$readback"; end INTERRUPTED Interrupted "$2" "$3" "$4" "$5"; exit 1' TERM
+    trap 'end INTERRUPTED Interrupted "$2" "$3" "$4" "$5"; exit 1' TERM
     # Waits in the shell itself, so that the signal is taken at once.
     while :; do sleep 1 >/dev/null 2>&1 & wait $!; done ;;
 */fail-*)
-    rm -f "$readback"
     end FAILED Failed "$2" "$3" "$4" "$5"
     exit 1 ;;
 esac
 say '{"event":"progress","phase":"project","action":"write","done":300,"total":300}'
 say '{"event":"status","init":"OK","firmware":"Not Used","project":"OK"}'
-rm -f "$readback"
 end OK OK "$2" "$3" "$4" "$5"

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <future>
 
 namespace {
@@ -43,12 +44,40 @@ bool Ends_Everything(const Link_Fault& fault)
     return fault.What == Link_Fault::StopListening || fault.What == Link_Fault::Vanish;
 }
 
-Proof Prove(Link_Job job, bool pairs)
+// What a device may do within its description besides the faults of a line: answer twice, reset,
+// go quiet, lose answers in bursts.
+bool Device_Behaviour_Fault(const Link_Fault& fault)
 {
+    return fault.What == Link_Fault::Twice || fault.What == Link_Fault::Reset || fault.What == Link_Fault::Quiet
+           || fault.Count > 1;
+}
+
+// Which schedules a proof tries.
+enum class Schedules {
+    OneFault,          // every fault of the wide set, alone
+    TwoFaults,         // every pair of the narrower set
+    OneDeviceFault,    // every fault of the narrower set and of the device's own, alone
+    DeviceFaultPairs,  // each of the device's own with each fault of the line up to three frames away
+};
+
+bool Pair_Tried(Schedules schedules, const Link_Fault& a, const Link_Fault& b)
+{
+    if (Ends_Everything(a) || (a.Frame == b.Frame && a.What == b.What))
+        return false;
+    if (schedules == Schedules::TwoFaults)
+        return true;
+    return Device_Behaviour_Fault(a) != Device_Behaviour_Fault(b) && std::abs(a.Frame - b.Frame) <= 3;
+}
+
+Proof Prove(Link_Job job, Schedules schedules, const Device_Behaviour& device = {})
+{
+    const bool pairs = schedules == Schedules::TwoFaults || schedules == Schedules::DeviceFaultPairs;
+    const bool behaviours = schedules == Schedules::OneDeviceFault || schedules == Schedules::DeviceFaultPairs;
     Proof proof;
     for (Model_Case test : Fault_Space::Cases(job)) {
+        test.Device = device;
         const Model_Result clean = Run_Link_Model(test);
-        if (clean.Status != "OK" || !clean.Violation.empty()) {
+        if (!clean.Violation.empty() || (clean.Status != "OK" && Within_Specified_Waits(device))) {
             proof.Broken.push_back("the clean run: " + clean.Status + " " + clean.Violation);
             continue;
         }
@@ -56,7 +85,7 @@ Proof Prove(Link_Job job, bool pairs)
         const int frames = clean.Frames + 4;
         std::vector<Link_Fault> space;
         for (int frame = 0; frame < frames; ++frame)
-            for (const Link_Fault& fault : Fault_Space::At(frame, !pairs))
+            for (const Link_Fault& fault : Fault_Space::At(frame, schedules == Schedules::OneFault, behaviours))
                 if (Applies(job, fault))
                     space.push_back(fault);
         for (size_t i = 0; i < space.size(); ++i) {
@@ -66,7 +95,7 @@ Proof Prove(Link_Job job, bool pairs)
                 continue;
             }
             for (size_t j = i + 1; j < space.size(); ++j) {
-                if (Ends_Everything(space[i]) || (space[i].Frame == space[j].Frame && space[i].What == space[j].What))
+                if (!Pair_Tried(schedules, space[i], space[j]))
                     continue;
                 test.Faults = {space[i], space[j]};
                 Check(test, clean.ElapsedUs, proof);
@@ -76,12 +105,22 @@ Proof Prove(Link_Job job, bool pairs)
     return proof;
 }
 
-void Expect_Proven(Link_Job job, bool pairs, const char* name)
+const char* Schedules_Name(Schedules schedules)
 {
-    const Proof proof = Prove(job, pairs);
-    std::printf("%s, %s: %ld schedules, %ld ended OK, worst extra time per fault %lld ms\n", name,
-                pairs ? "two faults" : "one fault", proof.Runs, proof.Ok,
-                static_cast<long long>(proof.WorstExtraUs / 1000));
+    switch (schedules) {
+    case Schedules::OneFault: return "one fault";
+    case Schedules::TwoFaults: return "two faults";
+    case Schedules::OneDeviceFault: return "one fault of the line or the device";
+    case Schedules::DeviceFaultPairs: return "one of the device's and one of the line";
+    }
+    return "";
+}
+
+void Expect_Proven(Link_Job job, Schedules schedules, const Device_Behaviour& device, const std::string& name)
+{
+    const Proof proof = Prove(job, schedules, device);
+    std::printf("%s, %s: %ld schedules, %ld ended OK, worst extra time per fault %lld ms\n", name.c_str(),
+                Schedules_Name(schedules), proof.Runs, proof.Ok, static_cast<long long>(proof.WorstExtraUs / 1000));
     EXPECT_GT(proof.Runs, 100);
     for (const std::string& broken : proof.Broken)
         ADD_FAILURE() << name << ": " << broken;
@@ -120,23 +159,41 @@ TEST(LinkModel, CleanRunsEndOkNearTheWireTime)
 }
 
 // The jobs are proven side by side, one thread each.
-void Expect_Every_Job_Proven(bool pairs)
+void Expect_Every_Job_Proven(Schedules schedules, const Device_Behaviour& device = {})
 {
     std::vector<std::future<void>> runs;
     for (const Job_Name& job : Jobs)
-        runs.push_back(std::async(std::launch::async, [job, pairs] { Expect_Proven(job.Job, pairs, job.Name); }));
+        runs.push_back(std::async(std::launch::async, [job, schedules, device] {
+            Expect_Proven(job.Job, schedules, device, std::string(job.Name) + " (" + Describe(device) + ")");
+        }));
     for (auto& run : runs)
         run.get();
 }
 
 TEST(LinkModel, EveryScheduleOfOneFaultKeepsTheRules)
 {
-    Expect_Every_Job_Proven(false);
+    Expect_Every_Job_Proven(Schedules::OneFault);
 }
 
 TEST(LinkModel, EveryScheduleOfTwoFaultsKeepsTheRules)
 {
-    Expect_Every_Job_Proven(true);
+    Expect_Every_Job_Proven(Schedules::TwoFaults);
+}
+
+// Strict, slow at the edge of its waits or beyond them, slow on flash pages, deaf while busy: each
+// device with every fault of the line and of its own.
+TEST(LinkModel, EveryDeviceBehaviourWithOneFaultKeepsTheRules)
+{
+    // A device slower than its description may be given up, each of its runs only after the
+    // model's limit of simulated time: the random runs (linksim) try it.
+    for (const Device_Behaviour& device : Fault_Space::Behaviours())
+        if (Within_Specified_Waits(device))
+            Expect_Every_Job_Proven(Schedules::OneDeviceFault, device);
+}
+
+TEST(LinkModel, EveryAnswerTwiceResetQuietOrBurstNextToAFaultOfTheLineKeepsTheRules)
+{
+    Expect_Every_Job_Proven(Schedules::DeviceFaultPairs);
 }
 
 }  // namespace

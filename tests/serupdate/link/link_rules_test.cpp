@@ -1,6 +1,7 @@
 // Each rule of the link on its own, against the simulated device in simulated time: how a fault is
 // recovered, what it costs, and that the link is quick again afterwards.
 
+#include "fault_space.h"
 #include "link/boot_link.h"
 #include "link/link_port.h"
 #include "sim_link_port.h"
@@ -39,7 +40,7 @@ std::vector<uint8_t> Block_Content(int block)
 // A link already in step with a device whose program area holds Block_Content(n) in block n.
 // Frame numbers in the faults count from the first frame after the start.
 struct Rig {
-    explicit Rig(std::vector<Link_Fault> faults, int64_t deviceUs = 2000)
+    explicit Rig(std::vector<Link_Fault> faults, int64_t deviceUs = 2000, Device_Behaviour device = {})
     {
         for (int block = 0; block < 32; ++block) {
             const std::vector<uint8_t> content = Block_Content(block);
@@ -47,7 +48,7 @@ struct Rig {
         }
         for (Link_Fault& fault : faults)
             fault.Frame += StartFrames;
-        port = std::make_unique<SimLinkPort>(memory, faults, deviceUs);
+        port = std::make_unique<SimLinkPort>(memory, faults, deviceUs, device);
         link = std::make_unique<BootLink>(*port);
         EXPECT_TRUE(link->Resync());
         EXPECT_EQ(port->FramesSent(), StartFrames);
@@ -129,7 +130,8 @@ TEST(LinkRules, AfterARecoveredFaultExchangesKeepTheirSpeed)
 }
 
 // A lost reply costs its wait (0.3 s for a quick device), the 57-byte read that shows where the
-// device stands and the read again; a lost acknowledgement its wait twice over and the write again.
+// device stands and the read again; a lost acknowledgement its wait twice over and the write again
+// (the longest wait for the first write, before the device has shown how long its writes take).
 TEST(LinkRules, ALostAnswerCostsItsWaitAndTwoExchanges)
 {
     for (const Link_Fault& fault : {Fault(F::LoseAnswer, 0), Fault(F::Corrupt, 0, 50), Fault(F::LoseRequest, 0)}) {
@@ -141,11 +143,20 @@ TEST(LinkRules, ALostAnswerCostsItsWaitAndTwoExchanges)
         EXPECT_LT(rig.port->NowUs() - start, BootLink::ReplyFloorUs + 110 * Ms);
         EXPECT_LE(rig.Frames(), 4);
     }
-    Rig rig({Fault(F::LoseAnswer, 0)});
-    const int64_t start = rig.port->NowUs();
-    ASSERT_TRUE(rig.Write_Until_Done(0, Block_Content(5)));
+    // Before the device has acknowledged a write, its first is given the longest wait.
+    Rig first({Fault(F::LoseAnswer, 0)});
+    int64_t start = first.port->NowUs();
+    ASSERT_TRUE(first.Write_Until_Done(0, Block_Content(5)));
+    EXPECT_GE(first.port->NowUs() - start, BootLink::LongestWaitUs);
+    EXPECT_LT(first.port->NowUs() - start, BootLink::LongestWaitUs + 80 * Ms);
+    EXPECT_EQ(first.Frames(), 2);
+
+    Rig rig({Fault(F::LoseAnswer, 1)});
+    ASSERT_TRUE(rig.Write_Until_Done(0, Block_Content(4)));
+    start = rig.port->NowUs();
+    ASSERT_TRUE(rig.Write_Until_Done(1, Block_Content(5)));
     EXPECT_LT(rig.port->NowUs() - start, 2 * BootLink::AckFloorUs + 80 * Ms);
-    EXPECT_EQ(rig.Frames(), 2);
+    EXPECT_EQ(rig.Frames(), 3);
 }
 
 // A reply that comes after its wait is never taken for the next request, whatever the delay, even
@@ -206,6 +217,23 @@ TEST(LinkRules, ASlowWriteIsWaitedForOnceAndLearnt)
 
 // Whatever used the port before may still be answered: the first block read must come three times
 // alike (its request and that earlier one may each answer twice).
+// Bytes after an acknowledgement pass for the next write's answer, which is then one behind. A
+// device that loses what arrives while it sends would spoil every write sent again at once by its
+// own late answer: the link lets the line go quiet first.
+TEST(LinkRules, AWriteGoesAgainOnlyOnceTheLineIsQuiet)
+{
+    Device_Behaviour overrun;
+    overrun.Busy = Busy_Mode::Overrun;
+    Rig rig({Fault_Space::Make(F::Stray, 4, 0, 0, "#@!?")}, 2000, overrun);
+    const int64_t start = rig.port->NowUs();
+    for (int block = 0; block < 8; ++block) {
+        ASSERT_TRUE(rig.Write_Until_Done(block, Block_Content(block + 40))) << "block " << block;
+        EXPECT_TRUE(rig.Holds(block, Block_Content(block + 40))) << "block " << block;
+    }
+    EXPECT_LE(rig.Frames(), 8 + 2);
+    EXPECT_LT(rig.port->NowUs() - start, 8 * 40 * Ms + 1000 * Ms);
+}
+
 TEST(LinkRules, TheFirstReplyComesThreeTimesAlike)
 {
     Device_Memory memory;
@@ -229,18 +257,20 @@ TEST(LinkRules, TheWaitsLearnTheDevicesPaceAndComeBackDown)
     EXPECT_GE(link.ReplyAllowanceUs(), 880 * Ms);
     EXPECT_LE(link.ReplyAllowanceUs(), 950 * Ms);
 
-    Device_Memory quickMemory;
-    SimLinkPort quick(quickMemory, {Fault(F::Late, 4, 0, 200 * Ms)});
-    BootLink learning(quick);
-    ASSERT_TRUE(learning.Resync());
-    for (int block = 0; block < BootLink::PaceSamples + 1; ++block) {
-        learning.SendRequest(SelectorProgram, Area + static_cast<uint32_t>(block % 32) * 128, CommandRead, 128);
-        ASSERT_TRUE(learning.ReceiveBlock());
+    // One reply late on the line does not set the pace; a second one shows a device slow now and
+    // then, which is given its time until it has not been slow for as many answers as are kept.
+    Rig quick({Fault(F::Late, 0, 0, 200 * Ms), Fault(F::Late, 1, 0, 200 * Ms)});
+    for (int block = 0; block < BootLink::PaceSamples + 2; ++block) {
+        ASSERT_TRUE(quick.Read(block % 32));
+        ASSERT_EQ(quick.port->FramesSent(), Rig::StartFrames + block + 1);
         if (block == 0) {
-            EXPECT_GE(learning.ReplyAllowanceUs(), 400 * Ms);
+            EXPECT_EQ(quick.link->ReplyAllowanceUs(), BootLink::ReplyFloorUs) << "one late reply";
+        }
+        if (block == 1) {
+            EXPECT_GE(quick.link->ReplyAllowanceUs(), 400 * Ms) << "two slow replies";
         }
     }
-    EXPECT_EQ(learning.ReplyAllowanceUs(), BootLink::ReplyFloorUs);
+    EXPECT_EQ(quick.link->ReplyAllowanceUs(), BootLink::ReplyFloorUs);
 }
 
 // The port of a rig, with every frame the link sends kept.

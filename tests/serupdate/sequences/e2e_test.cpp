@@ -2,6 +2,7 @@
 // device: what reaches the device memory and what the status lines say.
 
 #include "sim_device.h"
+#include "updater_process.h"
 #include "updater_test_support.h"
 
 #include <QCryptographicHash>
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
@@ -42,92 +44,6 @@ bool Left_Exclusive(const std::string& port)
         ::close(handle);
     }
     return exclusive != 0;
-}
-
-// One run of serupdate with SERUPDATE_EXIT_WHEN_DONE=1: it ends when its sequence ends and
-// prints its status lines.
-class Updater {
-public:
-    using Settings = std::vector<std::pair<QString, QString>>;
-
-    // A setting with a null value is removed from the environment.
-    explicit Updater(const QStringList& parameters, bool unattended = true, const Settings& settings = {},
-                     bool captureErrors = false)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.remove("SERUPDATE_TRACE");
-        environment.remove("SERUPDATE_TRACE_LIMIT");
-        environment.remove("SERUPDATE_RESULT");
-        if (unattended)
-            environment.insert("SERUPDATE_EXIT_WHEN_DONE", "1");
-        else
-            environment.remove("SERUPDATE_EXIT_WHEN_DONE");
-        for (const auto& [name, value] : settings) {
-            if (value.isNull())
-                environment.remove(name);
-            else
-                environment.insert(name, value);
-        }
-        Process.setProcessEnvironment(environment);
-        Process.setProcessChannelMode(captureErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
-        Process.start(qEnvironmentVariable("BIN_DIR") + "/serupdate", parameters);
-    }
-
-    ~Updater()
-    {
-        if (Process.state() != QProcess::NotRunning) {
-            Process.kill();
-            Process.waitForFinished(10000);
-        }
-    }
-
-    // Waits (generously) for the program to end; false when it is still running.
-    bool Finish(int milliseconds = 120000) { return Process.waitForFinished(milliseconds); }
-
-    int ExitCode() const { return Process.exitStatus() == QProcess::NormalExit ? Process.exitCode() : -1; }
-
-    QStringList Lines()
-    {
-        Output += Process.readAllStandardOutput();
-        return QString::fromUtf8(Output).split('\n', Qt::SkipEmptyParts);
-    }
-
-    // Standard output as it came, and standard error (with captureErrors).
-    QString Text()
-    {
-        Lines();
-        return QString::fromUtf8(Output);
-    }
-    QString Errors() { return QString::fromUtf8(Process.readAllStandardError()); }
-
-    QProcess Process;
-
-private:
-    QByteArray Output;
-};
-
-// A workspace with a firmware folder and a configuration image, as the configurator passes them.
-struct Workspace {
-    QTemporaryDir Root;
-    QString Master() const { return Root.filePath("MASTER"); }
-    QString FirmwareFolder() const { return Master() + "/"; }
-    QString Firmware(const QString& name) const { return Master() + "/" + name; }
-    QString Project() const { return Root.filePath("PROJECTS/demo/bin/bank_A.bin"); }
-    QString ProjectFolder() const { return Root.filePath("PROJECTS/demo/bin"); }
-
-    QStringList Parameters(const std::string& port, const QString& operations, const QString& type = "0") const
-    {
-        QStringList parameters{QString::fromStdString(port)};
-        parameters += operations.split(' ');
-        parameters << FirmwareFolder() << Project() << type;
-        return parameters;
-    }
-};
-
-QStringList Lines(const char* init, const char* firmware, const char* project)
-{
-    return {QString("INIT : ") + init, QString("FIRMWARE : ") + firmware, QString("PROJECT : ") + project};
 }
 
 TEST(UpdaterProgram, WritesFirmwareAndProjectWithBothReadBacks)
@@ -430,6 +346,42 @@ TEST(UpdaterProgram, CorruptedWriteIsFoundAlsoWhenReadBackRepliesComeLate)
         EXPECT_EQ(runs[i]->Lines(), Lines("OK", "Error After Read", "Not Used"));
         EXPECT_TRUE(Read_Back_Files(workspaces[i]->Master()).isEmpty());
     }
+}
+
+// Another run with the same folders holds the read-back names this run may pick (every one of the
+// next 25 s): this run makes its own files beside them, and leaves the others' as they were.
+TEST(UpdaterProgram, ReadBackFilesOfAnotherRunAreNeverTouched)
+{
+    SimDevice device(Quick);
+    Workspace workspace;
+    const QByteArray firmware = Test_Bytes(2000, 61);
+    Write_Test_File(workspace.Firmware("fw_rpm.sim"), firmware);
+    Write_Test_File(workspace.Project(), Test_Bytes(300, 62));
+    const QByteArray others = "another run's read-back";
+    QSet<QString> taken;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int ms = 0; ms < 25000; ++ms) {
+        const QDateTime t = now.addMSecs(ms);
+        const QString numbers = QString::number(t.date().year()) + QString::number(t.date().month())
+                                + QString::number(t.date().day()) + QString::number(t.time().hour())
+                                + QString::number(t.time().minute()) + QString::number(t.time().second())
+                                + QString::number(t.time().msec());
+        taken << workspace.Master() + "/USB" + numbers + ".b79" << workspace.Project() + "ParGen_" + numbers + ".b79";
+    }
+    for (const QString& path : taken)
+        Write_Test_File(path, others);
+
+    Updater updater(workspace.Parameters(device.Port(), "FW FR PW PR"));
+    ASSERT_TRUE(updater.Finish());
+    EXPECT_EQ(updater.Lines(), Lines("OK", "OK", "OK"));
+    EXPECT_EQ(To_Bytes(device.Read("program", Program_Area, 2000)), firmware);
+    int kept = 0;
+    for (const QString& path : taken)
+        kept += Read_Test_File(path) == others;
+    EXPECT_EQ(kept, taken.size()) << "no file of the other run is emptied, filled or deleted";
+    EXPECT_EQ(Read_Back_Files(workspace.Master()).size() + Read_Back_Files(workspace.ProjectFolder()).size(),
+              taken.size())
+        << "and this run's own are gone";
 }
 
 struct SignalCase {

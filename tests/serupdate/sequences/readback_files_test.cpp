@@ -1,6 +1,7 @@
 #include "sequences/readback_files.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -37,6 +38,12 @@ QByteArray Changed_At(QByteArray bytes, int position)
 {
     bytes[position] = char(bytes[position] ^ 0x40);
     return bytes;
+}
+
+bool Write_File(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 struct CompareCase {
@@ -82,14 +89,32 @@ TEST(Comparison, MissingFilesAreAMismatch)
 {
     QTemporaryDir folder;
     const QString present = folder.filePath("present.bin");
-    {
-        QFile file(present);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Pattern(50));
-    }
+    ASSERT_TRUE(Write_File(present, Pattern(50)));
     EXPECT_FALSE(CompareFiles(folder.filePath("missing.bin"), present));
     EXPECT_FALSE(QFile::exists(present)) << "the read-back file goes whatever the result";
     EXPECT_FALSE(CompareFiles(folder.filePath("missing.bin"), folder.filePath("missing.b79")));
+}
+
+// Runs at once with the same folder may pick the same name: each run's file is its own, and a
+// name already taken (another run's file) is never opened, let alone emptied or deleted.
+TEST(ReadBackCreation, ATakenNameGetsASuffixAndTheOtherFileStaysAsItWas)
+{
+    QTemporaryDir folder;
+    const QString name = folder.filePath("USB202435147945.b79");
+    ASSERT_TRUE(Write_File(name, Pattern(128)));
+    const QString second = Create_ReadBack_File(name);
+    const QString third = Create_ReadBack_File(name);
+    EXPECT_EQ(second, folder.filePath("USB202435147945-2.b79"));
+    EXPECT_EQ(third, folder.filePath("USB202435147945-3.b79"));
+    EXPECT_EQ(QFileInfo(second).size(), 0);
+    QFile other(name);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), Pattern(128));
+
+    const QString free = folder.filePath("bank_A.binParGen_202435147945.b79");
+    EXPECT_EQ(Create_ReadBack_File(free), free);
+    EXPECT_TRUE(QFileInfo(free).isFile());
+    EXPECT_EQ(Create_ReadBack_File(folder.filePath("missing/USB1.b79")), QString()) << "a folder that is not there";
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+#include "batch/batch_run.h"
+
+#include <QProcessEnvironment>
+
+#include <csignal>
+#include <pthread.h>
+
+Batch_Run::Batch_Run(Batch_Plan plan, QString updaterProgram, Printer print, Printer printError)
+    : Plan(std::move(plan))
+    , Updater_Program(std::move(updaterProgram))
+    , Print_Line(std::move(print))
+    , Print_Error(std::move(printError))
+{
+}
+
+Batch_Run::~Batch_Run()
+{
+    // Never left behind: an updater still running when the batch ends is stopped and waited for.
+    Stop();
+    for (const auto& run : Runs)
+        if (run->Process->state() != QProcess::NotRunning)
+            run->Process->waitForFinished(30000);
+}
+
+void Batch_Run::Start()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("SERUPDATE_EXIT_WHEN_DONE"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("SERUPDATE_PROGRESS"), QStringLiteral("/dev/stdout"));
+    for (const QString& port : Plan.Ports) {
+        auto run = std::make_unique<Port_Run>(Port_Run{port, std::make_unique<QProcess>(), Port_Follower(port), {}});
+        Port_Run& r = *run;
+        Runs.push_back(std::move(run));
+        QProcessEnvironment own = environment;
+        own.insert(QStringLiteral("SERUPDATE_RESULT"), Plan.Record_Path(port));
+        r.Process->setProcessEnvironment(own);
+        // The batch holds the termination signals for its own handling; each updater handles its own.
+        r.Process->setChildProcessModifier([] {
+            sigset_t none;
+            sigemptyset(&none);
+            ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+        });
+        connect(r.Process.get(), &QProcess::readyReadStandardOutput, this, [this, &r] { Read_Output(r); });
+        connect(r.Process.get(), &QProcess::readyReadStandardError, this, [this, &r] { Read_Errors(r); });
+        connect(r.Process.get(), &QProcess::finished, this, [this, &r](int code, QProcess::ExitStatus status) {
+            Updater_Ended(r, status == QProcess::CrashExit ? QStringLiteral("serupdate ended abnormally")
+                                                            : QStringLiteral("serupdate ended with status %1 without a result").arg(code));
+        });
+        connect(r.Process.get(), &QProcess::errorOccurred, this, [this, &r](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                Updater_Ended(r, QStringLiteral("serupdate cannot be started: ") + r.Process->errorString());
+        });
+    }
+    for (const auto& run : Runs)
+        run->Process->start(Updater_Program, Plan.Parameters(run->Port));
+}
+
+void Batch_Run::Stop()
+{
+    for (const auto& run : Runs)
+        if (run->Process->state() == QProcess::Running)
+            run->Process->terminate();
+}
+
+void Batch_Run::Read_Output(Port_Run& run)
+{
+    run.Pending += run.Process->readAllStandardOutput();
+    for (qsizetype end = run.Pending.indexOf('\n'); end >= 0; end = run.Pending.indexOf('\n')) {
+        Print(run.Follower.Take(run.Pending.left(end)));
+        run.Pending.remove(0, end + 1);
+    }
+}
+
+void Batch_Run::Read_Errors(Port_Run& run)
+{
+    const QList<QByteArray> lines = run.Process->readAllStandardError().split('\n');
+    for (const QByteArray& line : lines)
+        if (!line.isEmpty())
+            Print_Error(run.Port + QStringLiteral(": ") + QString::fromLocal8Bit(line));
+}
+
+void Batch_Run::Updater_Ended(Port_Run& run, const QString& why)
+{
+    if (run.Done)
+        return;
+    run.Done = true;
+    Read_Output(run);
+    Read_Errors(run);
+    Print(run.Follower.Updater_Ended(why));
+    for (const auto& other : Runs)
+        if (!other->Done)
+            return;
+    if (Summarised)
+        return;
+    Summarised = true;
+    bool allOk = true;
+    for (const auto& other : Runs) {
+        Print_Line(other->Follower.Summary(Plan.Record_Path(other->Port)));
+        allOk = allOk && other->Follower.Ok();
+    }
+    emit Finished(allOk ? 0 : 1);
+}
+
+void Batch_Run::Print(const QStringList& lines) const
+{
+    for (const QString& line : lines)
+        Print_Line(line);
+}

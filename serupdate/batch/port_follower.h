@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// What one port's serupdate has told through its progress lines, and the lines serupdate-batch
+// prints of it, each led by the port. Lines that are no JSON object (the status lines serupdate
+// prints itself) and events it does not know are passed over.
+class Port_Follower {
+public:
+    explicit Port_Follower(QString port);
+
+    // Takes one line of the updater's output (without its line end); returns the lines to print.
+    QStringList Take(const QByteArray& line);
+    // The updater has ended; returns the lines to print. One that ended without its end line
+    // (it crashed, or never started) has failed.
+    QStringList Updater_Ended(const QString& why);
+
+    bool Ended() const { return !Verdict.isEmpty(); }
+    bool Ok() const;
+    // The port's line at the end: verdict, the three status lines, the device and the record.
+    QString Summary(const QString& recordPath) const;
+
+private:
+    QString Line(const QString& text) const;
+
+    const QString Port;
+    QString Verdict;
+    QString Status;  // "INIT : OK | FIRMWARE : ... | PROJECT : ..."
+    QString Device_Id;
+    QString Transfer;  // "firmware write"
+    int Tenths_Shown = -1;
+};

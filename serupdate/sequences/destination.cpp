@@ -1,0 +1,119 @@
+#include "sequences/destination.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <pthread.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::string Folder_Of(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string Name_Of(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Joined(const std::string& folder, const std::string& name)
+{
+    return folder.ends_with('/') ? folder + name : folder + '/' + name;
+}
+
+namespace {
+
+constexpr int MaximumLinks = 40;  // as many as the kernel follows
+
+// The digits at the start of `text`, moved past; none when it does not start with a digit.
+std::optional<long> Number(std::string_view& text)
+{
+    size_t length = 0;
+    long value = 0;
+    while (length < text.size() && length < 10 && text[length] >= '0' && text[length] <= '9')
+        value = value * 10 + (text[length++] - '0');
+    if (length == 0)
+        return std::nullopt;
+    text.remove_prefix(length);
+    return value;
+}
+
+bool Skip(std::string_view& text, std::string_view part)
+{
+    if (!text.starts_with(part))
+        return false;
+    text.remove_prefix(part.size());
+    return true;
+}
+
+// /proc/<this process>/fd/N and /proc/<this process>/task/<thread>/fd/N, as the kernel names them
+// once /proc/self, /proc/thread-self and /dev/fd are resolved.
+std::optional<int> Own_Descriptor(std::string_view path)
+{
+    if (!Skip(path, "/proc/"))
+        return std::nullopt;
+    const std::optional<long> process = Number(path);
+    if (!process || *process != ::getpid())
+        return std::nullopt;
+    if (Skip(path, "/task/") && !Number(path))
+        return std::nullopt;
+    if (!Skip(path, "/fd/"))
+        return std::nullopt;
+    const std::optional<long> descriptor = Number(path);
+    if (!descriptor || !path.empty())
+        return std::nullopt;
+    return static_cast<int>(*descriptor);
+}
+
+}  // namespace
+
+// The folders on the way are resolved first, so that a descriptor is seen for
+// what it is before its link (which leads to whatever the descriptor holds) is followed.
+Destination Resolve_Destination(std::string path)
+{
+    for (int link = 0; link <= MaximumLinks; ++link) {
+        char* folder = ::realpath(Folder_Of(path).c_str(), nullptr);
+        if (!folder)
+            return {Destination_Kind::Regular, path};  // the missing folder is said when the file is made
+        const std::string full = Joined(folder, Name_Of(path));
+        std::free(folder);
+        if (const std::optional<int> descriptor = Own_Descriptor(full))
+            return {Destination_Kind::Own_Descriptor, full, *descriptor};
+        struct stat entry {};
+        if (::lstat(full.c_str(), &entry) != 0)
+            return {Destination_Kind::Regular, full};
+        if (!S_ISLNK(entry.st_mode))
+            return {S_ISREG(entry.st_mode) ? Destination_Kind::Regular : Destination_Kind::Device, full};
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(full.c_str(), target, sizeof target - 1);
+        if (length < 0)
+            return {Destination_Kind::Unresolved, full, errno};
+        const std::string leadsTo(target, static_cast<size_t>(length));
+        path = leadsTo.starts_with('/') ? leadsTo : Joined(Folder_Of(full), leadsTo);
+    }
+    return {Destination_Kind::Unresolved, path, ELOOP};  // a loop of links, never replaced by a file
+}
+
+Pipe_Signal_Held::Pipe_Signal_Held()
+{
+    sigemptyset(&Pipe_Signal);
+    sigaddset(&Pipe_Signal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &Pipe_Signal, &Earlier);
+}
+
+Pipe_Signal_Held::~Pipe_Signal_Held()
+{
+    if (!::sigismember(&Earlier, SIGPIPE)) {
+        const timespec now{0, 0};
+        while (::sigtimedwait(&Pipe_Signal, nullptr, &now) == SIGPIPE) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &Earlier, nullptr);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <csignal>
+#include <string>
+
+// Where a file that the user names for the program's output (a result record, progress lines)
+// really leads, so that each kind of target is written the way it needs.
+enum class Destination_Kind {
+    Regular,         // a regular file, or a path not there yet
+    Device,          // a device, a named pipe, a terminal: written into, never replaced
+    Own_Descriptor,  // one of this program's descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N)
+    Unresolved       // a link that cannot be read, or a loop of links
+};
+
+struct Destination {
+    Destination_Kind Kind;
+    std::string Path;     // with the links on the way followed (for a symbolic link, where it leads)
+    int Descriptor = -1;  // Own_Descriptor: the descriptor; Unresolved: the error number
+};
+
+Destination Resolve_Destination(std::string path);
+
+// Holds SIGPIPE back from this thread while it lives: a reader that has gone ends a write with
+// EPIPE, never the program. A signal raised meanwhile is taken away before it is let through.
+class Pipe_Signal_Held {
+public:
+    Pipe_Signal_Held();
+    ~Pipe_Signal_Held();
+    Pipe_Signal_Held(const Pipe_Signal_Held&) = delete;
+    Pipe_Signal_Held& operator=(const Pipe_Signal_Held&) = delete;
+
+private:
+    sigset_t Pipe_Signal;
+    sigset_t Earlier;
+};
+
+// Paths joined and split as the user's path is: "." for a bare name, one "/" between.
+std::string Folder_Of(const std::string& path);
+std::string Name_Of(const std::string& path);
+std::string Joined(const std::string& folder, const std::string& name);

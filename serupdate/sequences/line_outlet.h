@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+// Whole lines for a reader that follows the run as it goes (a program that reads a pipe, a file, a
+// terminal), written where a path leads as the result record is: a regular file is appended to,
+// this program's own descriptors are written into, a pipe is opened without waiting (one that
+// nobody reads is refused at once).
+//
+// A line is never half written by choice, and the update never waits for the reader: what the
+// reader does not take yet is kept, up to Backlog_Bytes, and given again with the next line; a
+// line that finds the backlog full is dropped whole. Finish gives the reader Reader_Grace_Ms.
+class Line_Outlet {
+public:
+    static constexpr qsizetype Backlog_Bytes = 64 * 1024;
+
+    // Null with the reason in `error` when the destination cannot be opened.
+    static std::unique_ptr<Line_Outlet> Open(const QString& path, QString* error);
+    ~Line_Outlet();
+    Line_Outlet(const Line_Outlet&) = delete;
+    Line_Outlet& operator=(const Line_Outlet&) = delete;
+
+    // Queues one line (its line end included) and writes as much as the reader takes now.
+    void Write(const QByteArray& line);
+    // Waits until everything queued is written, the reader has gone, or the grace has passed.
+    void Finish();
+
+private:
+    Line_Outlet(int handle, bool own);
+    // Writes what the reader takes without waiting; false once writing has failed for good.
+    bool Write_Ready(int waitMs);
+
+    const int Handle;
+    const bool Own;  // a descriptor of this program's: never closed here
+    QByteArray Backlog;
+    bool Broken = false;
+};

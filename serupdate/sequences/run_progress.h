@@ -1,0 +1,35 @@
+#pragma once
+
+#include "sequences/line_outlet.h"
+#include "sequences/progress_channel.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <memory>
+
+class TFUpdate;
+
+// Writes the progress lines of this run where SERUPDATE_PROGRESS leads, from the window's status
+// lines, its device's identifier and the running transfer's addresses. Without the setting, and in
+// the service mode, it does nothing. A destination that cannot be opened is said on the standard
+// error output; the run goes on without progress lines.
+class Run_Progress {
+public:
+    Run_Progress(const QString& path, const TFUpdate& window);
+    ~Run_Progress();
+
+    void Status_Changed();
+    void Transfer_Looked_At();
+    void Sequence_Ended();
+    void Program_Ends();
+
+private:
+    void Look_For_Device();
+    void End(const QString& verdict);
+
+    const TFUpdate& Window;
+    std::unique_ptr<Line_Outlet> Outlet;
+    std::unique_ptr<Progress_Channel> Channel;
+    QElapsedTimer Clock;
+};

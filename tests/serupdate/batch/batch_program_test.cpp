@@ -1,0 +1,230 @@
+// The real serupdate-batch with real serupdates against simulated devices: ports updated at once,
+// a port that vanishes, command lines it refuses, and a signal that stops them all.
+
+#include "sim_device.h"
+#include "updater_test_support.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <chrono>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Batch {
+public:
+    explicit Batch(const QStringList& arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"SERUPDATE_TRACE", "SERUPDATE_RESULT", "SERUPDATE_PROGRESS", "SERUPDATE_EXIT_WHEN_DONE"})
+            environment.remove(name);
+        Process.setProcessEnvironment(environment);
+        Process.start(qEnvironmentVariable("BIN_DIR") + "/serupdate-batch", arguments);
+    }
+    ~Batch()
+    {
+        if (Process.state() != QProcess::NotRunning) {
+            Process.kill();
+            Process.waitForFinished(10000);
+        }
+    }
+    bool Finish() { return Process.waitForFinished(180000); }
+    int ExitCode() const { return Process.exitStatus() == QProcess::NormalExit ? Process.exitCode() : -1; }
+    QStringList Lines()
+    {
+        Output += Process.readAllStandardOutput();
+        return QString::fromUtf8(Output).split('\n', Qt::SkipEmptyParts);
+    }
+    QString Errors() { return QString::fromUtf8(Process.readAllStandardError()); }
+    // Waits until a line matches; false when the program ended or the bound passed first.
+    bool Wait_For(const QRegularExpression& pattern)
+    {
+        if (!Process.waitForStarted(30000))
+            return false;
+        const auto deadline = Clock::now() + std::chrono::seconds(120);
+        while (Clock::now() < deadline) {
+            for (const QString& line : Lines())
+                if (pattern.match(line).hasMatch())
+                    return true;
+            if (Process.state() != QProcess::Running)
+                return false;
+            Process.waitForReadyRead(20);
+        }
+        return false;
+    }
+
+    QProcess Process;
+
+private:
+    QByteArray Output;
+};
+
+struct Bench {
+    QTemporaryDir Root;
+    QString Master() const { return Root.filePath("MASTER/"); }
+    QString Records() const { return Root.filePath("records"); }
+    QString Image(const QString& name) const { return Root.filePath(name); }
+    Bench() { QDir().mkpath(Records()); }
+
+    QJsonObject Record(const std::string& port) const
+    {
+        QString name = QString::fromStdString(port).mid(5).replace('/', '_');
+        return QJsonDocument::fromJson(Read_Test_File(Records() + "/" + name + ".json")).object();
+    }
+};
+
+QStringList Ports_Of(const std::vector<std::unique_ptr<SimDevice>>& devices)
+{
+    QStringList ports;
+    for (const auto& device : devices)
+        ports << QString::fromStdString(device->Port());
+    return ports;
+}
+
+// The summary line of a port: "PORT: VERDICT, ..."; empty when there is none.
+QString Summary_Verdict(const QStringList& lines, const QString& port)
+{
+    const QRegularExpression summary("^" + QRegularExpression::escape(port) + ": ([A-Z]+), .*, record ");
+    QString verdict;
+    for (const QString& line : lines)
+        if (const QRegularExpressionMatch match = summary.match(line); match.hasMatch())
+            verdict = match.captured(1);
+    return verdict;
+}
+
+TEST(BatchProgram, ThreeDevicesAtOnceAreAllWrittenEachWithItsOwnImage)
+{
+    std::vector<std::unique_ptr<SimDevice>> devices;
+    for (int i = 0; i < 3; ++i)
+        devices.push_back(std::make_unique<SimDevice>(std::vector<std::string>{"--no-pace", "--delay", "0"}));
+    Bench bench;
+    const QByteArray firmware = Test_Bytes(3000, 81);
+    Write_Test_File(bench.Master() + "fw_rpm.sim", firmware);
+    const QByteArray shared = Test_Bytes(300, 82), own = Test_Bytes(300, 83);
+    Write_Test_File(bench.Image("bank_A.bin"), shared);
+    Write_Test_File(bench.Image("own.bin"), own);
+    const QStringList ports = Ports_Of(devices);
+
+    Batch batch(QStringList{"--records", bench.Records(), "--image", ports[1] + "=" + bench.Image("own.bin")} + ports
+                + QStringList{"--", "FW", "FR", "PW", "PR", bench.Master(), bench.Image("bank_A.bin"), "0"});
+    ASSERT_TRUE(batch.Finish());
+    EXPECT_EQ(batch.ExitCode(), 0) << batch.Errors().toStdString();
+    const QStringList lines = batch.Lines();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Summary_Verdict(lines, ports[i]), "OK");
+        EXPECT_TRUE(lines.contains(ports[i] + ": ended OK"));
+        EXPECT_TRUE(lines.contains(ports[i] + ": firmware read 100 %"));
+        const QJsonObject record = bench.Record(devices[i]->Port());
+        EXPECT_EQ(record["verdict"].toString(), "OK");
+        EXPECT_EQ(record["port"].toString(), ports[i]);
+        EXPECT_EQ(To_Bytes(devices[i]->Read("program", Program_Area, 3000)), firmware);
+        EXPECT_EQ(To_Bytes(devices[i]->Read("program", Project_Area, 300)), i == 1 ? own : shared);
+    }
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.startsWith(ports[0] + ": ") || line.startsWith(ports[1] + ": ") || line.startsWith(ports[2] + ": "))
+            << line.toStdString();
+    EXPECT_TRUE(Read_Back_Files(bench.Root.filePath("MASTER")).isEmpty());
+}
+
+// Pulled in the middle of its firmware write, one port fails; the others go on to their end.
+TEST(BatchProgram, APortThatVanishesFailsOnlyItself)
+{
+    std::vector<std::unique_ptr<SimDevice>> devices;
+    for (int i = 0; i < 3; ++i)
+        devices.push_back(std::make_unique<SimDevice>());  // the wire's pace
+    Bench bench;
+    const QByteArray firmware = Test_Bytes(8192, 84);
+    Write_Test_File(bench.Master() + "fw_rpm.sim", firmware);
+    Write_Test_File(bench.Image("bank_A.bin"), Test_Bytes(300, 85));
+    const QStringList ports = Ports_Of(devices);
+    Batch batch(QStringList{"--records", bench.Records()} + ports
+                + QStringList{"--", "FW", "FR", "PW", "PR", bench.Master(), bench.Image("bank_A.bin"), "0"});
+    ASSERT_TRUE(batch.Wait_For(QRegularExpression("^" + QRegularExpression::escape(ports[1]) + ": firmware write [1-9]")));
+    devices[1]->Ok("vanish");
+    ASSERT_TRUE(batch.Finish());
+    EXPECT_EQ(batch.ExitCode(), 1);
+    const QStringList lines = batch.Lines();
+    EXPECT_EQ(Summary_Verdict(lines, ports[1]), "FAILED");
+    EXPECT_EQ(bench.Record(devices[1]->Port())["verdict"].toString(), "FAILED");
+    for (int i : {0, 2}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Summary_Verdict(lines, ports[i]), "OK");
+        EXPECT_EQ(bench.Record(devices[i]->Port())["verdict"].toString(), "OK");
+        EXPECT_EQ(To_Bytes(devices[i]->Read("program", Program_Area, 8192)), firmware);
+    }
+}
+
+// Refused before anything starts: exit status 2 with the reason and the usage, no device asked, no
+// record written.
+TEST(BatchProgram, ACommandLineThatCannotRunStartsNothing)
+{
+    SimDevice device({"--no-pace", "--delay", "0"});
+    Bench bench;
+    Write_Test_File(bench.Master() + "fw_rpm.sim", Test_Bytes(500, 86));
+    const QString port = QString::fromStdString(device.Port());
+    const QStringList cases[] = {
+        {"--records", bench.Records(), port, "--", "FW", "FR", "PX", "PR", bench.Master(), bench.Image("a.bin"), "0"},
+        {"--records", bench.Records(), port, "--", "NO", "NO", "NO", "PR", bench.Master(), bench.Image("a.bin"), "0"},
+        {"--records", bench.Root.filePath("missing"), port, "--", "FW", "NO", "NO", "NO", bench.Master(), bench.Image("a.bin"), "0"},
+        {"--records", bench.Records(), port, "FW", "FR", "NO", "NO", bench.Master(), bench.Image("a.bin"), "0"},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        Batch batch(arguments);
+        ASSERT_TRUE(batch.Finish());
+        EXPECT_EQ(batch.ExitCode(), 2);
+        const QString errors = batch.Errors();
+        EXPECT_TRUE(errors.startsWith("serupdate-batch: ")) << errors.toStdString();
+        EXPECT_TRUE(errors.contains("usage: serupdate-batch"));
+        EXPECT_TRUE(batch.Lines().isEmpty());
+    }
+    EXPECT_EQ(device.Counted().Requests, 0);
+    EXPECT_TRUE(QDir(bench.Records()).isEmpty());
+}
+
+// SIGTERM or SIGINT to the batch stops every port's run: each records INTERRUPTED.
+TEST(BatchProgram, ASignalStopsEveryPort)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        std::vector<std::unique_ptr<SimDevice>> devices;
+        for (int i = 0; i < 2; ++i)
+            devices.push_back(std::make_unique<SimDevice>());
+        Bench bench;
+        Write_Test_File(bench.Master() + "fw_rpm.sim", Test_Bytes(16384, 87));
+        const QStringList ports = Ports_Of(devices);
+        Batch batch(QStringList{"--records", bench.Records()} + ports
+                    + QStringList{"--", "FW", "FR", "NO", "NO", bench.Master(), bench.Image("a.bin"), "0"});
+        for (const QString& port : ports)
+            ASSERT_TRUE(batch.Wait_For(QRegularExpression("^" + QRegularExpression::escape(port) + ": firmware write [1-9]")));
+        ::kill(static_cast<pid_t>(batch.Process.processId()), signal);
+        ASSERT_TRUE(batch.Finish());
+        EXPECT_EQ(batch.ExitCode(), 1);
+        const QStringList lines = batch.Lines();
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(Summary_Verdict(lines, ports[i]), "INTERRUPTED");
+            EXPECT_EQ(bench.Record(devices[i]->Port())["verdict"].toString(), "INTERRUPTED");
+        }
+        // No updater outlives the batch: each was ended and reaped.
+        const QRegularExpression started(": started, serupdate ([0-9]+),");
+        int updaters = 0;
+        for (const QString& line : lines) {
+            if (const QRegularExpressionMatch match = started.match(line); match.hasMatch()) {
+                ++updaters;
+                EXPECT_NE(::kill(static_cast<pid_t>(match.captured(1).toLongLong()), 0), 0);
+            }
+        }
+        EXPECT_EQ(updaters, 2);
+    }
+}
+
+}  // namespace

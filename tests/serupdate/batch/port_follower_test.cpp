@@ -1,0 +1,61 @@
+// What serupdate-batch prints of one port's progress lines.
+
+#include "batch/port_follower.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PortFollower, PrintsEachChangeLedByThePortAndProgressByTenths)
+{
+    Port_Follower follower("/dev/ttyUSB3");
+    QStringList printed;
+    const QByteArray lines[] = {
+        "INIT : Waiting...",  // a status line of serupdate's own: passed over
+        R"({"event":"start","port":"/dev/ttyUSB3","operations":"FW NO NO NO","pid":77})",
+        R"({"event":"status","init":"OK","firmware":"Write in Progress...","project":"Not Used"})",
+        R"({"event":"device","device_id":37})",
+        R"({"event":"progress","phase":"firmware","action":"write","done":0,"total":1000})",
+        R"({"event":"progress","phase":"firmware","action":"write","done":50,"total":1000})",
+        R"({"event":"progress","phase":"firmware","action":"write","done":120,"total":1000})",
+        R"({"event":"progress","phase":"firmware","action":"write","done":199,"total":1000})",
+        R"({"event":"progress","phase":"firmware","action":"write","done":1000,"total":1000})",
+        R"({"event":"progress","phase":"firmware","action":"read","done":0,"total":1000})",
+        R"({"event":"later","what":"an event it does not know"})",
+        R"(["not", "an object"])",
+        R"({"event":"end","verdict":"OK","init":"OK","firmware":"OK","project":"Not Used"})",
+        R"({"event":"status","init":"OK","firmware":"Error","project":"Not Used"})",
+    };
+    for (const QByteArray& line : lines)
+        printed += follower.Take(line);
+    EXPECT_EQ(printed, QStringList({
+                           "/dev/ttyUSB3: started, serupdate 77, FW NO NO NO",
+                           "/dev/ttyUSB3: INIT : OK | FIRMWARE : Write in Progress... | PROJECT : Not Used",
+                           "/dev/ttyUSB3: device 37",
+                           "/dev/ttyUSB3: firmware write 0 %",
+                           "/dev/ttyUSB3: firmware write 12 %",
+                           "/dev/ttyUSB3: firmware write 100 %",
+                           "/dev/ttyUSB3: firmware read 0 %",
+                           "/dev/ttyUSB3: ended OK",
+                       }));
+    EXPECT_TRUE(follower.Ok());
+    EXPECT_EQ(follower.Updater_Ended("serupdate ended with status 0"), QStringList()) << "its end was told";
+    EXPECT_EQ(follower.Summary("r/ttyUSB3.json"),
+              "/dev/ttyUSB3: OK, INIT : OK | FIRMWARE : OK | PROJECT : Not Used, device 37, record r/ttyUSB3.json");
+}
+
+TEST(PortFollower, AnUpdaterThatEndsWithoutItsEndLineHasFailed)
+{
+    Port_Follower follower("/dev/pts/4");
+    follower.Take(R"({"event":"status","init":"OK","firmware":"Write in Progress...","project":"Waiting..."})");
+    EXPECT_EQ(follower.Updater_Ended("serupdate ended abnormally"),
+              QStringList({"/dev/pts/4: ended FAILED: serupdate ended abnormally"}));
+    EXPECT_FALSE(follower.Ok());
+    EXPECT_TRUE(follower.Summary("x.json").startsWith("/dev/pts/4: FAILED, INIT : OK"));
+    EXPECT_EQ(follower.Take(R"({"event":"end","verdict":"OK","init":"OK","firmware":"OK","project":"OK"})"),
+              QStringList())
+        << "nothing is taken after the end";
+    EXPECT_FALSE(follower.Ok());
+}
+
+}  // namespace
