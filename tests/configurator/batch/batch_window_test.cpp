@@ -133,6 +133,12 @@ TEST_F(Batch_Window, ThreeAdaptersUpdatedAtOnceEachRecordedWithItsAdapter)
     Batch().Btn_Start->click();
     EXPECT_EQ(Batch().Engine->Running_Count(), 3) << "all at once";
     ASSERT_TRUE(QTest::qWaitFor([&] { return Ended({"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyUSB2"}); }, Bound_Ms));
+    // Each row shows the last transfer that serupdate's progress lines told: the read-back, whole.
+    for (const Usb_Adapter& adapter : Adapters) {
+        const QString path = QString::fromStdString("/dev/" + adapter.Tty);
+        EXPECT_EQ(Cell(path, TFBatch::Col_Phase), "Configuration, Read");
+        EXPECT_EQ(Batch().T_Ports->item(Row(path), TFBatch::Col_Progress)->data(Qt::UserRole), QVariant(100));
+    }
 
     for (int i = 0; i < 3; ++i) {
         const QString path = QString::fromStdString("/dev/" + Adapters[i].Tty);
