@@ -71,8 +71,9 @@ public:
         bar.progress = percent.toInt();
         bar.text = QString::number(bar.progress) + QStringLiteral(" %");
         bar.textVisible = true;
-        bar.state = option.state;
-        QApplication::style()->drawControl(QStyle::CE_ProgressBar, &bar, painter);
+        bar.state = option.state | QStyle::State_Horizontal;
+        QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ProgressBar, &bar, painter, option.widget);
     }
 };
 }  // namespace

@@ -100,6 +100,7 @@ bool Save_Batch(ConfiguratorWindows& windows, Usb_Bed& bed, const QString& outpu
     }
     TFBatch& batch = windows.FBatch;
     batch.Hardware_Type = 0;
+    batch.resize(1060, 420);
     batch.show();
     batch.CB_Firmware->setChecked(false);
     batch.CB_Read_Firm->setChecked(false);
