@@ -33,6 +33,11 @@ ConfiguratorWindows::ConfiguratorWindows(const QString& exeDir)
         FBatch.activateWindow();
     };
     other.Set_Lang_Batch = [this] { FBatch.Set_Lang(); };
+    other.Close_Batch = [this] {
+        if (FBatch.isVisible())
+            FBatch.reject();
+        return !FBatch.isVisible();
+    };
     other.Check_Version = [this] { return FSoftOptions.Check_Version(); };
     FVeldrinoFirmWare.Attach_Other_Windows(std::move(other));
 }

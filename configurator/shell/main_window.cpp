@@ -405,6 +405,12 @@ void TFVeldrinoFirmWare::showEvent(QShowEvent* event)
 
 void TFVeldrinoFirmWare::closeEvent(QCloseEvent* event)
 {
+    // Runs of the batch are asked about first; a program told to end stops them without a word,
+    // each recorded as interrupted.
+    if (!Termination_Requested() && Other_Windows.Close_Batch && !Other_Windows.Close_Batch()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }

@@ -225,6 +225,21 @@ TEST_F(Batch_Window, ClosingWhileRunsGoOnAsksThenStopsThemAsInterrupted)
     EXPECT_EQ(Rows_Of("/dev/ttyUSB1"), QStringList{"SER00002 INTERRUPTED"});
 }
 
+// Closing the main window while the batch runs asks the batch's question, and the runs end recorded.
+TEST_F(Batch_Window, ClosingTheMainWindowWhileRunsGoOnAsksToo)
+{
+    Plug(Adapters[0], {"--delay", "300"});
+    Open_Batch();
+    Tick("/dev/ttyUSB0");
+    Batch().Btn_Start->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return devices["ttyUSB0"]->Counted().Requests > 0; }, Bound_Ms));
+    session->Main().close();
+    EXPECT_FALSE(session->Main().isVisible());
+    EXPECT_FALSE(Batch().isVisible());
+    EXPECT_EQ(session->shown, QStringList{"Updates are still running. Stop them? Each one stopped is recorded as interrupted."});
+    EXPECT_EQ(Rows_Of("/dev/ttyUSB0"), QStringList{"SER00001 INTERRUPTED"});
+}
+
 TEST_F(Batch_Window, StartWithNoPortTickedSaysSo)
 {
     Plug(Adapters[0]);
