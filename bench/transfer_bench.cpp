@@ -11,9 +11,7 @@
 // answers lost at random; printed are what one lost answer costs and each run's ratio to the clean
 // one.
 
-#include "engine/dozi_ser.h"
-#include "link/link_trace.h"
-#include "sim_device.h"
+#include "engine_run.h"
 
 #include <algorithm>
 #include <chrono>
@@ -33,41 +31,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Seconds = std::chrono::duration<double>;
+using namespace Engine_Bench;
 
 constexpr int Blocks = 1024;
-constexpr double ByteTime = 10.0 / 115200.0;
 constexpr double DeviceDelay = 0.002;
-constexpr double AckQuiet = 0.010;
-constexpr int AckLength = 8;  // "02:O.K.\r" from the simulated device
-
-double Cpu_Seconds()
-{
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-struct Figures {
-    double Wall;
-    double Cpu;
-};
-
-// Runs one request and waits for its end the way the updater's progress timer does (every 100 ms).
-template <class StartRequest>
-Figures Run_Phase(Dozi_SER& worker, StartRequest start)
-{
-    double cpuBefore = Cpu_Seconds();
-    auto wallBefore = Clock::now();
-    if (start() != 1) {
-        std::fprintf(stderr, "the request did not start\n");
-        std::exit(1);
-    }
-    while (worker.State.load(std::memory_order_acquire) != 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return {Seconds(Clock::now() - wallBefore).count(), Cpu_Seconds() - cpuBefore};
-}
 
 void Print(const char* name, const Figures& f, double bound)
 {
@@ -80,46 +47,12 @@ std::string Own_Folder()
     return std::filesystem::canonical("/proc/self/exe").parent_path().string();
 }
 
-constexpr double WriteBound = Blocks * ((273 + AckLength) * ByteTime + DeviceDelay + AckQuiet);
-constexpr double ReadBound = Blocks * ((15 + 258) * ByteTime + DeviceDelay);
-
-struct Run_Result {
-    Figures Write;
-    Figures Read;
-    bool Clean;
-    bool Matches;  // the read-back equals the image
-    double Total() const { return Write.Wall + Read.Wall; }
-};
-
-// The engine alone writes the image and reads it back; with a trace, every event goes to it.
-Run_Result Engine_Run(SimDevice& device, const std::string& firmware, const std::vector<uint8_t>& image,
-                      LinkTrace* trace, bool noisy = false)
-{
-    const std::string readBack = device.TempFolder() + "/USB.b79";
-    Dozi_SER worker(device.Port(), trace);
-    worker.Start();
-    while (worker.PortOpened == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-
-    worker.FileName = firmware;
-    int64_t size = 0;
-    Run_Result result;
-    result.Write = Run_Phase(worker, [&] { return worker.StartWrite(0, size); });
-    const int blocks = static_cast<int>(image.size() / 128);
-    const bool writeClean = !worker.ErrorFlag && worker.BlockCount == blocks;
-    worker.FileName = readBack;
-    result.Read = Run_Phase(worker, [&] { return worker.StartRead(0, size); });
-    const bool readClean = !worker.ErrorFlag && worker.BlockCount == blocks;
-
-    std::ifstream in(readBack, std::ios::binary);
-    const bool same = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) == image;
-    result.Clean = writeClean && readClean && same;
-    result.Matches = same;
-    if (!result.Clean && !noisy)
-        std::printf("not clean: write %s, read %s, read-back %s\n", writeClean ? "clean" : "with retries or short",
-                    readClean ? "clean" : "with retries or short", same ? "matches" : "DIFFERS");
-    return result;
-}
+// The wire's bound as the updater was first built: each write waits 10 ms of quiet after its
+// acknowledgement. The link takes an acknowledgement at its line end, once the device has shown
+// that its acknowledgements end so: its bound is the one without the quiet window.
+constexpr double WriteBound = Blocks * ((WriteFrame + AckLength) * ByteTime + DeviceDelay + AckQuiet);
+constexpr double WriteBoundWithoutQuiet = Blocks * ((WriteFrame + AckLength) * ByteTime + DeviceDelay);
+constexpr double ReadBound = Blocks * (ReadExchange * ByteTime + DeviceDelay);
 
 void Print_Run(const char* title, const Run_Result& run)
 {
@@ -130,6 +63,8 @@ void Print_Run(const char* title, const Run_Result& run)
     std::printf("%-6s wall %7.2f s  %7.1f blocks/s  cpu %6.3f s (%5.2f %% of wall)  bound %7.2f s  wall/bound %.3f\n",
                 "total", total.Wall, 2 * Blocks / total.Wall, total.Cpu, 100.0 * total.Cpu / total.Wall,
                 WriteBound + ReadBound, total.Wall / (WriteBound + ReadBound));
+    std::printf("       against the bound without the 10 ms quiet window (%.2f s): wall/bound %.3f (goal <= 1.05)\n",
+                WriteBoundWithoutQuiet + ReadBound, total.Wall / (WriteBoundWithoutQuiet + ReadBound));
 }
 
 // Processor time (user + system) that a process has used so far.
@@ -191,8 +126,9 @@ bool Program_Run(SimDevice& device, const std::string& firmwareFolder, Figures& 
             cpuBegin = Process_Cpu_Seconds(pid);
             wallBegin = Clock::now();
         }
-        // Two reads that find the step when the port opens, the identifier read, then the blocks.
-        if (cpuBegin >= 0 && now.Reads >= before.Reads + 3 + Blocks) {
+        // Three reads of the identification block and the 57-byte read that find the step when the
+        // port opens, the identifier read, then the blocks.
+        if (cpuBegin >= 0 && now.Reads >= before.Reads + 5 + Blocks) {
             cpuEnd = Process_Cpu_Seconds(pid);
             wallEnd = Clock::now();
             break;
@@ -205,14 +141,6 @@ bool Program_Run(SimDevice& device, const std::string& firmwareFolder, Figures& 
         return false;
     during = {Seconds(wallEnd - wallBegin).count(), cpuEnd - cpuBegin};
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::string Write_Image(SimDevice& device, const std::string& name, const std::vector<uint8_t>& image)
-{
-    const std::string path = device.TempFolder() + "/" + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
-                                                static_cast<std::streamsize>(image.size()));
-    return path;
 }
 
 // The engine on a noisy line; false when a run's read-back differs from the image.
@@ -232,15 +160,15 @@ bool Noisy_Line(SimDevice& device, const std::vector<uint8_t>& full)
         std::fflush(stdout);
         return result;
     };
-    // A worker's answers: two reads that find the step when its port opens, the acknowledgements,
-    // then the data replies; the lost one is placed in the middle of its phase.
+    // A worker's answers: four that find the step when its port opens, the identifier, the
+    // acknowledgements, then the data replies; the lost one is placed in the middle of its phase.
     // The clean run twice: the quicker of the two is the reference, as the machine only ever adds time.
     const Run_Result first = run("clean", {});
     const Run_Result second = run("clean again", {});
     const Run_Result& clean = first.Total() <= second.Total() ? first : second;
-    const Run_Result lostAck = run("one acknowledgement lost", {"fault lose 1 0 " + std::to_string(2 + NoisyBlocks / 2)});
+    const Run_Result lostAck = run("one acknowledgement lost", {"fault lose 1 0 " + std::to_string(5 + NoisyBlocks / 2)});
     const Run_Result lostReply =
-        run("one data reply lost", {"fault lose 1 0 " + std::to_string(2 + NoisyBlocks + NoisyBlocks / 2)});
+        run("one data reply lost", {"fault lose 1 0 " + std::to_string(5 + NoisyBlocks + NoisyBlocks / 2)});
     const Run_Result percent = run("1 % of the answers lost", {"lose-rate 100 7"});
     const Run_Result permille = run("0.1 % of the answers lost", {"lose-rate 10 7"});
     // Each lost answer's cost is taken from its own phase, so that the other phase's jitter stays out.
@@ -262,9 +190,7 @@ int main()
     ::setenv("BIN_DIR", Own_Folder().c_str(), 0);
     SimDevice device({"--delay", "2"});
 
-    std::vector<uint8_t> image(Blocks * 128);
-    for (size_t i = 0; i < image.size(); ++i)
-        image[i] = static_cast<uint8_t>(i * 31 + (i >> 8));
+    const std::vector<uint8_t> image = Test_Image(Blocks);
     const std::string firmware = Write_Image(device, "fw_rpm.sim", image);
     std::printf("131072-byte image, area 0, %d blocks each way, 115200 bit/s, device delay 2 ms\n", Blocks);
     std::fflush(stdout);

@@ -16,6 +16,9 @@ constexpr int ResyncAttempts = 3;
 // Acknowledgements that must end at their line end, one after the other, before the link takes the
 // next one at its line end instead of after the quiet pause.
 constexpr int CrEndingsToTrust = 3;
+// Waits of as long again for an acknowledgement that may run out in vain before they are given
+// only to a device for which one has been of use.
+constexpr int GraceTrials = 1;
 // Asks for the 57-byte answer that shows where the device stands, this often before giving up.
 constexpr int MarkerRounds = 3;
 // Blocks read lately whose bytes are kept, for a read put in between.
@@ -246,11 +249,14 @@ BootLink::Reply BootLink::AwaitAck()
     const int64_t firstByteBy = FrameOutAt + WireUs(AckChars) + allowance;
     // Until the device has acknowledged a write of its own, nothing tells how long its writes take,
     // and a write sent again would be carried out again: the first is given the longest wait, once.
-    // After a wait in vain, the line may be out for a while: the next is not given as long again.
     const bool longestWait = !erase && Acks.Count == 0 && !LongestAckWaitSpent;
-    const int64_t lastChanceBy = erase || SilentAckWaits > 0 ? firstByteBy
-                                 : longestWait ? FrameOutAt + LongestWaitUs
-                                               : std::min(firstByteBy + allowance, FrameOutAt + LongestWaitUs);
+    // As long again only while that has ever been of use or has not yet run out in vain (a
+    // device slow now and then shows it at its first slow page; on a quick one it only doubles what
+    // a lost acknowledgement costs), and not after a wait in vain (the line may be out for a while).
+    const bool grace = !erase && !longestWait && SilentAckWaits == 0 && (GraceOfUse || GracesInVain < GraceTrials);
+    const int64_t lastChanceBy = longestWait ? FrameOutAt + LongestWaitUs
+                                 : grace     ? std::min(firstByteBy + allowance, FrameOutAt + LongestWaitUs)
+                                             : firstByteBy;
     const int64_t endBy = SentAt + LongestWaitUs;
     const bool takeAtLineEnd = AcksEndingAtCr >= CrEndingsToTrust;
     char reply[AckKeep];
@@ -272,6 +278,7 @@ BootLink::Reply BootLink::AwaitAck()
                     firstByteAt = now;
                 ReplyBegun = true;
                 SilentAckWaits = 0;
+                GraceOfUse = GraceOfUse || (grace && now > firstByteBy);
                 const int take = std::min(n, AckKeep - kept);
                 std::copy_n(chunk, take, reply + kept);
                 kept += take;
@@ -286,6 +293,7 @@ BootLink::Reply BootLink::AwaitAck()
                     Fail("no acknowledgement");
                     LongestAckWaitSpent = LongestAckWaitSpent || longestWait;
                     SilentAckWaits += erase ? 0 : 1;
+                    GracesInVain += grace ? 1 : 0;
                     return result;
                 }
                 if (now >= firstByteBy && !graceSaid && Trace)
@@ -662,7 +670,11 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
             Fail("not a whole block");
         else
             result.Good = true;
-        ReplyBoostUs = 0;
+        // The wait stays long until a reply of the request's own (sent once, while in step) comes
+        // within the usual one: a reply in the longer wait, or one that may be an earlier send's,
+        // does not show that the device is quick again.
+        if (Learns(LastKey) && !Doubt && firstByteAt >= FrameOutAt && firstByteAt - FrameOutAt <= Replies.Allowance())
+            ReplyBoostUs = 0;
     } catch (const ECommError& error) {
         Record(error);
         return result;

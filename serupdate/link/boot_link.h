@@ -58,7 +58,8 @@ enum class PortTrouble {
 // vain, the next are given what a reply is given, 0.4 s before any reply); once it has, each is
 // given twice the second longest time the device took over its last 64 answers of that kind (a
 // reply 0.3 s at least, an acknowledgement 0.4 s, and once as long again before a write is sent
-// anew unless the wait before ran out with nothing come), at most 11 s: one answer late on the line
+// anew unless the wait before ran out with nothing come, or that second wait has run out in vain
+// and never been of use), at most 11 s: one answer late on the line
 // does not set the pace, a device slow now and then is slow more than once. After a reply wait
 // that ran out, the next is twice as long, up to 0.7 s. An answer to a request sent again is never
 // timed (it may be the earlier send's), nor one that came while in doubt.
@@ -183,6 +184,8 @@ private:
     int64_t ReplyBoostUs = 0;  // after waits in a row that ran out, the next is this long at least
     bool LongestAckWaitSpent = false;  // a write before the first acknowledgement waited in vain
     int SilentAckWaits = 0;            // waits for an acknowledgement in a row in which nothing came
+    bool GraceOfUse = false;           // an acknowledgement came while a write was waited for as long again
+    int GracesInVain = 0;              // waits of as long again in which nothing came
     int AcksEndingAtCr = 0;  // acknowledgements in a row that ended at their line end
     bool ReplyBegun = false;
     const char* LastFailure = "";

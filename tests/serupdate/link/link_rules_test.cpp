@@ -217,6 +217,36 @@ TEST(LinkRules, ASlowWriteIsWaitedForOnceAndLearnt)
 
 // Whatever used the port before may still be answered: the first block read must come three times
 // alike (its request and that earlier one may each answer twice).
+// A write without an acknowledgement is waited for as long again, for a slow flash page; on a
+// device where that has run out in vain and never been of use, a lost acknowledgement costs one
+// wait. Where it has been of use, it stays.
+TEST(LinkRules, AWriteIsWaitedForAsLongAgainOnlyWhileThatMayBeOfUse)
+{
+    // Writes 1 and 3 lose their acknowledgement; each is sent again.
+    Rig quick({Fault(F::LoseAnswer, 1), Fault(F::LoseAnswer, 4)});
+    std::vector<int64_t> took;
+    for (int block = 0; block < 4; ++block) {
+        const int64_t start = quick.port->NowUs();
+        ASSERT_TRUE(quick.Write_Until_Done(block, Block_Content(block + 50)));
+        took.push_back(quick.port->NowUs() - start);
+    }
+    ASSERT_EQ(quick.Frames(), 6);
+    EXPECT_GE(took[1], 2 * BootLink::AckFloorUs);
+    EXPECT_LT(took[3], BootLink::AckFloorUs + 80 * Ms);
+
+    // The first write into each 1 KiB page takes 600 ms more: the second slow page comes in the
+    // longer wait; a lost acknowledgement after it is still waited for as long again.
+    Device_Behaviour pages;
+    pages.SlowPageUs = 600 * Ms;
+    Rig slow({Fault(F::LoseAnswer, 10)}, 2000, pages);
+    for (int block = 0; block < 10; ++block)
+        ASSERT_TRUE(slow.Write_Until_Done(block, Block_Content(block + 50)));
+    ASSERT_EQ(slow.Frames(), 10) << "no write went twice";
+    const int64_t start = slow.port->NowUs();
+    ASSERT_TRUE(slow.Write_Until_Done(10, Block_Content(60)));
+    EXPECT_GE(slow.port->NowUs() - start, 2 * BootLink::AckFloorUs);
+}
+
 // Bytes after an acknowledgement pass for the next write's answer, which is then one behind. A
 // device that loses what arrives while it sends would spoil every write sent again at once by its
 // own late answer: the link lets the line go quiet first.
