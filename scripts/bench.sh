@@ -10,14 +10,18 @@
 # time and memory of exporting it all), then several ports at once (about two minutes: a 16 KiB
 # firmware and the image written and read back through serupdate-batch on one port alone and on
 # eight simulated devices at once: the ratio of their times, the processor share of all updaters,
-# every device's memory; and eight with one adapter pulled: the time from the pull to its end).
+# every device's memory; and eight with one adapter pulled: the time from the pull to its end),
+# last eight simulated devices updated at once by the configurator's batch engine (about a minute:
+# one alone, then eight together; wall time, processor share of the configurator and the updaters,
+# the history's rows).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build-bench}
 bash "$root/scripts/build.sh" "$dir" "" configurator_start_bench transfer_bench device_bench simdevice serupdate \
-  history_bench history_open_probe batch_bench serupdate-batch
+  history_bench history_open_probe batch_bench serupdate-batch configurator_batch_bench
 "$dir/bin/configurator_start_bench"
 "$dir/bin/transfer_bench"
 "$dir/bin/device_bench"
 "$dir/bin/history_bench"
 "$dir/bin/batch_bench"
+"$dir/bin/configurator_batch_bench"

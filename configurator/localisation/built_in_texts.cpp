@@ -165,6 +165,22 @@ constexpr auto Texts_In_English = std::to_array<const char*>({
     /* 151 */ "Update History, in the main window, keeps the record of this run.",
     // A screen reader's name for the tabs of the options dialog.
     /* 152 */ "Pages of the options",
+    // The batch window, which updates many devices of a serial model at once.
+    /* 153 */ "Batch Update",
+    /* 154 */ "Update Several Devices at Once, One on Each Port",
+    /* 155 */ "Start When Plugged",
+    /* 156 */ "Start",
+    /* 157 */ "Adapter",
+    /* 158 */ "Device",
+    /* 159 */ "Phase",
+    /* 160 */ "Progress",
+    /* 161 */ "Init",
+    /* 162 */ "Updates are still running. Stop them? Each one stopped is recorded as interrupted.",
+    /* 163 */ "The batch update is for devices of a serial model.",
+    /* 164 */ "Tick the ports to update.",
+    /* 165 */ "Ports of the batch",
+    /* 166 */ "Write",
+    /* 167 */ "Read",
 });
 
 static_assert(Texts_In_English.size() == Built_In_Text_Count);

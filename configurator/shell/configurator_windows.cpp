@@ -24,6 +24,20 @@ ConfiguratorWindows::ConfiguratorWindows(const QString& exeDir)
     other.Set_Lang_Soft_Options = [this] { FSoftOptions.Set_Lang(); };
     other.Show_History = [this] { FHistory.exec(); };
     other.Set_Lang_History = [this] { FHistory.Set_Lang(); };
+    // A batch already open keeps its runs and its configuration; it comes to the front.
+    other.Show_Batch = [this](int hardwareType) {
+        if (!FBatch.isVisible())
+            FBatch.Hardware_Type = hardwareType;
+        FBatch.show();
+        FBatch.raise();
+        FBatch.activateWindow();
+    };
+    other.Set_Lang_Batch = [this] { FBatch.Set_Lang(); };
+    other.Close_Batch = [this] {
+        if (FBatch.isVisible())
+            FBatch.reject();
+        return !FBatch.isVisible();
+    };
     other.Check_Version = [this] { return FSoftOptions.Check_Version(); };
     FVeldrinoFirmWare.Attach_Other_Windows(std::move(other));
 }

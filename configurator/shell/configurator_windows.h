@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/tfbatch.h"
 #include "device_config/tfpargen.h"
 #include "options/tfabout.h"
 #include "options/tfsoftoptions.h"
@@ -31,4 +32,5 @@ public:
     TFBootSer FBootSer;
     TFDownloadHardware FDownloadHardware;
     TFHistory FHistory;
+    TFBatch FBatch;
 };

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "batch/batch_texts.h"
 #include "common/program_values.h"
 #include "device_config/image_builder.h"
 #include "device_config/par_gen_file.h"
@@ -118,6 +119,7 @@ void TFVeldrinoFirmWare::Place_Controls()
     Btn_CreateBin = Make_Button(this, 80, 200, 170, 36, QStyle::SP_ArrowUp);
     Btn_Download_Conf = Make_Button(this, 258, 200, 170, 36, QStyle::SP_ArrowDown);
     Btn_History = Make_Button(this, 440, 70, 170, 36, QStyle::SP_FileDialogContentsView);
+    Btn_Batch = Make_Button(this, 440, 112, 170, 36, QStyle::SP_MediaSeekForward);
 
     L_Tavrin = Make_Label(this, 565, L_Step_3->y(), LabelLook::Bold_Grey);
     L_Tavrin->setCursor(Qt::PointingHandCursor);
@@ -152,7 +154,8 @@ void TFVeldrinoFirmWare::Place_Controls()
     connect(LL_Update, &QLabel::linkActivated, this, &TFVeldrinoFirmWare::LL_UpdateLinkClick);
 
     for (LbButton* button :
-         {Btn_New, Btn_Open, Btn_Prm_Gen, Btn_CreateBin, Btn_Download_Conf, Btn_History, Btn_Info, Btn_Opz, Btn_Close})
+         {Btn_New, Btn_Open, Btn_Prm_Gen, Btn_CreateBin, Btn_Download_Conf, Btn_History, Btn_Batch, Btn_Info, Btn_Opz,
+          Btn_Close})
         connect(button, &QPushButton::clicked, this, [this, button] { Btn_Click(button); });
 
     Timer_Update = new QTimer(this);
@@ -212,6 +215,7 @@ void TFVeldrinoFirmWare::Set_Lang()
     Btn_Prm_Gen->setText(Text(20));
     Btn_Download_Conf->setText(Text(21));
     Btn_History->setText(Text(Text_History_Title));
+    Btn_Batch->setText(Text(Text_Batch_Title));
 }
 
 void TFVeldrinoFirmWare::Set_Files()
@@ -252,6 +256,8 @@ void TFVeldrinoFirmWare::Btn_Click(QObject* sender)
         FParGen->exec();
     } else if (sender == Btn_History) {
         Call_If_Plugged(Other_Windows.Show_History);
+    } else if (sender == Btn_Batch) {
+        Batch_Update();
     } else if (sender == Btn_Download_Conf) {
         Download_Conf();
     } else if (sender == Btn_CreateBin) {
@@ -283,6 +289,17 @@ void TFVeldrinoFirmWare::Update_Device()
     const std::optional<int> hardwareType = Build_Bin();
     if (hardwareType && Save_Bin())
         Open_Update_Dialog(Type_Form_Update, *hardwareType);
+}
+
+void TFVeldrinoFirmWare::Batch_Update()
+{
+    const std::optional<int> hardwareType = Build_Bin();
+    if (!hardwareType || !Save_Bin())
+        return;
+    if (*hardwareType == Hardware_Type_Ethernet)
+        Show_Message(MessageKind::Error, Text(Text_Batch_Serial_Only));
+    else
+        Call_If_Plugged(Other_Windows.Show_Batch, *hardwareType);
 }
 
 void TFVeldrinoFirmWare::Download_Conf()
@@ -346,6 +363,7 @@ void TFVeldrinoFirmWare::Change_Language()
     FOpenConf->Set_Lang();
     Call_If_Plugged(Other_Windows.Set_Lang_Soft_Options);
     Call_If_Plugged(Other_Windows.Set_Lang_History);
+    Call_If_Plugged(Other_Windows.Set_Lang_Batch);
     FParGen->Set_Lang();
     FDownloadHardware->Set_Lang();
 }
@@ -387,6 +405,12 @@ void TFVeldrinoFirmWare::showEvent(QShowEvent* event)
 
 void TFVeldrinoFirmWare::closeEvent(QCloseEvent* event)
 {
+    // Runs of the batch are asked about first; a program told to end stops them without a word,
+    // each recorded as interrupted.
+    if (!Termination_Requested() && Other_Windows.Close_Batch && !Other_Windows.Close_Batch()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }

@@ -37,13 +37,16 @@ public:
                         TFDownloadHardware* downloadHardware);
     void Attach_Other_Windows(OtherWindows windows);
 
-    // The one handler of all eight buttons.
+    // The one handler of all the buttons.
     void Btn_Click(QObject* sender);
     void Create_New_Project();
     void Open_Project();
     // Builds and writes the configuration images, then opens the update dialog of the hardware
     // type found in the parameter file.
     void Update_Device();
+    // Builds and writes the configuration images as Update_Device does, then opens the batch window,
+    // which serves serial hardware types only.
+    void Batch_Update();
     // Asks for the hardware type, then opens its update dialog to read the configuration back.
     void Download_Conf();
     // Captions every window anew from the text table, after a change of language.
@@ -59,6 +62,7 @@ public:
     LbButton* Btn_CreateBin;
     LbButton* Btn_Download_Conf;
     LbButton* Btn_History;  // the active configuration's update history
+    LbButton* Btn_Batch;    // many devices of the active configuration at once
     LbButton* Btn_Info;
     LbButton* Btn_Opz;
     LbButton* Btn_Close;

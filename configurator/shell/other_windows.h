@@ -22,6 +22,11 @@ struct OtherWindows {
     // The update history of the active configuration, and its captions.
     std::function<void()> Show_History;
     std::function<void()> Set_Lang_History;
+    // The batch window, not modal, with the configuration's hardware type; and its captions.
+    std::function<void(int hardwareType)> Show_Batch;
+    std::function<void()> Set_Lang_Batch;
+    // Closes the batch window as its Close button does; false when the user keeps its runs going.
+    std::function<bool()> Close_Batch;
     // True when the maker's web server offers a newer version.
     std::function<bool()> Check_Version;
 };

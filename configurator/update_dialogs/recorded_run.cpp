@@ -63,8 +63,7 @@ History_Record Run_Record(const Planned_Run& plan, const QByteArray& result, con
 
 History_Record Start_Recorded_Run(const QString& updater, const QString& parameter, const Planned_Run& plan)
 {
-    const QString started = QDateTime::currentDateTime().toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
-                                .toString(Qt::ISODate);
+    const QString started = Run_Start_Time();
     QTemporaryDir resultFolder;
     const QString resultPath = resultFolder.filePath(QStringLiteral("result.json"));
     QStringList environment;
@@ -79,12 +78,26 @@ History_Record Start_Recorded_Run(const QString& updater, const QString& paramet
 
     const History_Record record
         = Run_Record(plan, result, started, run.Started, run.Ended, run.Exit_Status, clock.elapsed() / 1000.0);
+    Add_To_History(record);
+    return record;
+}
+
+void Add_To_History(const History_Record& record)
+{
     const ProgramValues& values = UComon();
-    if (values.Project_Dir.isEmpty())
-        return record;
-    const QString historyPath = Join_Path(values.Project_Dir, History_File_Name);
+    if (!values.Project_Dir.isEmpty())
+        Add_To_History(Join_Path(values.Project_Dir, History_File_Name), record);
+}
+
+void Add_To_History(const QString& historyPath, const History_Record& record)
+{
     QString error;
     if (!Append_History(historyPath, record, &error))
         Show_Message(MessageKind::Error, Text(Text_History_Not_Written) + QLatin1Char('\n') + historyPath + QStringLiteral(": ") + error);
-    return record;
+}
+
+QString Run_Start_Time()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
 }

@@ -29,3 +29,12 @@ History_Record Start_Recorded_Run(const QString& updater, const QString& paramet
 // `ended` as the launcher saw them.
 History_Record Run_Record(const Planned_Run& plan, const QByteArray& result, const QString& started, bool startedOk,
                           bool ended, int exitStatus, double seconds);
+
+// Adds `record` to the history of the active configuration; a record that cannot be written is
+// said in a message box. Nothing is recorded without an active configuration.
+void Add_To_History(const History_Record& record);
+// The same into the history file at `historyPath`.
+void Add_To_History(const QString& historyPath, const History_Record& record);
+
+// The time a run begins, as its record gives it: ISO 8601 with the offset from UTC.
+QString Run_Start_Time();

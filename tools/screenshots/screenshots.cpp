@@ -1,15 +1,19 @@
 // screenshots OUTPUT_FOLDER: grabs the configurator's windows, offscreen, in a throw-away
 // workspace, and saves each as a PNG picture. The serial ports are simulated with umockdev: the
 // program starts itself again under umockdev-wrapper when it runs without it.
+#include "batch/tfbatch.h"
 #include "common/program_values.h"
 #include "loopback_http_server.h"
 #include "options/tfsoftoptions.h"
 #include "projects/update_history.h"
 #include "shell/configurator_windows.h"
+#include "sim_device.h"
 #include "usb_bed.h"
 #include "widgets/lb_button.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QTableWidget>
 #include <QComboBox>
 #include <QAbstractItemView>
 #include <QDeadlineTimer>
@@ -22,6 +26,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -66,6 +72,70 @@ bool Wait_For_Entries(QComboBox* list, int count)
     while (list->count() != count && !deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     return list->count() == count;
+}
+// The batch window with three adapters (the two plugged in before and one more), each with a
+// simulated device behind it, written by the real serupdate beside this program: one has ended,
+// one is pulled out in the middle of its run, and a slow one is still going.
+bool Save_Batch(ConfiguratorWindows& windows, Usb_Bed& bed, const QString& output)
+{
+    ProgramValues& values = UComon();
+    values.Exe_Dir = QCoreApplication::applicationDirPath();
+    qputenv("BIN_DIR", values.Exe_Dir.toLocal8Bit());
+    QFile image(Join_Path(values.Project_Dir, QStringLiteral("bin/bank_A.bin")));
+    if (!image.open(QIODevice::WriteOnly) || image.write(QByteArray(300, '\0')) != 300)
+        return false;
+    image.close();
+    const Usb_Adapter adapters[] = {
+        {},
+        {.Bus_Port = "1-3", .Tty = "ttyUSB1", .Serial = "FT4XK2QZ", .Product = "USB-RS485 Cable"},
+        {.Bus_Port = "1-4", .Tty = "ttyUSB2", .Serial = "A10KQ7RD", .Product = "FT232R USB UART"},
+    };
+    std::vector<std::unique_ptr<SimDevice>> devices;
+    for (const Usb_Adapter& adapter : adapters) {
+        bed.Pull(adapter);
+        devices.push_back(std::make_unique<SimDevice>(
+            std::vector<std::string>{"--id", std::to_string(40 + devices.size()), "--delay",
+                                     &adapter == &adapters[1] ? "400" : "2"}));
+        bed.Plug(adapter, devices.back()->Port());
+    }
+    TFBatch& batch = windows.FBatch;
+    batch.Hardware_Type = 0;
+    batch.resize(1060, 420);
+    batch.show();
+    batch.CB_Firmware->setChecked(false);
+    batch.CB_Read_Firm->setChecked(false);
+    batch.CB_Plug_And_Go->setChecked(true);
+    for (int row = 0; row < batch.T_Ports->rowCount(); ++row)
+        if (batch.T_Ports->item(row, TFBatch::Col_Port)->text().startsWith(QLatin1String("ttyUSB")))
+            batch.T_Ports->item(row, TFBatch::Col_Port)->setCheckState(Qt::Checked);
+    batch.Btn_Start->click();
+    const auto result = [&](const char* path) { return batch.Engine->Run_At(QString::fromLatin1(path)); };
+    const QDeadlineTimer deadline(60000);
+    const auto wait_for = [&](const std::function<bool()>& state) {
+        while (!state() && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        return state();
+    };
+    bool ok = wait_for([&] { return devices[2]->Counted().Requests > 0; });
+    bed.Pull(adapters[2]);
+    devices[2].reset();
+    ok &= wait_for([&] {
+        return result("/dev/ttyUSB0")->Verdict() == QLatin1String("OK") && result("/dev/ttyUSB2")->Now() == Port_Run::State::Ended;
+    });
+    // The rows that ended have done flashing.
+    const QDeadlineTimer flashed(2000);
+    while (!flashed.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    batch.T_Ports->resizeColumnsToContents();
+    batch.T_Ports->setColumnWidth(TFBatch::Col_Progress, 120);
+    const QString path = QDir(output).filePath(QStringLiteral("configurator-batch.png"));
+    ok &= batch.grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    batch.Engine->Stop_All();
+    batch.hide();
+    for (const Usb_Adapter& adapter : adapters)
+        bed.Pull(adapter);
+    return ok;
 }
 }  // namespace
 
@@ -184,5 +254,6 @@ int main(int argc, char** argv)
         Append_History(Join_Path(values.Project_Dir, History_File_Name), record, nullptr);
     }
     ok &= Save(windows.FHistory, output, "configurator-history.png");
+    ok &= Save_Batch(windows, bed, output);
     return ok ? 0 : 1;
 }

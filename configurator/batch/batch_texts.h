@@ -1,0 +1,18 @@
+#pragma once
+
+// Entries of the text table for the batch update, past the original table.
+inline constexpr int Text_Batch_Title = 153;
+inline constexpr int Text_Batch_Description = 154;
+inline constexpr int Text_Batch_Plug_And_Go = 155;
+inline constexpr int Text_Batch_Start = 156;
+inline constexpr int Text_Batch_Adapter = 157;
+inline constexpr int Text_Batch_Device = 158;
+inline constexpr int Text_Batch_Phase = 159;
+inline constexpr int Text_Batch_Progress = 160;
+inline constexpr int Text_Batch_Init = 161;
+inline constexpr int Text_Batch_Stop_Runs = 162;
+inline constexpr int Text_Batch_Serial_Only = 163;
+inline constexpr int Text_Batch_No_Port = 164;
+inline constexpr int Text_Batch_Ports = 165;
+inline constexpr int Text_Batch_Write = 166;
+inline constexpr int Text_Batch_Read = 167;

@@ -1,0 +1,83 @@
+#include "batch/port_run.h"
+
+void Port_Run::Seen(bool whileWatching)
+{
+    if (!whileWatching)
+        Fresh = false;
+    else if (!Is_Present)
+        Fresh = true;
+    Is_Present = true;
+}
+
+void Port_Run::Gone()
+{
+    Is_Present = false;
+    Fresh = false;
+}
+
+void Port_Run::Started()
+{
+    Current = State::Running;
+    Fresh = false;
+    Device.clear();
+    Transfer_Phase.clear();
+    Transfer_Action.clear();
+    Init_Word.clear();
+    Firmware_Word.clear();
+    Project_Word.clear();
+    Result.clear();
+    Done = 0;
+    Total = -1;
+}
+
+void Port_Run::Apply(const Progress_Event& event)
+{
+    if (!Running())
+        return;
+    const auto words = [this](const Progress_Event& e) {
+        Init_Word = e.Init.value_or(Init_Word);
+        Firmware_Word = e.Firmware.value_or(Firmware_Word);
+        Project_Word = e.Project.value_or(Project_Word);
+    };
+    switch (event.Kind) {
+    case Progress_Kind::Start: break;
+    case Progress_Kind::Status: words(event); break;
+    case Progress_Kind::Device: Device = event.Device_Id; break;
+    case Progress_Kind::Progress:
+        Transfer_Phase = event.Phase;
+        Transfer_Action = event.Action;
+        Done = event.Done;
+        Total = event.Total;
+        break;
+    // The verdict waits for the record: the row shows what the history keeps.
+    case Progress_Kind::End: words(event); break;
+    }
+}
+
+void Port_Run::Stopping()
+{
+    if (Current == State::Running)
+        Current = State::Stopping;
+}
+
+void Port_Run::Ended(const History_Record& record)
+{
+    Current = State::Ended;
+    Result = record.Verdict;
+    // The record says -1 where no identifier was read.
+    if (!record.Device_Id.isEmpty() && record.Device_Id != QLatin1String("-1"))
+        Device = record.Device_Id;
+    // A record without status words (no updater record at all) leaves what the lines told.
+    if (!record.Init.isEmpty() || !record.Firmware.isEmpty() || !record.Project.isEmpty()) {
+        Init_Word = record.Init;
+        Firmware_Word = record.Firmware;
+        Project_Word = record.Project;
+    }
+}
+
+int Port_Run::Percent() const
+{
+    if (Total < 0)
+        return -1;
+    return Total == 0 ? 100 : int(Done * 100 / Total);
+}

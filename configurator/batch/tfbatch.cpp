@@ -1,0 +1,336 @@
+#include "batch/tfbatch.h"
+
+#include "batch/batch_texts.h"
+#include "common/program_values.h"
+#include "common/visible_text.h"
+#include "projects/dialog_panels.h"
+#include "projects/history_model.h"
+#include "projects/history_texts.h"
+#include "update_dialogs/port_monitor.h"
+#include "widgets/lb_button.h"
+#include "widgets/message_box.h"
+#include "widgets/window_look.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QHideEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QStyleOptionProgressBar>
+#include <QStyledItemDelegate>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int Opening_Width = 900;
+constexpr int Opening_Height = 420;
+constexpr int Content_Top = Title_Panel_Height + 10;
+// An ended port's row blinks in its verdict's colour three times, then keeps a pale shade of it
+// until its next run.
+constexpr int Flash_Count = 6;
+constexpr int Flash_Period_Ms = 250;
+
+QColor Pale(const QColor& colour, int alpha)
+{
+    QColor pale = colour;
+    pale.setAlpha(alpha);
+    return pale;
+}
+
+// "Configuration, Read" and the like, in the texts of the serial update's operations.
+QString Phase_Text(const Port_Run& run)
+{
+    if (run.Phase().isEmpty())
+        return {};
+    const int phase = run.Phase() == QLatin1String("firmware") ? 82 : 84;
+    const int action = run.Action() == QLatin1String("read") ? Text_Batch_Read : Text_Batch_Write;
+    return Text(phase) + QStringLiteral(", ") + Text(action);
+}
+
+// Draws a progress cell as a bar, from the percentage in its data; a cell without one stays empty.
+class Progress_Delegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QVariant percent = index.data(Qt::UserRole);
+        if (!percent.isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionProgressBar bar;
+        bar.rect = option.rect.adjusted(2, 2, -2, -2);
+        bar.minimum = 0;
+        bar.maximum = 100;
+        bar.progress = percent.toInt();
+        bar.text = QString::number(bar.progress) + QStringLiteral(" %");
+        bar.textVisible = true;
+        bar.state = option.state | QStyle::State_Horizontal;
+        QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ProgressBar, &bar, painter, option.widget);
+    }
+};
+}  // namespace
+
+TFBatch::TFBatch(QWidget* parent) : QDialog(parent)
+{
+    FormCreate();
+}
+
+TFBatch::~TFBatch()
+{
+    // The runs' rows are written while the window can still be told of them.
+    Engine->Stop_All();
+}
+
+void TFBatch::FormCreate()
+{
+    Make_Sizable_Dialog(this);
+    setModal(false);
+    const TitlePanel title = Make_Title_Panel(this);
+    P_Title = title.P_Title;
+    L_SW_Code = title.L_SW_Code;
+    L_SW_Desc = title.L_SW_Desc;
+
+    P_Ports = new QWidget(this);
+    auto* column = new QVBoxLayout(P_Ports);
+    column->setContentsMargins(0, 0, 0, 0);
+    // The operations stand as in the serial update's second step: each read-back under its write.
+    auto* options = new QGridLayout;
+    L_Options = new QLabel(P_Ports);
+    options->addWidget(L_Options, 0, 0, 1, 2);
+    const struct {
+        QCheckBox** box;
+        int row, column, indent;
+    } places[] = {{&CB_Firmware, 1, 0, 0}, {&CB_Read_Firm, 2, 0, 20}, {&CB_Conf, 1, 1, 0}, {&CB_Read_Conf, 2, 1, 20}};
+    for (const auto& place : places) {
+        *place.box = new QCheckBox(P_Ports);
+        (*place.box)->setChecked(true);
+        (*place.box)->setContentsMargins(place.indent, 0, 0, 0);
+        options->addWidget(*place.box, place.row, place.column);
+    }
+    options->setColumnStretch(2, 1);
+    CB_Plug_And_Go = new QCheckBox(P_Ports);
+    options->addWidget(CB_Plug_And_Go, 1, 3);
+    Btn_COM_List = Make_Dialog_Button(P_Ports, 0, 0, 28, 28);
+    Btn_COM_List->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    options->addWidget(Btn_COM_List, 1, 4);
+    column->addLayout(options);
+    T_Ports = new QTableWidget(0, Column_Count, P_Ports);
+    T_Ports->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    T_Ports->setSelectionMode(QAbstractItemView::NoSelection);
+    T_Ports->verticalHeader()->hide();
+    T_Ports->horizontalHeader()->setStretchLastSection(true);
+    T_Ports->setItemDelegateForColumn(Col_Progress, new Progress_Delegate(T_Ports));
+    T_Ports->setColumnWidth(Col_Progress, 120);
+    column->addWidget(T_Ports);
+
+    const ButtonPanel buttons = Make_Button_Panel(this);
+    P_Button = buttons.P_Button;
+    Btn_Start = buttons.Btn_OK;
+    Btn_Close = buttons.Btn_Cancel;
+    connect(Btn_Start, &QPushButton::clicked, this, &TFBatch::Btn_StartClick);
+    connect(Btn_Close, &QPushButton::clicked, this, &TFBatch::reject);
+    connect(Btn_COM_List, &QPushButton::clicked, this, [this] { update_Ports(); });
+    connect(CB_Plug_And_Go, &QCheckBox::toggled, this, [this] { Start_Plugged(); });
+
+    Engine = new Batch_Engine(this);
+    connect(Engine, &Batch_Engine::Port_Changed, this, &TFBatch::Show_Port);
+    connect(Engine, &Batch_Engine::Run_Ended, this, &TFBatch::Run_Ended);
+    Port_Watch = new Port_Monitor(this);
+    connect(Port_Watch, &Port_Monitor::Ports_Changed, this, [this] { update_Ports(); });
+    Flash_Timer = new QTimer(this);
+    Flash_Timer->setInterval(Flash_Period_Ms);
+    connect(Flash_Timer, &QTimer::timeout, this, &TFBatch::Flash_Rows);
+
+    setMinimumSize(2 * Panel_Button_Width + 40, Content_Top + 4 * Button_Panel_Height);
+    resize(Opening_Width, Opening_Height);
+    Place_Controls();
+    Set_Lang();
+}
+
+void TFBatch::Set_Lang()
+{
+    setWindowTitle(Text(Text_Batch_Title));
+    Set_Label_Text(L_SW_Desc, Text(Text_Batch_Description));
+    L_Options->setText(Text(81));
+    CB_Firmware->setText(Text(82));
+    CB_Read_Firm->setText(Text(83));
+    CB_Conf->setText(Text(84));
+    CB_Read_Conf->setText(Text(85));
+    CB_Plug_And_Go->setText(Text(Text_Batch_Plug_And_Go));
+    Set_Hint(Btn_COM_List, Text(80));
+    T_Ports->setHorizontalHeaderLabels({Text(Text_History_Port), Text(Text_Batch_Adapter), Text(Text_Batch_Device),
+                                        Text(Text_Batch_Phase), Text(Text_Batch_Progress), Text(Text_Batch_Init),
+                                        Text(82), Text(84), Text(Text_History_Result)});
+    T_Ports->setAccessibleName(Text(Text_Batch_Ports));
+    Btn_Start->setText(Text(Text_Batch_Start));
+    Btn_Close->setText(Text(Text_History_Close));
+}
+
+Batch_Plan TFBatch::Plan() const
+{
+    const ProgramValues& values = UComon();
+    return {.Updater = Join_Path(values.Exe_Dir, QStringLiteral("serupdate")),
+            .Master_Dir = values.Master_Dir,
+            .Image_Path = Join_Path(Project_Dir, QStringLiteral("bin/bank_A.bin")),
+            .Hardware_Type = Hardware_Type,
+            .Ticked = {CB_Firmware->isChecked(), CB_Read_Firm->isChecked(), CB_Conf->isChecked(),
+                       CB_Read_Conf->isChecked()},
+            .History_Path = Project_Dir.isEmpty() ? QString() : Join_Path(Project_Dir, History_File_Name)};
+}
+
+void TFBatch::update_Ports(bool watching)
+{
+    QStringList paths;
+    for (const Serial_Port& port : EnumPorts()) {
+        paths.append(Port_Device_Path(port));
+        Known.insert(paths.last(), port);
+    }
+    Engine->Ports_Listed(paths, watching);
+    for (const QString& path : Engine->Ports())
+        Show_Port(path);
+    Start_Plugged();
+}
+
+void TFBatch::Start_Plugged()
+{
+    if (CB_Plug_And_Go->isChecked() && isVisible())
+        Engine->Start_Plugged(Plan());
+}
+
+int TFBatch::Row_Of(const QString& devicePath)
+{
+    const int row = int(Engine->Ports().indexOf(devicePath));
+    while (T_Ports->rowCount() <= row) {
+        const int added = T_Ports->rowCount();
+        T_Ports->insertRow(added);
+        for (int col = 0; col < Column_Count; ++col)
+            T_Ports->setItem(added, col, new QTableWidgetItem);
+        T_Ports->item(added, Col_Port)->setCheckState(Qt::Unchecked);
+    }
+    return row;
+}
+
+void TFBatch::Show_Port(const QString& devicePath)
+{
+    const Port_Run* run = Engine->Run_At(devicePath);
+    const int row = Row_Of(devicePath);
+    if (!run || row < 0)
+        return;
+    const Serial_Port port = Known.value(devicePath);
+    QTableWidgetItem* name = T_Ports->item(row, Col_Port);
+    name->setText(Visible_Text(port.Name));
+    name->setData(Qt::UserRole, devicePath);
+    name->setToolTip(Port_Label(port, May_Open_Port, -1));
+    // A port pulled out stays listed with its last run, but cannot be ticked until it is back.
+    const Qt::ItemFlags flags = run->Present() ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemFlags();
+    for (int col = 0; col < Column_Count; ++col)
+        T_Ports->item(row, col)->setFlags(col == Col_Port ? flags : flags & Qt::ItemIsEnabled);
+    QString identity = Port_Identity(port, Shown_Field_Length);
+    if (!May_Open_Port(devicePath))
+        identity += QStringLiteral(" (no access)");
+    T_Ports->item(row, Col_Adapter)->setText(identity);
+    T_Ports->item(row, Col_Device)->setText(Visible_Text(run->Device_Id()));
+    T_Ports->item(row, Col_Phase)->setText(Phase_Text(*run));
+    T_Ports->item(row, Col_Progress)->setData(Qt::UserRole, run->Percent() < 0 ? QVariant() : QVariant(run->Percent()));
+    T_Ports->item(row, Col_Init)->setText(Visible_Text(run->Init()));
+    T_Ports->item(row, Col_Firmware)->setText(Visible_Text(run->Firmware()));
+    T_Ports->item(row, Col_Project)->setText(Visible_Text(run->Project()));
+    QTableWidgetItem* result = T_Ports->item(row, Col_Result);
+    result->setText(Visible_Text(run->Verdict()));
+    result->setForeground(Verdict_Colour(run->Verdict()));
+    QFont font = result->font();
+    font.setBold(!run->Verdict().isEmpty());
+    result->setFont(font);
+    if (run->Running())
+        for (int col = 0; col < Column_Count; ++col)
+            T_Ports->item(row, col)->setBackground(QBrush());
+}
+
+void TFBatch::Btn_StartClick()
+{
+    bool ticked = false;
+    const Batch_Plan plan = Plan();
+    for (const QString& path : Engine->Ports()) {
+        const QTableWidgetItem* item = T_Ports->item(Row_Of(path), Col_Port);
+        if (item->checkState() != Qt::Checked || !Engine->Run_At(path)->Present())
+            continue;
+        ticked = true;
+        // A path the command line cannot carry is said once, not for every port.
+        if (Engine->Run_At(path)->May_Start() && !Engine->Start(path, plan))
+            break;
+    }
+    if (!ticked)
+        Show_Message(MessageKind::Error, Text(Text_Batch_No_Port));
+}
+
+void TFBatch::Run_Ended(const QString& devicePath, const History_Record&)
+{
+    QApplication::beep();
+    Flashes.insert(devicePath, Flash_Count);
+    Flash_Rows();
+    Flash_Timer->start();
+}
+
+void TFBatch::Flash_Rows()
+{
+    for (auto flash = Flashes.begin(); flash != Flashes.end();) {
+        const Port_Run* run = Engine->Run_At(flash.key());
+        const int row = Row_Of(flash.key());
+        const int left = --flash.value();
+        const QColor colour = Verdict_Colour(run->Verdict());
+        const QBrush shade(Pale(colour, left % 2 == 1 ? 200 : 50));
+        for (int col = 0; col < Column_Count; ++col)
+            T_Ports->item(row, col)->setBackground(run->Running() ? QBrush() : shade);
+        flash = left <= 0 || run->Running() ? Flashes.erase(flash) : std::next(flash);
+    }
+    if (Flashes.isEmpty())
+        Flash_Timer->stop();
+}
+
+void TFBatch::reject()
+{
+    if (Engine->Running_Count() > 0) {
+        if (Show_Message(MessageKind::Confirmation, Text(Text_Batch_Stop_Runs)) != MessageAnswer::Yes)
+            return;
+        Engine->Stop_All();
+    }
+    QDialog::reject();
+}
+
+void TFBatch::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    Project_Dir = UComon().Project_Dir;
+    update_Ports(false);
+    Port_Watch->Start();
+}
+
+void TFBatch::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    // Minimised, the window is still open and keeps following the ports.
+    if (!event->spontaneous())
+        Port_Watch->Stop();
+}
+
+void TFBatch::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    Place_Controls();
+}
+
+void TFBatch::Place_Controls()
+{
+    Place_Sizable_Panels(this, {P_Title, L_SW_Code, L_SW_Desc}, {P_Button, Btn_Start, Btn_Close}, P_Ports,
+                         Content_Top, 16);
+}
