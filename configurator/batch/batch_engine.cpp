@@ -98,7 +98,9 @@ bool Batch_Engine::Start(const QString& devicePath, const Batch_Plan& plan)
     auto* process = new QProcess(this);
     slot->Process = process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The minimal platform draws nothing: painting a window that nobody sees would cost each
+    // updater about as much processor time as its link.
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal"));
     environment.insert(QStringLiteral("SERUPDATE_EXIT_WHEN_DONE"), QStringLiteral("1"));
     environment.insert(QStringLiteral("SERUPDATE_RESULT"), slot->Result_Path);
     environment.insert(QStringLiteral("SERUPDATE_PROGRESS"), QStringLiteral("/dev/stdout"));

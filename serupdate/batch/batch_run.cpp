@@ -25,7 +25,9 @@ Batch_Run::~Batch_Run()
 void Batch_Run::Start()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The minimal platform draws nothing: painting a window that nobody sees would cost each
+    // updater about as much processor time as its link.
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal"));
     environment.insert(QStringLiteral("SERUPDATE_EXIT_WHEN_DONE"), QStringLiteral("1"));
     environment.insert(QStringLiteral("SERUPDATE_PROGRESS"), QStringLiteral("/dev/stdout"));
     for (const QString& port : Plan.Ports) {
