@@ -69,6 +69,45 @@ double Run_Batch(const QStringList& ports, const Batch_Plan& plan, bool* ok)
     return clock.elapsed() / 1000.0;
 }
 
+// Eight runs, one adapter pulled once its device has taken a third of the firmware: the time
+// from the pull to its row's end, and every other row.
+bool Pulled_In_The_Middle(const Batch_Plan& plan)
+{
+    std::vector<std::unique_ptr<SimDevice>> devices;
+    QStringList ports;
+    for (int i = 0; i < Devices; ++i) {
+        devices.push_back(std::make_unique<SimDevice>());
+        ports.append(QString::fromStdString(devices.back()->Port()));
+    }
+    Batch_Engine engine;
+    engine.Ports_Listed(ports, false);
+    QElapsedTimer sincePull;
+    double pulledEndedAfter = -1;
+    QString pulledVerdict;
+    int ended = 0;
+    QObject::connect(&engine, &Batch_Engine::Run_Ended, [&](const QString& port, const History_Record& record) {
+        ++ended;
+        if (port == ports[0]) {
+            pulledEndedAfter = sincePull.isValid() ? sincePull.elapsed() / 1000.0 : -1;
+            pulledVerdict = record.Verdict;
+        }
+    });
+    for (const QString& port : ports)
+        engine.Start(port, plan);
+    constexpr int BlocksToPull = Firmware_Bytes / 128 / 3;
+    const bool pulled = QTest::qWaitFor([&] { return devices[0]->Counted().Writes >= BlocksToPull; }, Bound_Ms);
+    devices[0]->Ok("vanish");
+    sincePull.start();
+    const bool allEnded = pulled && QTest::qWaitFor([&] { return ended == Devices; }, Bound_Ms);
+    int othersOk = 0;
+    for (const History_Record& record : Read_History(plan.History_Path))
+        othersOk += record.Port != ports[0] && record.Verdict == QLatin1String("OK") ? 1 : 0;
+    std::printf("  one adapter pulled after a third of its firmware: its row ended %.2f s after the pull (goal 2 s), "
+                "verdict %s; the other %d: %d OK%s\n",
+                pulledEndedAfter, qPrintable(pulledVerdict), Devices - 1, othersOk, allEnded ? "" : "; a run did not end");
+    return allEnded && pulledVerdict == QLatin1String("FAILED") && othersOk == Devices - 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -140,5 +179,8 @@ int main(int argc, char** argv)
     std::printf("  history: %lld rows, %d of %d naming their own port with verdict OK and the device's memory right"
                 " (goal %d, 0 lost)%s\n",
                 static_cast<long long>(history.size()), rowsRight, Devices, Devices, ok ? "" : "; a run did not end");
+    devices.clear();
+    QFile::remove(plan.History_Path);
+    ok &= Pulled_In_The_Middle(plan);
     return ok ? 0 : 1;
 }
