@@ -5,6 +5,11 @@
 
 namespace {
 
+// The updater's start: three reads of the identification block and the 57-byte read that find its
+// step with the device, then the identifier.
+constexpr int Start_Answers = 5;
+
+
 using Random = std::mt19937_64;
 
 int Between(Random& random, int low, int high)
@@ -72,9 +77,8 @@ Armed_Fault Draw_Fault(Random& random, const std::string& kind, const Run_Plan& 
 {
     const int answers = plan.ExpectedAnswers();
     const int count = Chance(random, 75) ? 1 : Between(random, 2, 3);
-    // Answers 0 and 1 are the updater's reads that find its step with the device, answer 2 the
-    // identifier; the fault lands somewhere in the transfer after them.
-    const int skip = Between(random, 3, std::max(3, answers - 1));
+    // The fault lands somewhere in the transfer, after the answers of the start.
+    const int skip = Between(random, Start_Answers, std::max(Start_Answers, answers - 1));
     if (kind == "corrupt-write") {
         const int writes = (plan.Has("FW") ? Blocks(plan.Chosen().size()) : 0)
             + (plan.Has("PW") ? Blocks(Project_Image_Length) : 0);
@@ -143,12 +147,13 @@ const Bytes& Run_Plan::Chosen() const
 int Run_Plan::ExpectedAnswers() const
 {
     if (ReadOnly())
-        return 3 + Blocks(Project_Area_Read);
-    int answers = 3;
+        return Start_Answers + Blocks(Project_Area_Read);
+    // Every write is read back, with or without its read-back word.
+    int answers = Start_Answers;
     if (Has("FW"))
-        answers += Blocks(Chosen().size()) * (Has("FR") ? 2 : 1);
+        answers += Blocks(Chosen().size()) * 2;
     if (Has("PW"))
-        answers += Blocks(Project_Image_Length) * (Has("PR") ? 2 : 1);
+        answers += Blocks(Project_Image_Length) * 2;
     return answers;
 }
 
