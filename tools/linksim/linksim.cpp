@@ -13,8 +13,9 @@
 //   --device-behaviours          before random or repeat: the device also behaves in the ways its
 //                                description allows (strict, slow at the edge of its waits, slow
 //                                flash pages, deaf while busy, answering twice, reset with a
-//                                banner, quiet for a while, answers lost in bursts); the link of
-//                                today is not yet held to these, so this is not part of the tests
+//                                banner, quiet for a while, answers lost in bursts), also beyond
+//                                its waits (where the link may fail, but never end "OK" over
+//                                wrong data)
 //
 // Exit status 0 when every run kept the rules, 1 when one broke them, 2 for a wrong call.
 
