@@ -59,10 +59,12 @@ enum class PortTrouble {
 // given twice the second longest time the device took over its last 64 answers of that kind (a
 // reply 0.3 s at least, an acknowledgement 0.4 s, and once as long again before a write is sent
 // anew unless the wait before ran out with nothing come, or that second wait has run out in vain
-// on a device never slower than its allowance), at most 11 s: one answer late on the line
-// does not set the pace, a device slow now and then is slow more than once. After a reply wait
-// that ran out, the next is twice as long, up to 0.7 s. An answer to a request sent again is never
-// timed (it may be the earlier send's), nor one that came while in doubt.
+// on a device never slower than its allowance), at most 11 s: one answer late on the line does
+// not set the pace, a device slow now and then is slow more than once. After a reply wait that ran
+// out, the next is twice as long, up to 0.7 s, until a reply of the request's own comes within the
+// usual wait. An answer to a request sent again is never timed (it may be the earlier send's), nor
+// one that came while in doubt. After an answer without "O.K." the line is let go quiet before the
+// write goes again: the write's own answer may still be coming.
 class BootLink {
 public:
     static constexpr int64_t LongestWaitUs = 11000000;       // the acknowledgement wait
