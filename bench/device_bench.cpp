@@ -74,11 +74,12 @@ struct Bench {
         return result;
     }
 
-    void Ratio(const char* name, int blocks, double reference, double goal, const std::vector<std::string>& options,
-               const std::vector<std::string>& commands = {})
+    Run_Result Ratio(const char* name, int blocks, double reference, double goal, const std::vector<std::string>& options,
+                     const std::vector<std::string>& commands = {})
     {
         const Run_Result result = Run(name, blocks, options, commands);
         std::printf("    %.3f times %.2f s (goal <= %.2f)\n", result.Total() / reference, reference, goal);
+        return result;
     }
 };
 
@@ -92,10 +93,8 @@ int main()
     std::printf("device behaviours, 115200 bit/s: wall time of write + read-back against its reference\n");
 
     std::printf("clean line, against the wire's bound without the 10 ms quiet window:\n");
-    bench.Ratio("usual device", Blocks, Wire_Bound_Without_Quiet(Blocks), 1.05, {});
-    const Run_Result strict = bench.Run("strict device", Blocks, {"--strict", "err"});
-    std::printf("    %.3f times %.2f s (goal <= 1.05)\n", strict.Total() / Wire_Bound_Without_Quiet(Blocks),
-                Wire_Bound_Without_Quiet(Blocks));
+    const Run_Result usual = bench.Ratio("usual device", Blocks, Wire_Bound_Without_Quiet(Blocks), 1.05, {});
+    const Run_Result strict = bench.Ratio("strict device", Blocks, Wire_Bound_Without_Quiet(Blocks), 1.05, {"--strict", "err"});
 
     std::printf("strict device, lost answers:\n");
     const Run_Result lostAck = bench.Run("one acknowledgement lost", Blocks, {"--strict", "err"},
@@ -121,7 +120,6 @@ int main()
     bench.Ratio("slow flash pages, overrun while busy", 64, slowPages, 1.10, {"--slow-page", "600", "--busy", "overrun"});
 
     std::printf("answers no request asked for:\n");
-    const Run_Result usual = bench.Run("usual device, clean", Blocks, {});
     const Run_Result twice = bench.Run("four acknowledgements and four replies twice", Blocks, {},
                                        {"fault twice 4 20 " + std::to_string(StartAnswers + Blocks / 2),
                                         "fault twice 4 20 " + std::to_string(StartAnswers + Blocks + Blocks / 2)});

@@ -16,9 +16,6 @@ constexpr int ResyncAttempts = 3;
 // Acknowledgements that must end at their line end, one after the other, before the link takes the
 // next one at its line end instead of after the quiet pause.
 constexpr int CrEndingsToTrust = 3;
-// Waits of as long again for an acknowledgement that may run out in vain before they are given
-// only to a device for which one has been of use.
-constexpr int GraceTrials = 1;
 // Asks for the 57-byte answer that shows where the device stands, this often before giving up.
 constexpr int MarkerRounds = 3;
 // Blocks read lately whose bytes are kept, for a read put in between.
@@ -243,18 +240,18 @@ BootLink::Reply BootLink::AwaitAck()
 {
     Reply result;
     const bool erase = LastCommand == Boot_Frame::CommandErase;
-    // An erase may take the device long. A write is given its allowance, then, with nothing come,
-    // as long again: a late acknowledgement is still its own then, and the wait is learnt from it.
+    // An erase may take the device long; a write is given its allowance.
     const int64_t allowance = erase ? LongestWaitUs : AckAllowanceUs();
     const int64_t firstByteBy = FrameOutAt + WireUs(AckChars) + allowance;
     // Until the device has acknowledged a write of its own, nothing tells how long its writes take,
     // and a write sent again would be carried out again: the first is given the longest wait, once.
     const bool longestWait = !erase && Acks.Count == 0 && !LongestAckWaitSpent;
-    // As long again only for a device that has once been slower than its allowance, or while that
-    // has not yet run out in vain (a device slow now and then shows it at its first slow page; on a
-    // quick one it only doubles what a lost acknowledgement costs), and not after a wait in vain
-    // (the line may be out for a while).
-    const bool grace = !erase && !longestWait && SilentAckWaits == 0 && (GraceOfUse || GracesInVain < GraceTrials);
+    // Otherwise, with nothing come by then, a write is waited for as long again (a late
+    // acknowledgement is still its own, and the wait is learnt from it), but only on a device that
+    // has once been slower than its allowance or while that has never run out in vain (a device
+    // slow now and then shows it at its first slow page; on a quick one it only doubles what a lost
+    // acknowledgement costs), and not after a wait in vain (the line may be out for a while).
+    const bool grace = !erase && !longestWait && !LastAckWaitSilent && (GraceOfUse || !GraceInVain);
     const int64_t lastChanceBy = longestWait ? FrameOutAt + LongestWaitUs
                                  : grace     ? std::min(firstByteBy + allowance, FrameOutAt + LongestWaitUs)
                                              : firstByteBy;
@@ -263,7 +260,7 @@ BootLink::Reply BootLink::AwaitAck()
     char reply[AckKeep];
     int kept = 0;
     int64_t firstByteAt = 0;
-    bool graceSaid = lastChanceBy == firstByteBy;
+    bool graceSaid = !grace;
     try {
         for (;;) {
             if (Cancelled()) {
@@ -275,11 +272,12 @@ BootLink::Reply BootLink::AwaitAck()
             const int n = Port.Read(chunk, AckKeep);
             const int64_t now = Port.NowUs();
             if (n > 0) {
-                if (!ReplyBegun)
+                if (!ReplyBegun) {
                     firstByteAt = now;
+                    GraceOfUse = GraceOfUse || (!erase && now > firstByteBy);
+                }
                 ReplyBegun = true;
-                SilentAckWaits = 0;
-                GraceOfUse = GraceOfUse || (!erase && now > firstByteBy);
+                LastAckWaitSilent = false;
                 const int take = std::min(n, AckKeep - kept);
                 std::copy_n(chunk, take, reply + kept);
                 kept += take;
@@ -293,8 +291,8 @@ BootLink::Reply BootLink::AwaitAck()
                                      static_cast<long long>((lastChanceBy - SentAt) / 1000));
                     Fail("no acknowledgement");
                     LongestAckWaitSpent = LongestAckWaitSpent || longestWait;
-                    SilentAckWaits += erase ? 0 : 1;
-                    GracesInVain += grace ? 1 : 0;
+                    LastAckWaitSilent = LastAckWaitSilent || !erase;
+                    GraceInVain = GraceInVain || grace;
                     return result;
                 }
                 if (now >= firstByteBy && !graceSaid && Trace)

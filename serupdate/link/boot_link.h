@@ -185,9 +185,9 @@ private:
     Pace Acks{AckFloorUs, LongestWaitUs};
     int64_t ReplyBoostUs = 0;  // after waits in a row that ran out, the next is this long at least
     bool LongestAckWaitSpent = false;  // a write before the first acknowledgement waited in vain
-    int SilentAckWaits = 0;            // waits for an acknowledgement in a row in which nothing came
+    bool LastAckWaitSilent = false;    // the last write's wait ran out with nothing come
     bool GraceOfUse = false;           // an acknowledgement came later than its allowance
-    int GracesInVain = 0;              // waits of as long again in which nothing came
+    bool GraceInVain = false;          // a wait of as long again ran out with nothing come
     int AcksEndingAtCr = 0;  // acknowledgements in a row that ended at their line end
     bool ReplyBegun = false;
     const char* LastFailure = "";
