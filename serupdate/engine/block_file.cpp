@@ -27,19 +27,31 @@ std::unique_ptr<BlockFile> BlockFile::CreateForWriting(const std::string& path)
     return handle < 0 ? nullptr : std::unique_ptr<BlockFile>(new BlockFile(handle));
 }
 
+std::unique_ptr<BlockFile> BlockFile::FromBytes(std::vector<uint8_t> bytes)
+{
+    std::unique_ptr<BlockFile> file(new BlockFile(-1));
+    file->Ahead = std::move(bytes);
+    return file;
+}
+
 BlockFile::~BlockFile()
 {
-    ::close(Handle);
+    if (Handle >= 0)
+        ::close(Handle);
 }
 
 int64_t BlockFile::Size() const
 {
+    if (Handle < 0)
+        return static_cast<int64_t>(Ahead.size());
     struct stat info{};
     return ::fstat(Handle, &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
 }
 
 int BlockFile::ReadAhead()
 {
+    if (Handle < 0)
+        return 0;  // the bytes in memory were all handed out
     constexpr size_t Piece = 64 * 1024;
     Ahead.resize(Piece);
     AheadUsed = 0;
@@ -73,6 +85,8 @@ int BlockFile::ReadUpTo(uint8_t* buffer, int length)
 
 bool BlockFile::Append(const uint8_t* data, int length)
 {
+    if (Handle < 0)
+        return false;
     int done = 0;
     while (done < length) {
         ssize_t n = ::write(Handle, data + done, static_cast<size_t>(length - done));

@@ -12,6 +12,9 @@ public:
     // nullptr when the file cannot be opened (for reading) or created/emptied (for writing).
     static std::unique_ptr<BlockFile> OpenForReading(const std::string& path);
     static std::unique_ptr<BlockFile> CreateForWriting(const std::string& path);
+    // Bytes already read, handed out as a file to write would be: the run sends exactly the copy it
+    // compares with and records, whatever happens to the file meanwhile.
+    static std::unique_ptr<BlockFile> FromBytes(std::vector<uint8_t> bytes);
     ~BlockFile();
     BlockFile(const BlockFile&) = delete;
     BlockFile& operator=(const BlockFile&) = delete;
@@ -28,7 +31,7 @@ private:
     // Reads the next piece into Ahead; its length, 0 at the end, -1 on a failure.
     int ReadAhead();
 
-    int Handle;
+    int Handle;  // -1 for bytes held in memory
     std::vector<uint8_t> Ahead;  // read from the file, not yet handed out
     size_t AheadUsed = 0;
 };

@@ -107,12 +107,18 @@ int Dozi_SER::StartExtRead(int area, int64_t length)
 
 int Dozi_SER::StartWrite(int area, int64_t& size)
 {
-    return StartAreaWrite(Boot_Frame::SelectorProgram, area, size);
+    return StartAreaWrite(Boot_Frame::SelectorProgram, area, BlockFile::OpenForReading(FileName), size);
+}
+
+int Dozi_SER::StartWrite(int area, std::vector<uint8_t> bytes)
+{
+    int64_t size = 0;
+    return StartAreaWrite(Boot_Frame::SelectorProgram, area, BlockFile::FromBytes(std::move(bytes)), size);
 }
 
 int Dozi_SER::StartExtWrite(int area, int64_t& size)
 {
-    return StartAreaWrite(Boot_Frame::SelectorExternal, area, size);
+    return StartAreaWrite(Boot_Frame::SelectorExternal, area, BlockFile::OpenForReading(FileName), size);
 }
 
 int Dozi_SER::StartAreaRead(int selector, int area, int64_t length)
@@ -131,7 +137,7 @@ int Dozi_SER::StartAreaRead(int selector, int area, int64_t length)
     return 1;
 }
 
-int Dozi_SER::StartAreaWrite(int selector, int area, int64_t& size)
+int Dozi_SER::StartAreaWrite(int selector, int area, std::unique_ptr<BlockFile> file, int64_t& size)
 {
     std::lock_guard lock(Mutex);
     if (State.load(std::memory_order_acquire) != StateIdle)
@@ -139,7 +145,6 @@ int Dozi_SER::StartAreaWrite(int selector, int area, int64_t& size)
     const Area_Range* range = Find_Area(selector, area);
     if (!range)
         return -2;
-    std::unique_ptr<BlockFile> file = BlockFile::OpenForReading(FileName);
     int64_t length = file ? file->Size() : -1;
     // A file longer than its area would run on into the next one (firmware over the configuration).
     if (length < 0 || length > int64_t{range->Last} - range->First + 1)

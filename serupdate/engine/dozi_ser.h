@@ -43,6 +43,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class BlockFile;
 class BootLink;
@@ -89,6 +90,9 @@ public:
     int StartExtRead(int area, int64_t length);
     // size receives the file's length in bytes when the write starts.
     int StartWrite(int area, int64_t& size);
+    // Writes these bytes instead of FileName's, as they are now: the automatic sequences send the
+    // copy they compare the read-back with.
+    int StartWrite(int area, std::vector<uint8_t> bytes);
     int StartExtWrite(int area, int64_t& size);
     int StartErase();
     int StartIdentify();
@@ -102,7 +106,7 @@ public:
 
 private:
     int StartAreaRead(int selector, int area, int64_t length);
-    int StartAreaWrite(int selector, int area, int64_t& size);
+    int StartAreaWrite(int selector, int area, std::unique_ptr<BlockFile> file, int64_t& size);
     int StartSingle(int requestState, int selector, uint32_t address, uint32_t lastAddress);
     void Begin(int requestState, int selector, uint32_t first, int64_t lastOffset, std::unique_ptr<BlockFile> file);
 

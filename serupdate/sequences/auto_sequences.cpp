@@ -3,8 +3,8 @@
 #include "sequences/device_identity.h"
 #include "sequences/phase_file_check.h"
 #include "sequences/readback_files.h"
+#include "sequences/result_record.h"
 
-#include <QDateTime>
 #include <QFile>
 
 namespace {
@@ -12,12 +12,19 @@ constexpr int SettlePause = 500;  // between the steps of a sequence
 constexpr int ProjectArea = 1;
 constexpr int FirmwareArea = 0;
 constexpr int64_t ProjectImageLength = 300;
+
+Run_Reason Reason_Of_Refusal(int code)
+{
+    return code == PhaseCode::FileNotFound ? Run_Reason::FileMissing : Run_Reason::FileRefused;
+}
 }  // namespace
 
-AutoSequences::AutoSequences(const UpdateParameters& parameters, UpdaterDevice& device, SequenceView& view)
+AutoSequences::AutoSequences(const UpdateParameters& parameters, Run_Device& device, SequenceView& view,
+                             Run_Facts& facts)
     : Parameters(parameters)
     , Device(device)
     , View(view)
+    , Facts(facts)
 {
 }
 
@@ -30,9 +37,10 @@ void AutoSequences::Run_Write()
         return;
 
     if (Parameters.FirmwareWrite) {
-        const QString firmwareFile = Parameters.FirmwareFolder
-                                     + Firmware_File_Name(Parameters.HardwareXL, Device.Worker()->DeviceId.load());
-        if (Run_Phase({FirmwareArea, Firmware_Area_Bytes, firmwareFile, &StatusCodes::Firmware, Firmware_ReadBack_Name})
+        // The firmware of the identifier judged, never of one the worker may hold later.
+        Facts.Firmware_File = Firmware_File_Name(Parameters.HardwareXL, Facts.Device_Id);
+        if (Run_Phase({FirmwareArea, Firmware_Area_Bytes, Parameters.FirmwareFolder + Facts.Firmware_File,
+                       &StatusCodes::Firmware, Firmware_ReadBack_Name, &Run_Facts::Firmware_Sha256})
             == Outcome::Stop)
             return;
     }
@@ -42,7 +50,8 @@ void AutoSequences::Run_Write()
 
     if (Parameters.ProjectWrite) {
         View.Set_Progress(0);
-        Run_Phase({ProjectArea, Project_Area_Bytes, Parameters.ProjectFile, &StatusCodes::Project, Project_ReadBack_Name});
+        Run_Phase({ProjectArea, Project_Area_Bytes, Parameters.ProjectFile, &StatusCodes::Project,
+                   Project_ReadBack_Name, &Run_Facts::Image_Sha256});
     }
 }
 
@@ -50,38 +59,51 @@ void AutoSequences::Run_Read_Only()
 {
     Current = {InitCode::Waiting, PhaseCode::NotUsed, PhaseCode::Waiting};
     Show();
-    if (Init_And_Check() == Outcome::Stop)
+    if (Init_And_Check() == Outcome::Stop || !Still_Wanted())
         return;
 
-    Dozi_SER& worker = *Device.Worker();
-    worker.FileName = Parameters.ProjectFile.toStdString();
-    if (worker.StartRead(ProjectArea, ProjectImageLength) != 1) {
-        Set(&StatusCodes::Project, PhaseCode::Error);
+    if (!Device.Start_Read(ProjectArea, ProjectImageLength, Parameters.ProjectFile)) {
+        Fail(&StatusCodes::Project, PhaseCode::Error, Run_Reason::TransferIncomplete);
         return;
     }
     Set(&StatusCodes::Project, PhaseCode::ReadInProgress);
-    if (Follow(&StatusCodes::Project) == Outcome::Continue)
-        Set(&StatusCodes::Project, PhaseCode::Ok);
+    if (Follow(&StatusCodes::Project) == Outcome::Stop)
+        return;
+    // Named by the image's own bytes, so that it compares with the hash of the image written.
+    QFile image(Parameters.ProjectFile);
+    if (image.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = image.read(ProjectImageLength);
+        Facts.Image_Sha256 = Sha256_Of_Bytes(bytes);
+    }
+    Set(&StatusCodes::Project, PhaseCode::Ok);
 }
 
 AutoSequences::Outcome AutoSequences::Init_And_Check()
 {
-    View.Run_Init(Parameters.PortName);
-    if (!View.Run_Identity_Check()) {
+    if (!Still_Wanted())
+        return Outcome::Stop;
+    const bool opened = Device.Open(Parameters.PortName);
+    if (!Still_Wanted())
+        return Outcome::Stop;
+    const Identity_Reading reading = Device.Identify(Parameters.HardwareXL);
+    if (!Still_Wanted())
+        return Outcome::Stop;
+    Facts.Device_Id = reading.Id;
+    if (!Identity_Accepted(reading, Parameters.HardwareXL)) {
         Current = {InitCode::Protection, PhaseCode::FirmwareProtection, PhaseCode::ProjectProtection};
         Show();
+        Facts.Reason = !opened                                         ? Run_Reason::PortNotOpen
+                       : reading.Answer == IdentityAnswer::Unusable    ? Run_Reason::UnreadableIdentity
+                       : reading.Answer == IdentityAnswer::None        ? Run_Reason::NoAnswer
+                                                                       : Run_Reason::WrongModel;
         return Outcome::Stop;
     }
-    if (Device.Worker()->PortOpened.load() != 1) {
-        Set(&StatusCodes::Init, InitCode::DeviceNotFound);
+    if (!opened) {
+        Fail(&StatusCodes::Init, InitCode::DeviceNotFound, Run_Reason::PortNotOpen);
         return Outcome::Stop;
     }
     Set(&StatusCodes::Init, InitCode::Ok);
     Device.Pause(SettlePause);
-    // The identity check does not wait for its read, and a slow device may still be answering it:
-    // a transfer started now would be refused as busy. The read ends by itself within its tries.
-    if (Device.Worker()->State.load(std::memory_order_acquire) != 0 && !View.Follow_Transfer())
-        return Outcome::Stop;
     return Outcome::Continue;
 }
 
@@ -89,36 +111,41 @@ AutoSequences::Outcome AutoSequences::Init_And_Check()
 // its line at a code other than "OK"; Stop means the sequence cannot go on at all.
 AutoSequences::Outcome AutoSequences::Run_Phase(const Phase& phase)
 {
+    if (!Still_Wanted())
+        return Outcome::Stop;
     if (const std::optional<int> refused = Refused_File_Code(phase.File, phase.AreaBytes)) {
-        Set(phase.Line, *refused);
+        Fail(phase.Line, *refused, Reason_Of_Refusal(*refused));
         return Outcome::Continue;
     }
-    Dozi_SER& worker = *Device.Worker();
-    worker.FileName = phase.File.toStdString();
-    int64_t size = 0;
-    if (worker.StartWrite(phase.Area, size) != 1) {
-        Set(phase.Line, PhaseCode::Error);
+    const std::optional<std::vector<uint8_t>> bytes = Read_Phase_File(phase.File, phase.AreaBytes);
+    if (!bytes) {
+        Fail(phase.Line, PhaseCode::Error, Run_Reason::FileRefused);
         return Outcome::Continue;
     }
+    if (!Device.Start_Write(phase.Area, phase.File, *bytes)) {
+        Fail(phase.Line, PhaseCode::Error, Run_Reason::TransferIncomplete);
+        return Outcome::Continue;
+    }
+    Facts.*phase.Sha256 = Sha256_Of_Bytes(QByteArrayView(bytes->data(), static_cast<qsizetype>(bytes->size())));
     Set(phase.Line, PhaseCode::WriteInProgress);
     if (Follow(phase.Line) == Outcome::Stop)
         return Outcome::Stop;
     Device.Pause(SettlePause);
+    if (!Still_Wanted())
+        return Outcome::Stop;
     // Also without a read-back asked for: an acknowledgement may be a copy of an earlier one, or a
     // reset banner, and only a read proves that the device holds the file.
-    return Read_Back(phase, size);
+    return Read_Back(phase, *bytes);
 }
 
-AutoSequences::Outcome AutoSequences::Read_Back(const Phase& phase, int64_t size)
+AutoSequences::Outcome AutoSequences::Read_Back(const Phase& phase, const std::vector<uint8_t>& sent)
 {
     View.Set_Progress(0);
     const QString readBackFile = Create_ReadBack_File(phase.ReadBackName(phase.File, QDateTime::currentDateTime()));
-    Dozi_SER& worker = *Device.Worker();
-    worker.FileName = readBackFile.toStdString();
-    if (readBackFile.isEmpty() || worker.StartRead(phase.Area, size) != 1) {
+    if (readBackFile.isEmpty() || !Device.Start_Read(phase.Area, static_cast<int64_t>(sent.size()), readBackFile)) {
         if (!readBackFile.isEmpty())
             QFile::remove(readBackFile);
-        Set(phase.Line, PhaseCode::Error);
+        Fail(phase.Line, PhaseCode::Error, Run_Reason::TransferIncomplete);
         return Outcome::Continue;
     }
     Set(phase.Line, PhaseCode::ReadInProgress);
@@ -126,24 +153,38 @@ AutoSequences::Outcome AutoSequences::Read_Back(const Phase& phase, int64_t size
         QFile::remove(readBackFile);  // a partial read-back proves nothing and must not stay behind
         return Outcome::Stop;
     }
-    Set(phase.Line, CompareFiles(phase.File, readBackFile) ? PhaseCode::Ok : PhaseCode::ErrorAfterRead);
+    if (CompareFiles(sent, readBackFile))
+        Set(phase.Line, PhaseCode::Ok);
+    else
+        Fail(phase.Line, PhaseCode::ErrorAfterRead, Run_Reason::ReadBackDiffers);
     return Outcome::Continue;
 }
 
 AutoSequences::Outcome AutoSequences::Follow(int StatusCodes::*line)
 {
-    if (!View.Follow_Transfer()) {
-        Device.Worker()->Abort();  // the window is gone: nobody waits for this transfer any more
-        return Outcome::Stop;
+    switch (Device.Follow()) {
+    case Transfer_End::Done: return Outcome::Continue;
+    case Transfer_End::Stopped: Facts.Stopped = true; Facts.Reason = Run_Reason::Stopped; return Outcome::Stop;
+    case Transfer_End::PortLost: Fail(line, PhaseCode::Error, Run_Reason::PortLost); return Outcome::Stop;
+    case Transfer_End::DeviceSilent: Fail(line, PhaseCode::Error, Run_Reason::StoppedAnswering); return Outcome::Stop;
+    case Transfer_End::Incomplete: Fail(line, PhaseCode::Error, Run_Reason::TransferIncomplete); return Outcome::Stop;
     }
-    // A transfer that ended before its last block (the port was lost, or the file would not take
-    // or give its data) has failed, whatever came before.
-    const Dozi_SER& worker = *Device.Worker();
-    if (worker.PortLost.load() || worker.Address.load() <= worker.LastAddress.load()) {
-        Set(line, PhaseCode::Error);
-        return Outcome::Stop;
-    }
-    return Outcome::Continue;
+    return Outcome::Stop;
+}
+
+bool AutoSequences::Still_Wanted()
+{
+    if (!Device.Stop_Asked())
+        return true;
+    Facts.Stopped = true;
+    Facts.Reason = Run_Reason::Stopped;
+    return false;
+}
+
+void AutoSequences::Fail(int StatusCodes::*line, int code, Run_Reason reason)
+{
+    Facts.Reason = reason;
+    Set(line, code);
 }
 
 void AutoSequences::Set(int StatusCodes::*line, int code)

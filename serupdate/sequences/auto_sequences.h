@@ -1,31 +1,40 @@
 #pragma once
 
 #include "sequences/command_line.h"
+#include "sequences/run_device.h"
+#include "sequences/run_reason.h"
 #include "sequences/status_lines.h"
-#include "sequences/updater_device.h"
 
 #include <QDateTime>
 #include <QString>
+#include <cstdint>
+#include <vector>
 
-// What the automatic sequences need from the window around them.
+// What the automatic sequences show.
 class SequenceView {
 public:
     virtual ~SequenceView() = default;
     virtual void ShowStatus(int initCode, int firmwareCode, int projectCode) = 0;
     virtual void Set_Progress(int percent) = 0;
-    // The "Init" operation on the named port (the port box takes the name first).
-    virtual void Run_Init(const QString& portName) = 0;
-    // The "Read Protection" operation; returns whether the device matches the hardware type.
-    virtual bool Run_Identity_Check() = 0;
-    // Starts the progress timer and waits until the worker is idle again; false when the window
-    // was closed meanwhile and the sequence must be abandoned.
-    virtual bool Follow_Transfer() = 0;
 };
 
-// The write sequence and the read-only sequence, step by step, on the device's worker.
+// What a run has learnt and sent, as its record names it. The hashes are those of the bytes sent
+// (or, reading the configuration back, of the image read), never of a file read again later.
+struct Run_Facts {
+    int32_t Device_Id = -1;   // the identifier judged; -1 when none was read
+    QString Firmware_File;    // the firmware chosen for the board; empty before the firmware phase
+    QString Firmware_Sha256;  // of the firmware bytes sent; empty when none were
+    QString Image_Sha256;     // of the configuration image sent or read back; empty without one
+    Run_Reason Reason = Run_Reason::None;
+    bool Stopped = false;     // the run was stopped before its end
+};
+
+// The write sequence and the read-only sequence, step by step. Each phase reads its file once,
+// when it starts; the frames, the comparison and the record all come from those bytes. Nothing is
+// sent once the device says the run has been stopped.
 class AutoSequences {
 public:
-    AutoSequences(const UpdateParameters& parameters, UpdaterDevice& device, SequenceView& view);
+    AutoSequences(const UpdateParameters& parameters, Run_Device& device, SequenceView& view, Run_Facts& facts);
 
     void Run_Write();
     void Run_Read_Only();
@@ -41,19 +50,24 @@ private:
         QString File;
         int StatusCodes::*Line;
         QString (*ReadBackName)(const QString&, const QDateTime&);
+        QString Run_Facts::*Sha256;
     };
 
     Outcome Init_And_Check();
     Outcome Run_Phase(const Phase& phase);
-    Outcome Read_Back(const Phase& phase, int64_t size);
-    // Follows a started transfer; Stop when the window was closed (the transfer is aborted), or
-    // when the transfer ended before its last block (the phase's line shows "Error").
+    Outcome Read_Back(const Phase& phase, const std::vector<uint8_t>& sent);
+    // Follows a started transfer; Stop when it did not end with every block through (the phase's
+    // line then shows "Error", unless the run was stopped).
     Outcome Follow(int StatusCodes::*line);
+    // Whether the run is still wanted; records the stop when it is not.
+    bool Still_Wanted();
+    void Fail(int StatusCodes::*line, int code, Run_Reason reason);
     void Set(int StatusCodes::*line, int code);
     void Show();
 
     const UpdateParameters Parameters;
-    UpdaterDevice& Device;
+    Run_Device& Device;
     SequenceView& View;
+    Run_Facts& Facts;
     StatusCodes Current;
 };

@@ -8,6 +8,11 @@ bool Identity_Matches(bool hardwareXL, int32_t deviceId)
     return !xlBoard;
 }
 
+bool Identity_Accepted(const Identity_Reading& reading, bool hardwareXL)
+{
+    return reading.Answer != IdentityAnswer::Unusable && Identity_Matches(hardwareXL, reading.Id);
+}
+
 QString Firmware_File_Name(bool hardwareXL, int32_t deviceId)
 {
     if (!hardwareXL)

@@ -1,6 +1,7 @@
 #include "sequences/command_line.h"
 #include "sequences/program_start.h"
 #include "sequences/run_progress.h"
+#include "sequences/run_reason.h"
 #include "sequences/run_recorder.h"
 #include "sequences/status_lines.h"
 #include "sequences/termination_signals.h"
@@ -30,6 +31,16 @@ void Print_Line(const QString& line)
     std::fputs(line.toLocal8Bit().constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+// An unattended run ends once a transfer has gone nowhere for this long (SERUPDATE_SILENCE_LIMIT,
+// in seconds): nobody is there to close a window over a device that has stopped answering.
+int64_t Silence_Limit_Ms()
+{
+    constexpr int64_t DefaultSeconds = 60;
+    bool ok = false;
+    const double seconds = qEnvironmentVariable("SERUPDATE_SILENCE_LIMIT").toDouble(&ok);
+    return static_cast<int64_t>((ok && seconds > 0 ? seconds : DefaultSeconds) * 1000);
 }
 
 constexpr int PhaseFailed = 1;
@@ -73,6 +84,8 @@ int main(int argc, char** argv)
 
     TFUpdate window(QCoreApplication::arguments().mid(1));
     window.Set_Trace(trace.get());
+    if (unattended)
+        window.Set_Silence_Limit(Silence_Limit_Ms());
     // SERUPDATE_RESULT=<file>: a result record of the run for the configurator's history.
     Run_Recorder recorder(qEnvironmentVariable("SERUPDATE_RESULT"), window);
     // SERUPDATE_PROGRESS=<file>: progress lines as the run goes, for a program that follows it.
@@ -87,6 +100,9 @@ int main(int argc, char** argv)
         QObject::connect(&window, &TFUpdate::Sequence_Ended, &app, [&window] {
             for (const QString& line : Result_Report(window.Status()))
                 Print_Line(line);
+            const QString why = Reason_Text(window.Facts().Reason, window.Facts().Device_Id);
+            if (!All_Phases_Ok(window.Status()) && !why.isEmpty())
+                std::fprintf(stderr, "serupdate: %s\n", why.toLocal8Bit().constData());
             QCoreApplication::exit(All_Phases_Ok(window.Status()) ? 0 : PhaseFailed);
         });
     }

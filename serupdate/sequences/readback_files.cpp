@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,18 +17,6 @@ QString Time_Numbers(const QDateTime& now)
     return QString::number(date.year()) + QString::number(date.month()) + QString::number(date.day())
            + QString::number(time.hour()) + QString::number(time.minute()) + QString::number(time.second())
            + QString::number(time.msec());
-}
-
-bool Same_Content(QFile& written, QFile& readBack)
-{
-    constexpr qint64 PieceSize = 200;
-    for (;;) {
-        const QByteArray piece = written.read(PieceSize);
-        if (piece.isEmpty())
-            return written.atEnd();
-        if (readBack.read(piece.size()) != piece)
-            return false;
-    }
 }
 
 }  // namespace
@@ -60,14 +49,17 @@ QString Create_ReadBack_File(const QString& name)
     return {};
 }
 
-bool CompareFiles(const QString& written, const QString& readBack)
+bool CompareFiles(const std::vector<uint8_t>& written, const QString& readBack)
 {
     bool same = false;
     {
-        QFile writtenFile(written);
         QFile readBackFile(readBack);
-        if (writtenFile.open(QIODevice::ReadOnly) && readBackFile.open(QIODevice::ReadOnly))
-            same = Same_Content(writtenFile, readBackFile);
+        if (readBackFile.open(QIODevice::ReadOnly)) {
+            const QByteArray held = readBackFile.read(static_cast<qint64>(written.size()));
+            same = held.size() == static_cast<qsizetype>(written.size())
+                   && std::equal(written.begin(), written.end(), held.begin(),
+                                 [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
+        }
     }
     QFile::remove(readBack);
     return same;

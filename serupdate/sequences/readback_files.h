@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QString>
+#include <cstdint>
+#include <vector>
 
 // Read-back files carry the local date and time in their names: year, month, day, hour, minute,
 // second and millisecond in decimal without leading zeros, then ".b79".
@@ -17,6 +19,6 @@ QString Project_ReadBack_Name(const QString& projectFile, const QDateTime& now);
 // put before ".b79". Returns the path made, empty when none could be made.
 QString Create_ReadBack_File(const QString& name);
 
-// Whether the read-back file starts with the written file's bytes (anything beyond its length is
+// Whether the read-back file starts with the bytes written (anything beyond their length is
 // ignored). A file that cannot be opened is a mismatch. The read-back file is deleted in any case.
-bool CompareFiles(const QString& written, const QString& readBack);
+bool CompareFiles(const std::vector<uint8_t>& written, const QString& readBack);

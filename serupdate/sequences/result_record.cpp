@@ -31,15 +31,9 @@ QByteArray Result_Record(const Run_Result& result)
     return QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
 }
 
-QString Sha256_Of_File(const QString& path, qint64 maxBytes)
+QString Sha256_Of_Bytes(QByteArrayView bytes)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return {};
-    return QString::fromLatin1(hash.result().toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
 QString Adapter_Serial_Of(const QString& portPath, const QString& sysDevChar)

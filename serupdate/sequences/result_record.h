@@ -28,9 +28,8 @@ inline const QString Verdict_Interrupted = QStringLiteral("INTERRUPTED");  // cl
 // The record: one JSON object on one line, ended by a line end.
 QByteArray Result_Record(const Run_Result& result);
 
-// The SHA-256 of a file's contents in lower-case hex; empty when it cannot be read, and for a file
-// longer than `maxBytes`, which is then not read at all.
-QString Sha256_Of_File(const QString& path, qint64 maxBytes);
+// The SHA-256 of the bytes in lower-case hex.
+QString Sha256_Of_Bytes(QByteArrayView bytes);
 
 // The serial number of the USB device behind a serial port, found from the port's device number
 // (so that any name or link of the port will do) in `sysDevChar` and walked up to the USB device;

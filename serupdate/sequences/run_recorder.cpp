@@ -1,29 +1,9 @@
 #include "sequences/run_recorder.h"
 
-#include "sequences/device_identity.h"
-#include "sequences/phase_file_check.h"
 #include "sequences/result_file.h"
 #include "sequences/tf_update.h"
 
 #include <cstdio>
-
-namespace {
-
-// Whether a phase's line shows that its file went to the device (or came from it): only such a
-// file is named by its hash, and a refused one is never read.
-bool Phase_Sent_Its_File(int code)
-{
-    switch (code) {
-    case PhaseCode::WriteInProgress:
-    case PhaseCode::ReadInProgress:
-    case PhaseCode::Ok:
-    case PhaseCode::Error:
-    case PhaseCode::ErrorAfterRead: return true;
-    default: return false;
-    }
-}
-
-}  // namespace
 
 Run_Recorder::Run_Recorder(const QString& path, const TFUpdate& window) : Path(path), Window(window)
 {
@@ -64,16 +44,13 @@ void Run_Recorder::Record(const QString& verdict)
     result.Adapter_Serial = Adapter_Serial_Of(parameters.PortName);
     result.Operations = Operation_Tokens(parameters);
     result.Hardware_Type = parameters.HardwareXL ? 1 : 0;
-    result.Device_Id = Window.Device_Id();
+    // What the run itself sent: the files may have changed since.
+    const Run_Facts& facts = Window.Facts();
+    result.Device_Id = facts.Device_Id;
+    result.Firmware_File = facts.Firmware_File;
+    result.Firmware_Sha256 = facts.Firmware_Sha256;
+    result.Image_Sha256 = facts.Image_Sha256;
     const StatusCodes& status = Window.Status();
-    if (parameters.FirmwareWrite && status.Firmware != PhaseCode::NotUsed) {
-        result.Firmware_File = Firmware_File_Name(parameters.HardwareXL, result.Device_Id);
-        if (Phase_Sent_Its_File(status.Firmware))
-            result.Firmware_Sha256
-                = Sha256_Of_File(parameters.FirmwareFolder + result.Firmware_File, Firmware_Area_Bytes);
-    }
-    if (Phase_Sent_Its_File(status.Project))
-        result.Image_Sha256 = Sha256_Of_File(parameters.ProjectFile, Project_Area_Bytes);
     result.Status_Lines = Result_Report(status);
     result.Verdict = verdict;
     result.Duration_Ms = Clock.elapsed();

@@ -51,7 +51,8 @@ TFUpdate::TFUpdate(const QStringList& parameters, Pause_Function pause, QWidget*
     : QWidget(parent)
     , Panel_Auto(new QFrame(this))
     , FProgress(new TFprogress(this))
-    , Updater(std::move(pause))
+    , Updater(pause ? std::move(pause) : Pause_Function([this](int milliseconds) { Serve_Pause(milliseconds); }))
+    , Run_Device_Of_Window(*this)
 {
     setWindowTitle(QStringLiteral("QX20418 Serial Update"));
     setFont(QFont(QStringLiteral("Verdana"), 8));
@@ -68,6 +69,7 @@ TFUpdate::TFUpdate(const QStringList& parameters, Pause_Function pause, QWidget*
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
             &TFUpdate::Escape_Pressed);
 
+    Since_Start.start();
     FormCreate(parameters);
     Timer1.start();
 }
@@ -135,8 +137,7 @@ void TFUpdate::showEvent(QShowEvent* event)
 
 int TFUpdate::Device_Id() const
 {
-    const Dozi_SER* worker = Updater.Worker();
-    return worker ? worker->DeviceId.load() : -1;
+    return Learnt.Device_Id;
 }
 
 void TFUpdate::closeEvent(QCloseEvent* event)
@@ -144,6 +145,9 @@ void TFUpdate::closeEvent(QCloseEvent* event)
     Closing = true;  // ends a transfer wait, so that the program can end
     if (Transfer_Wait)
         Transfer_Wait->quit();
+    // Nothing more goes to the device once the run is stopped: the step in flight ends at once.
+    if (Sequence_Running && Updater.Worker())
+        Updater.Worker()->Abort();
     FProgress->close();
     event->accept();
 }
@@ -163,7 +167,7 @@ void TFUpdate::T_Avvio_Down_AutoTimer()
 void TFUpdate::Run_Sequence(void (AutoSequences::*sequence)())
 {
     Sequence_Running = true;
-    AutoSequences sequences(Parameters, Updater, *this);
+    AutoSequences sequences(Parameters, Run_Device_Of_Window, *this, Learnt);
     (sequences.*sequence)();
     Sequence_Running = false;
     Trace_Status("sequence ends:");
@@ -191,7 +195,8 @@ void TFUpdate::T_AutoTimer()
     }
     GPB->setValue(worker->Progress());  // repaints only when the value moved
     emit Transfer_Looked_At();
-    if (worker->State.load() == 0) {
+    Went_Silent = Watch && Watch->Silent(worker->BlockCount.load(), Since_Start.elapsed());
+    if (worker->State.load() == 0 || Went_Silent) {
         T_Auto.stop();
         if (Transfer_Wait)
             Transfer_Wait->quit();
@@ -233,22 +238,32 @@ void TFUpdate::Set_Progress(int percent)
     GPB->setValue(percent);
 }
 
-void TFUpdate::Run_Init(const QString& portName)
+TFUpdate::Window_Device::Window_Device(TFUpdate& window)
+    : Worker_Run_Device(window.Updater)
+    , Window(window)
 {
-    Panel_Button->CB_ComPort->setCurrentText(portName);
-    Panel_Button->Button2Click();
 }
 
-bool TFUpdate::Run_Identity_Check()
+bool TFUpdate::Window_Device::Open(const QString& portName)
 {
-    Panel_Button->Button12Click();
-    return Updater.DeviceMatches();
+    Window.Panel_Button->CB_ComPort->setCurrentText(portName);
+    Window.Panel_Button->Button2Click();
+    return Device.Worker()->PortOpened.load() == 1;
 }
 
-bool TFUpdate::Follow_Transfer()
+bool TFUpdate::Window_Device::Stop_Asked()
+{
+    // A close or a termination signal waits among the window's events.
+    QCoreApplication::processEvents();
+    return Window.Closing;
+}
+
+bool TFUpdate::Wait_For_Worker(Silence_Watch* watch)
 {
     // The window's events are served while waiting, and nothing runs between them: the progress
     // timer's last tick or the window's close ends the wait.
+    Watch = watch;
+    Went_Silent = false;
     T_Auto.start();
     if (!Closing) {
         QEventLoop wait;
@@ -256,5 +271,21 @@ bool TFUpdate::Follow_Transfer()
         wait.exec();
         Transfer_Wait = nullptr;
     }
-    return !Closing;
+    Watch = nullptr;
+    return !Closing && !Went_Silent;
+}
+
+void TFUpdate::Serve_Pause(int milliseconds)
+{
+    if (ModeChosen == StartMode::Service) {
+        Sleep_Milliseconds(milliseconds);
+        return;
+    }
+    if (Closing)
+        return;
+    QEventLoop wait;
+    Transfer_Wait = &wait;  // a close ends the pause
+    QTimer::singleShot(milliseconds, &wait, &QEventLoop::quit);
+    wait.exec();
+    Transfer_Wait = nullptr;
 }

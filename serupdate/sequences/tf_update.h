@@ -4,7 +4,9 @@
 #include "sequences/command_line.h"
 #include "sequences/status_lines.h"
 #include "sequences/updater_device.h"
+#include "sequences/worker_run_device.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -20,8 +22,9 @@ class TFprogress;
 class TFUpdate : public QWidget, private SequenceView {
     Q_OBJECT
 public:
-    explicit TFUpdate(const QStringList& parameters, Pause_Function pause = Sleep_Milliseconds,
-                      QWidget* parent = nullptr);
+    // Without a pause function, the automatic sequences pause serving the window, so that a close
+    // or a termination signal is acted on at once; the service panel's pauses are plain sleeps.
+    explicit TFUpdate(const QStringList& parameters, Pause_Function pause = {}, QWidget* parent = nullptr);
 
     StartMode Mode() const { return ModeChosen; }
     const StatusCodes& Status() const { return Current; }
@@ -29,6 +32,10 @@ public:
     const UpdateParameters& Run_Parameters() const { return Parameters; }
     // The identifier the device gave, -1 when none was read.
     int Device_Id() const;
+    // What the run has learnt and sent so far.
+    const Run_Facts& Facts() const { return Learnt; }
+    // A transfer that goes nowhere for this long ends the run (0: never, while a person watches).
+    void Set_Silence_Limit(int64_t milliseconds) { Run_Device_Of_Window.Set_Silence_Limit(milliseconds); }
     // Whether the window was closed before its sequence ended.
     bool Closed_Early() const { return Closing; }
     // Whether a sequence runs or the worker moves data: Escape then leaves the window open.
@@ -84,9 +91,23 @@ private:
     void Trace_Status(const char* what);
 
     void Set_Progress(int percent) override;
-    void Run_Init(const QString& portName) override;
-    bool Run_Identity_Check() override;
-    bool Follow_Transfer() override;
+    // Serves the window until the worker is idle again, the watch tells silence or the window
+    // closes; false in the last two cases.
+    bool Wait_For_Worker(Silence_Watch* watch);
+    void Serve_Pause(int milliseconds);
+
+    // The worker as the sequences use it: "Init" through the service panel, as the user would.
+    class Window_Device : public Worker_Run_Device {
+    public:
+        explicit Window_Device(TFUpdate& window);
+        bool Open(const QString& portName) override;
+        bool Stop_Asked() override;
+
+    private:
+        bool Wait_For_Worker(Silence_Watch* watch) override { return Window.Wait_For_Worker(watch); }
+        int64_t Now_Ms() override { return Window.Since_Start.elapsed(); }
+        TFUpdate& Window;
+    };
 
     UpdateParameters Parameters;
     StartMode ModeChosen = StartMode::Service;
@@ -95,4 +116,9 @@ private:
     bool Closing = false;
     bool Sequence_Running = false;
     QEventLoop* Transfer_Wait = nullptr;  // while a transfer is followed
+    Silence_Watch* Watch = nullptr;       // while a transfer is followed
+    bool Went_Silent = false;
+    QElapsedTimer Since_Start;
+    Run_Facts Learnt;
+    Window_Device Run_Device_Of_Window;
 };

@@ -26,24 +26,37 @@ bool UpdaterDevice::Init(const QString& portName)
     return WorkerPtr->PortOpened.load() == 1;
 }
 
+bool UpdaterDevice::Idle() const
+{
+    return !WorkerPtr || WorkerPtr->State.load(std::memory_order_acquire) == 0;
+}
+
+Identity_Reading UpdaterDevice::Read_Identity(const std::function<void()>& wait)
+{
+    if (!WorkerPtr)
+        return {};
+    if (WorkerPtr->StartIdentify() == 1) {
+        if (wait)
+            wait();
+        while (!Idle())
+            PauseFor(10);
+    }
+    return {WorkerPtr->IdAnswer.load(), WorkerPtr->DeviceId.load()};
+}
+
 bool UpdaterDevice::Check_Identity(bool hardwareXL)
 {
     Matches = false;
     if (!WorkerPtr)
         return Matches;
-    // A busy worker refuses the read; the identifier it already holds is judged then, so that
-    // "Reset" still reaches a worker stuck in a transfer.
-    Dozi_SER& worker = *WorkerPtr;
-    const bool started = worker.StartIdentify() == 1;
-    PauseFor(100);
-    // A reply came but failed its checksum: the worker asks again, and only a valid identifier may
-    // let anything be written, so its outcome is awaited.
-    while (started && worker.IdAnswer.load() == IdentityAnswer::Unusable && worker.State.load() != 0)
-        PauseFor(10);
-    Matches = worker.IdAnswer.load() != IdentityAnswer::Unusable
-              && Identity_Matches(hardwareXL, worker.DeviceId.load());
+    return Judge_Identity(Read_Identity(), hardwareXL);
+}
+
+bool UpdaterDevice::Judge_Identity(const Identity_Reading& reading, bool hardwareXL)
+{
+    Matches = Identity_Accepted(reading, hardwareXL);
     if (Trace)
-        Trace->Linef("identity check: identifier %d, hardware type %d: %s", worker.DeviceId.load(), hardwareXL ? 1 : 0,
+        Trace->Linef("identity check: identifier %d, hardware type %d: %s", reading.Id, hardwareXL ? 1 : 0,
                      Matches ? "matches" : "does not match");
     return Matches;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dozi_ser.h"
+#include "sequences/device_identity.h"
 
 #include <QString>
 #include <functional>
@@ -26,10 +27,17 @@ public:
     // 1200 ms to open the port. Returns whether the port is open.
     bool Init(const QString& portName);
 
-    // Asks the device for its identifier, gives it 100 ms, and judges the identifier against the
-    // hardware type. A device that sent replies of which none was valid does not match, whatever
-    // the type. Without a worker there is no device to check, and it does not match.
+    // Asks the device for its identifier and waits with `wait` (empty: the pause function) until
+    // the read has ended by itself, within its own waits and tries: judged before, a late or
+    // once-lost identifier would read as none at all. A busy worker refuses the read, and the
+    // identifier it holds is given then, so that "Reset" still reaches a stuck worker.
+    Identity_Reading Read_Identity(const std::function<void()>& wait = {});
+    // Reads the identifier and judges it against the hardware type; the trace says the verdict.
+    // Without a worker there is no device to check, and it does not match.
     bool Check_Identity(bool hardwareXL);
+    bool Judge_Identity(const Identity_Reading& reading, bool hardwareXL);
+    // Whether the worker is between requests.
+    bool Idle() const;
 
     Dozi_SER* Worker() const { return WorkerPtr.get(); }
     bool DeviceMatches() const { return Matches; }

@@ -59,16 +59,10 @@ TEST_P(Comparison, ComparesAndDeletesTheReadBack)
 {
     const CompareCase& c = GetParam();
     QTemporaryDir folder;
-    const QString written = folder.filePath("bank_A.bin");
     const QString readBack = folder.filePath("bank_A.binParGen_1.b79");
-    for (const auto& [path, bytes] : {std::pair{written, c.written}, std::pair{readBack, c.readBack}}) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    EXPECT_EQ(CompareFiles(written, readBack), c.same);
+    ASSERT_TRUE(Write_File(readBack, c.readBack));
+    EXPECT_EQ(CompareFiles(std::vector<uint8_t>(c.written.begin(), c.written.end()), readBack), c.same);
     EXPECT_FALSE(QFile::exists(readBack));
-    EXPECT_TRUE(QFile::exists(written));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,14 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
                     CompareCase{"empty_read_back", Pattern(10), QByteArray(), false}),
     [](const testing::TestParamInfo<CompareCase>& info) { return info.param.name; });
 
-TEST(Comparison, MissingFilesAreAMismatch)
+TEST(Comparison, AMissingReadBackIsAMismatch)
 {
     QTemporaryDir folder;
-    const QString present = folder.filePath("present.bin");
-    ASSERT_TRUE(Write_File(present, Pattern(50)));
-    EXPECT_FALSE(CompareFiles(folder.filePath("missing.bin"), present));
-    EXPECT_FALSE(QFile::exists(present)) << "the read-back file goes whatever the result";
-    EXPECT_FALSE(CompareFiles(folder.filePath("missing.bin"), folder.filePath("missing.b79")));
+    EXPECT_FALSE(CompareFiles({}, folder.filePath("missing.b79")));
+    EXPECT_FALSE(CompareFiles({1, 2, 3}, folder.filePath("missing.b79")));
 }
 
 // Runs at once with the same folder may pick the same name: each run's file is its own, and a

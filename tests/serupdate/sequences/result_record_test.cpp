@@ -52,14 +52,9 @@ TEST(ResultRecord, AdapterSerialComesFromTheUsbDeviceAboveThePortsDevice)
     EXPECT_EQ(Adapter_Serial_Of(root.filePath("missing"), usbSys), "");
 }
 
-TEST(ResultRecord, IsOneLineOfJsonAndFilesHashAsSha256)
+TEST(ResultRecord, IsOneLineOfJsonAndBytesHashAsSha256)
 {
-    QTemporaryDir root;
-    Write(root.filePath("image.bin"), "abc");
-    EXPECT_EQ(Sha256_Of_File(root.filePath("image.bin"), 3),
-              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(Sha256_Of_File(root.filePath("missing.bin"), 3), "");
-    EXPECT_EQ(Sha256_Of_File(root.filePath("image.bin"), 2), "") << "longer than the bound";
+    EXPECT_EQ(Sha256_Of_Bytes("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     Run_Result result;
     result.Started = QDateTime::currentDateTime();
     result.Status_Lines = {"INIT : OK", "FIRMWARE : Not Used", "PROJECT : OK"};
@@ -67,17 +62,6 @@ TEST(ResultRecord, IsOneLineOfJsonAndFilesHashAsSha256)
     const QByteArray record = Result_Record(result);
     EXPECT_EQ(record.count('\n'), 1);
     EXPECT_TRUE(record.endsWith('\n'));
-}
-
-// A file far longer than any area is not hashed: its size is looked at, never its contents.
-TEST(ResultRecord, AFileLongerThanItsBoundIsNeverHashed)
-{
-    QTemporaryDir root;
-    QFile huge(root.filePath("huge.sim"));
-    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(huge.resize(int64_t(2) << 30));  // sparse: it takes no room
-    huge.close();
-    EXPECT_EQ(Sha256_Of_File(huge.fileName(), 0x20000), "");
 }
 
 }  // namespace

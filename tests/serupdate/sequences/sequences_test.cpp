@@ -2,10 +2,12 @@
 // every status the sequence shows.
 
 #include "sequences/auto_sequences.h"
+#include "sequences/worker_run_device.h"
 #include "sim_device.h"
 #include "short_pause.h"
 #include "updater_test_support.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -19,45 +21,65 @@ namespace {
 
 class RecordingView : public SequenceView {
 public:
-    RecordingView(UpdaterDevice& device, bool hardwareXL)
-        : Device(device)
-        , HardwareXL(hardwareXL)
-    {
-    }
-
     void ShowStatus(int initCode, int firmwareCode, int projectCode) override
     {
         Shown.push_back({initCode, firmwareCode, projectCode});
     }
     void Set_Progress(int percent) override { Progress.push_back(percent); }
-    void Run_Init(const QString& portName) override { Device.Init(portName); }
-    bool Run_Identity_Check() override { return Device.Check_Identity(HardwareXL); }
-
-    bool Follow_Transfer() override
-    {
-        ++Transfers;
-        if (During_Transfer)
-            During_Transfer(Transfers);
-        if (Transfers == Close_At_Transfer)
-            return false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (Device.Worker()->State.load() != 0 && std::chrono::steady_clock::now() < deadline)
-            Sleep_Milliseconds(10);
-        if (After_Transfer)
-            After_Transfer(Transfers);
-        return true;
-    }
 
     std::vector<StatusCodes> Shown;
     std::vector<int> Progress;
+};
+
+// The worker followed by polling, as a window would follow it, with hooks into each transfer.
+class PollingDevice : public Worker_Run_Device {
+public:
+    using Worker_Run_Device::Worker_Run_Device;
+
+    bool Stop_Asked() override { return Stopped; }
+
     int Transfers = 0;
     std::function<void(int transfer)> During_Transfer;  // the transfer has been started
     std::function<void(int transfer)> After_Transfer;   // the worker is idle again
     int Close_At_Transfer = 0;  // the window closes while this transfer runs
+    bool Stopped = false;
 
 private:
-    UpdaterDevice& Device;
-    bool HardwareXL;
+    bool Wait_For_Worker(Silence_Watch* watch) override
+    {
+        if (!watch)  // the identifier read
+            return Poll(nullptr);
+        ++Transfers;
+        if (During_Transfer)
+            During_Transfer(Transfers);
+        if (Transfers == Close_At_Transfer) {
+            Stopped = true;
+            return false;
+        }
+        const bool ended = Poll(watch);
+        if (ended && After_Transfer)
+            After_Transfer(Transfers);
+        return ended;
+    }
+
+    bool Poll(Silence_Watch* watch)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!Device.Idle() && std::chrono::steady_clock::now() < deadline) {
+            if (watch && watch->Silent(Device.Worker()->BlockCount.load(), Now_Ms()))
+                return false;
+            Sleep_Milliseconds(10);
+        }
+        return !Stopped;
+    }
+
+    int64_t Now_Ms() override { return Clock.elapsed(); }
+
+    QElapsedTimer Clock = [] {
+        QElapsedTimer clock;
+        clock.start();
+        return clock;
+    }();
 };
 
 class SequenceTest : public testing::Test {
@@ -79,7 +101,7 @@ protected:
 
     std::vector<StatusCodes> Run(const UpdateParameters& parameters, bool readOnly = false)
     {
-        AutoSequences sequences(parameters, Device, View);
+        AutoSequences sequences(parameters, Runner, View, Facts);
         readOnly ? sequences.Run_Read_Only() : sequences.Run_Write();
         EXPECT_EQ(sequences.Codes(), View.Shown.back()) << "the last status shown is the sequence's result";
         return View.Shown;
@@ -90,7 +112,9 @@ protected:
     QString Firmware = Folder.filePath("fw_rpm.sim");
     QString Project = Folder.filePath("bank_A.bin");
     UpdaterDevice Device{Short_Pause};
-    RecordingView View{Device, false};
+    PollingDevice Runner{Device};
+    RecordingView View;
+    Run_Facts Facts;
 };
 
 using namespace PhaseCode;
@@ -134,10 +158,10 @@ TEST_F(SequenceTest, PortLostDuringTheFirmwareWriteStopsTheSequence)
 {
     Write_Test_File(Firmware, Test_Bytes(20000, 4));
     Write_Test_File(Project, Test_Bytes(300, 5));
-    View.During_Transfer = [this](int) { Sim.Ok("vanish"); };
+    Runner.During_Transfer = [this](int) { Sim.Ok("vanish"); };
     const std::vector<StatusCodes> shown = Run(Parameters("FW FR PW PR"));
     EXPECT_EQ(shown.back(), (StatusCodes{InitOk, Error, Waiting}));
-    EXPECT_EQ(View.Transfers, 1);
+    EXPECT_EQ(Runner.Transfers, 1);
 }
 
 TEST_F(SequenceTest, PortLostDuringAReadBackLeavesNoReadBackFile)
@@ -145,11 +169,11 @@ TEST_F(SequenceTest, PortLostDuringAReadBackLeavesNoReadBackFile)
     Write_Test_File(Project, Test_Bytes(300, 6));
     // The device goes quiet once the write is through, so that the read-back, however fast the
     // machine, is still waiting for its first block when the device vanishes.
-    View.After_Transfer = [this](int transfer) {
+    Runner.After_Transfer = [this](int transfer) {
         if (transfer == 1)
             Sim.Ok("silent on");
     };
-    View.During_Transfer = [this](int transfer) {
+    Runner.During_Transfer = [this](int transfer) {
         if (transfer != 2)
             return;
         EXPECT_EQ(Read_Back_Files(Folder.path()).size(), 1) << "the read-back has begun";
@@ -157,7 +181,7 @@ TEST_F(SequenceTest, PortLostDuringAReadBackLeavesNoReadBackFile)
         Sim.Ok("vanish");
     };
     EXPECT_EQ(Run(Parameters("NO NO PW PR")).back(), (StatusCodes{InitOk, NotUsed, Error}));
-    EXPECT_EQ(View.Transfers, 2);
+    EXPECT_EQ(Runner.Transfers, 2);
     EXPECT_TRUE(Read_Back_Files(Folder.path()).isEmpty());
 }
 
@@ -177,7 +201,7 @@ TEST_F(SequenceTest, ReadOnlyPortLostShowsError)
 {
     // The device takes its time over each answer, so that it goes while the read is running.
     Sim.Ok("delay 50");
-    View.During_Transfer = [this](int) { Sim.Ok("vanish"); };
+    Runner.During_Transfer = [this](int) { Sim.Ok("vanish"); };
     EXPECT_EQ(Run(Parameters("NO NO NO PR"), true).back(), (StatusCodes{InitOk, NotUsed, Error}));
 }
 
@@ -185,7 +209,7 @@ TEST_F(SequenceTest, ReadOnlyThatCannotCreateItsFileShowsError)
 {
     Project = Folder.filePath("missing-folder/bank_A.bin");
     EXPECT_EQ(Run(Parameters("NO NO NO PR"), true).back(), (StatusCodes{InitOk, NotUsed, Error}));
-    EXPECT_EQ(View.Transfers, 0);
+    EXPECT_EQ(Runner.Transfers, 0);
 }
 
 // A full disk: the image file takes no data, so the worker ends the read after its first block.
@@ -193,7 +217,7 @@ TEST_F(SequenceTest, ReadOnlyIntoAFileThatTakesNoDataShowsError)
 {
     Project = "/dev/full";
     EXPECT_EQ(Run(Parameters("NO NO NO PR"), true).back(), (StatusCodes{InitOk, NotUsed, Error}));
-    EXPECT_EQ(View.Transfers, 1);
+    EXPECT_EQ(Runner.Transfers, 1);
 }
 
 // A firmware file that the worker cannot open: a folder of that name.
@@ -247,13 +271,15 @@ TEST_F(SequenceTest, ReadBackThatCannotStartShowsError)
 TEST_F(SequenceTest, ClosedWindowAbandonsTheReadBack)
 {
     Write_Test_File(Firmware, Test_Bytes(20000, 11));
-    View.Close_At_Transfer = 2;
+    Runner.Close_At_Transfer = 2;
     const std::vector<StatusCodes> shown = Run(Parameters("FW FR NO NO"));
     EXPECT_EQ(shown.back(), (StatusCodes{InitOk, ReadInProgress, NotUsed}));
     EXPECT_EQ(Device.Worker()->State.load(), 0) << "the read-back was aborted";
     EXPECT_TRUE(Read_Back_Files(Folder.path()).isEmpty());
 }
 
+// The identifier of an RP-M-XL board comes late, well past 100 ms but within the reply wait: it is
+// judged all the same, so that the board gets its own firmware and never the other model's.
 class SlowIdentifierTest : public SequenceTest {
 protected:
     SlowIdentifierTest()
@@ -262,20 +288,23 @@ protected:
     }
 };
 
-// The identifier arrives after the 100 ms of the check: the device counts as identifier -1.
-TEST_F(SlowIdentifierTest, XLSeesProtection)
+TEST_F(SlowIdentifierTest, TheRightModelIsUpdated)
 {
-    RecordingView xlView(Device, true);
-    AutoSequences sequences(Parameters("FW NO NO NO", "1"), Device, xlView);
-    sequences.Run_Write();
-    EXPECT_EQ(sequences.Codes(), (StatusCodes{InitCode::Protection, FirmwareProtection, ProjectProtection}));
+    const QString xlFirmware = Folder.filePath("fw_rpmxl.sim");
+    Write_Test_File(xlFirmware, Test_Bytes(300, 12));
+    EXPECT_EQ(Run(Parameters("FW NO NO NO", "1")).back(), (StatusCodes{InitOk, Ok, NotUsed}));
+    EXPECT_EQ(To_Bytes(Sim.Read("program", Program_Area, 300)), Test_Bytes(300, 12));
+    EXPECT_EQ(Facts.Device_Id, 37);
+    EXPECT_EQ(Facts.Firmware_File, "fw_rpmxl.sim");
 }
 
-TEST_F(SlowIdentifierTest, RPMGoesAhead)
+TEST_F(SlowIdentifierTest, TheOtherModelsFirmwareIsNeverWritten)
 {
-    Write_Test_File(Firmware, Test_Bytes(300, 12));
-    EXPECT_EQ(Run(Parameters("FW NO NO NO", "0")).back(), (StatusCodes{InitOk, Ok, NotUsed}));
-    EXPECT_EQ(To_Bytes(Sim.Read("program", Program_Area, 300)), Test_Bytes(300, 12));
+    Write_Test_File(Firmware, Test_Bytes(300, 13));
+    EXPECT_EQ(Run(Parameters("FW NO NO NO", "0")).back(),
+              (StatusCodes{InitCode::Protection, FirmwareProtection, ProjectProtection}));
+    EXPECT_EQ(Sim.Counted().Writes, 0);
+    EXPECT_EQ(Facts.Reason, Run_Reason::WrongModel);
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+#include "sequences/run_reason.h"
+
+QString Reason_Word(Run_Reason reason)
+{
+    switch (reason) {
+    case Run_Reason::None: return {};
+    case Run_Reason::Stopped: return QStringLiteral("stopped");
+    case Run_Reason::PortNotOpen: return QStringLiteral("port not open");
+    case Run_Reason::PortLost: return QStringLiteral("port lost");
+    case Run_Reason::NoAnswer: return QStringLiteral("no answer");
+    case Run_Reason::UnreadableIdentity: return QStringLiteral("identifier unreadable");
+    case Run_Reason::WrongModel: return QStringLiteral("wrong model");
+    case Run_Reason::StoppedAnswering: return QStringLiteral("device stopped answering");
+    case Run_Reason::ReadBackDiffers: return QStringLiteral("read-back differs");
+    case Run_Reason::FileMissing: return QStringLiteral("file missing");
+    case Run_Reason::FileRefused: return QStringLiteral("file refused");
+    case Run_Reason::TransferIncomplete: return QStringLiteral("transfer incomplete");
+    }
+    return {};
+}
+
+QString Reason_Text(Run_Reason reason, int32_t deviceId)
+{
+    switch (reason) {
+    case Run_Reason::None: return {};
+    case Run_Reason::Stopped:
+        return QStringLiteral("The run was stopped; what was being written is incomplete. Run the update again.");
+    case Run_Reason::PortNotOpen:
+        return QStringLiteral("The port cannot be opened. Check the port name and that no other program uses it.");
+    case Run_Reason::PortLost:
+        return QStringLiteral("The port vanished (adapter pulled?). Plug it back and run the update again.");
+    case Run_Reason::NoAnswer:
+        return QStringLiteral("The device does not answer. Is it in boot mode, the cable plugged, the right port chosen?");
+    case Run_Reason::UnreadableIdentity:
+        return QStringLiteral("The device's answers are garbled. Check the cable and run the update again.");
+    case Run_Reason::WrongModel:
+        return QStringLiteral("The device (identifier %1) is of the other model. Choose its hardware type.").arg(deviceId);
+    case Run_Reason::StoppedAnswering:
+        return QStringLiteral("The device stopped answering. Check the cable and its power, then run the update again.");
+    case Run_Reason::ReadBackDiffers:
+        return QStringLiteral("The device does not hold what was written. Run the update again.");
+    case Run_Reason::FileMissing:
+        return QStringLiteral("A file to write is missing. Check the firmware folder and the configuration.");
+    case Run_Reason::FileRefused:
+        return QStringLiteral("A file to write cannot be used (empty, too large or unreadable).");
+    case Run_Reason::TransferIncomplete:
+        return QStringLiteral("A transfer could not be completed: its file could not be read or written.");
+    }
+    return {};
+}

@@ -1,0 +1,48 @@
+#include "sequences/worker_run_device.h"
+
+bool Worker_Run_Device::Open(const QString& portName)
+{
+    return Device.Init(portName);
+}
+
+Identity_Reading Worker_Run_Device::Identify(bool hardwareXL)
+{
+    const Identity_Reading reading = Device.Read_Identity([this] {
+        if (!Wait_For_Worker(nullptr))
+            Device.Worker()->Abort();  // stopped: the read's further tries would go out after the stop
+    });
+    Device.Judge_Identity(reading, hardwareXL);
+    return reading;
+}
+
+bool Worker_Run_Device::Start_Write(int area, const QString& source, const std::vector<uint8_t>& bytes)
+{
+    Dozi_SER& worker = *Device.Worker();
+    worker.FileName = source.toStdString();  // names the bytes in the trace
+    return worker.StartWrite(area, bytes) == 1;
+}
+
+bool Worker_Run_Device::Start_Read(int area, int64_t length, const QString& file)
+{
+    Dozi_SER& worker = *Device.Worker();
+    worker.FileName = file.toStdString();
+    return worker.StartRead(area, length) == 1;
+}
+
+Transfer_End Worker_Run_Device::Follow()
+{
+    Silence_Watch watch(Silence_Limit_Ms, Now_Ms());
+    const bool ended = Wait_For_Worker(&watch);
+    Dozi_SER& worker = *Device.Worker();
+    if (!ended) {
+        worker.Abort();  // nobody waits for this transfer any more
+        return Stop_Asked() ? Transfer_End::Stopped : Transfer_End::DeviceSilent;
+    }
+    if (worker.PortLost.load())
+        return Transfer_End::PortLost;
+    // A transfer that ended before its last block (its file would not take or give its data) has
+    // failed, whatever came before.
+    if (worker.Address.load() <= worker.LastAddress.load())
+        return Transfer_End::Incomplete;
+    return Transfer_End::Done;
+}
