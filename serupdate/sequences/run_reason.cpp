@@ -24,7 +24,7 @@ QString Reason_Text(Run_Reason reason, int32_t deviceId)
     switch (reason) {
     case Run_Reason::None: return {};
     case Run_Reason::Stopped:
-        return QStringLiteral("The run was stopped; what was being written is incomplete. Run the update again.");
+        return QStringLiteral("The run was stopped before its end; the device may hold part of an update. Run the update again.");
     case Run_Reason::PortNotOpen:
         return QStringLiteral("The port cannot be opened. Check the port name and that no other program uses it.");
     case Run_Reason::PortLost:
