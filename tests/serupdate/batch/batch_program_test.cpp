@@ -20,11 +20,14 @@ using Clock = std::chrono::steady_clock;
 
 class Batch {
 public:
-    explicit Batch(const QStringList& arguments)
+    explicit Batch(const QStringList& arguments, const QString& silenceLimit = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"SERUPDATE_TRACE", "SERUPDATE_RESULT", "SERUPDATE_PROGRESS", "SERUPDATE_EXIT_WHEN_DONE"})
+        for (const char* name : {"SERUPDATE_TRACE", "SERUPDATE_RESULT", "SERUPDATE_PROGRESS", "SERUPDATE_EXIT_WHEN_DONE",
+                                 "SERUPDATE_SILENCE_LIMIT"})
             environment.remove(name);
+        if (!silenceLimit.isEmpty())
+            environment.insert("SERUPDATE_SILENCE_LIMIT", silenceLimit);
         Process.setProcessEnvironment(environment);
         Process.start(qEnvironmentVariable("BIN_DIR") + "/serupdate-batch", arguments);
     }
@@ -134,31 +137,39 @@ TEST(BatchProgram, ThreeDevicesAtOnceAreAllWrittenEachWithItsOwnImage)
     EXPECT_TRUE(Read_Back_Files(bench.Root.filePath("MASTER")).isEmpty());
 }
 
-// Pulled in the middle of its firmware write, one port fails; the others go on to their end.
-TEST(BatchProgram, APortThatVanishesFailsOnlyItself)
+// Pulled, or fallen silent, in the middle of its firmware write, one port fails (a silent one a
+// moment after the silence bound, saying why); the others go on to their end.
+TEST(BatchProgram, APortThatVanishesOrFallsSilentFailsOnlyItself)
 {
-    std::vector<std::unique_ptr<SimDevice>> devices;
-    for (int i = 0; i < 3; ++i)
-        devices.push_back(std::make_unique<SimDevice>());  // the wire's pace
-    Bench bench;
-    const QByteArray firmware = Test_Bytes(8192, 84);
-    Write_Test_File(bench.Master() + "fw_rpm.sim", firmware);
-    Write_Test_File(bench.Image("bank_A.bin"), Test_Bytes(300, 85));
-    const QStringList ports = Ports_Of(devices);
-    Batch batch(QStringList{"--records", bench.Records()} + ports
-                + QStringList{"--", "FW", "FR", "PW", "PR", bench.Master(), bench.Image("bank_A.bin"), "0"});
-    ASSERT_TRUE(batch.Wait_For(QRegularExpression("^" + QRegularExpression::escape(ports[1]) + ": firmware write [1-9]")));
-    devices[1]->Ok("vanish");
-    ASSERT_TRUE(batch.Finish());
-    EXPECT_EQ(batch.ExitCode(), 1);
-    const QStringList lines = batch.Lines();
-    EXPECT_EQ(Summary_Verdict(lines, ports[1]), "FAILED");
-    EXPECT_EQ(bench.Record(devices[1]->Port())["verdict"].toString(), "FAILED");
-    for (int i : {0, 2}) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(Summary_Verdict(lines, ports[i]), "OK");
-        EXPECT_EQ(bench.Record(devices[i]->Port())["verdict"].toString(), "OK");
-        EXPECT_EQ(To_Bytes(devices[i]->Read("program", Program_Area, 8192)), firmware);
+    for (const char* trouble : {"vanish", "silent on"}) {
+        SCOPED_TRACE(trouble);
+        std::vector<std::unique_ptr<SimDevice>> devices;
+        for (int i = 0; i < 3; ++i)
+            devices.push_back(std::make_unique<SimDevice>());  // the wire's pace
+        Bench bench;
+        const QByteArray firmware = Test_Bytes(8192, 84);
+        Write_Test_File(bench.Master() + "fw_rpm.sim", firmware);
+        Write_Test_File(bench.Image("bank_A.bin"), Test_Bytes(300, 85));
+        const QStringList ports = Ports_Of(devices);
+        Batch batch(QStringList{"--records", bench.Records()} + ports
+                        + QStringList{"--", "FW", "FR", "PW", "PR", bench.Master(), bench.Image("bank_A.bin"), "0"},
+                    "3");
+        ASSERT_TRUE(batch.Wait_For(QRegularExpression("^" + QRegularExpression::escape(ports[1]) + ": firmware write [1-9]")));
+        devices[1]->Ok(trouble);
+        ASSERT_TRUE(batch.Finish());
+        EXPECT_EQ(batch.ExitCode(), 1);
+        const QStringList lines = batch.Lines();
+        EXPECT_EQ(Summary_Verdict(lines, ports[1]), "FAILED");
+        EXPECT_EQ(bench.Record(devices[1]->Port())["verdict"].toString(), "FAILED");
+        const QString errors = batch.Errors();
+        EXPECT_TRUE(errors.contains(ports[1] + ": serupdate: The " + (trouble == std::string("vanish") ? "port vanished" : "device stopped answering")))
+            << errors.toStdString();
+        for (int i : {0, 2}) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(Summary_Verdict(lines, ports[i]), "OK");
+            EXPECT_EQ(bench.Record(devices[i]->Port())["verdict"].toString(), "OK");
+            EXPECT_EQ(To_Bytes(devices[i]->Read("program", Program_Area, 8192)), firmware);
+        }
     }
 }
 
