@@ -212,9 +212,6 @@ struct FaultCase {
     const char* operations;
     const char* type;
     QStringList expected;
-    // A non-OK ending that a slow machine may also give: the sequence's fixed pauses leave the
-    // engine only about 90 ms to give up on a late identifier before the read must start.
-    QStringList alsoOnASlowMachine = {};
 };
 
 // Answers are counted from the updater's first reads, which find its step with the device (three
@@ -231,8 +228,7 @@ std::vector<std::string> Quick_With(const std::string& fault, const char* id)
 }
 
 const FaultCase Fault_Cases[] = {
-    {"late identifier, read-only", Paced("late:1:600:4"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK"),
-     Lines("OK", "Not Used", "Error")},
+    {"late identifier, read-only", Paced("late:1:600:4"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK")},
     {"late block 0, read-only", Paced("late:1:600:5"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK")},
     {"late block 1, read-only", Paced("late:1:600:6"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK")},
     {"late block 2, read-only", Paced("late:1:600:7"), "NO NO NO PR", "0", Lines("OK", "Not Used", "OK")},
@@ -240,7 +236,9 @@ const FaultCase Fault_Cases[] = {
     {"late block 0, read-back", Paced("late:1:600:8"), "NO NO PW PR", "0", Lines("OK", "Not Used", "OK")},
     {"late block 2, read-back", Paced("late:1:600:10"), "NO NO PW PR", "0", Lines("OK", "Not Used", "OK")},
     {"late acknowledgement", Paced("late:1:11500:6"), "NO NO PW PR", "0", Lines("OK", "Not Used", "OK")},
-    {"late identifier, RP-M-XL", Paced("late:1:600:4", "37"), "FW NO NO NO", "1",
+    // Later than a reply's wait: the device shows it is answering, and the identifier is asked again.
+    {"late identifier, RP-M-XL", Paced("late:1:600:4", "37"), "FW NO NO NO", "1", Lines("OK", "OK", "Not Used")},
+    {"late identifier, RP-M on an XL board", Paced("late:1:600:4", "37"), "FW FR PW PR", "0",
      Lines("PROTECTION", "PROTECTION", "PROTECTION")},
     {"corrupted identifier once, RP-M-XL", Quick_With("corrupt:1:0:4", "37"), "FW FR NO NO", "1",
      Lines("OK", "OK", "Not Used")},
@@ -279,9 +277,7 @@ TEST(UpdaterProgram, FaultsOnTheLineNeverEndInOKWithWrongData)
         const Workspace& workspace = *workspaces[i];
         ASSERT_TRUE(runs[i]->Finish());
         const QStringList lines = runs[i]->Lines();
-        if (c.alsoOnASlowMachine.isEmpty() || lines != c.alsoOnASlowMachine) {
-            EXPECT_EQ(lines, c.expected);
-        }
+        EXPECT_EQ(lines, c.expected);
         EXPECT_TRUE(Read_Back_Files(workspace.Master()).isEmpty());
         EXPECT_TRUE(Read_Back_Files(workspace.ProjectFolder()).isEmpty());
 

@@ -1,10 +1,11 @@
-// How a run of the real serupdate ends when it is stopped during its start, and when its device
-// falls silent with nobody in front of the window.
+// How a run of the real serupdate holds up when it is stopped during its start, when its device
+// falls silent with nobody in front of the window, and when its files are replaced during it.
 
 #include "sim_device.h"
 #include "updater_process.h"
 #include "updater_test_support.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <chrono>
@@ -29,6 +30,11 @@ bool Wait_For_Trace(Updater& run, const QString& tracePath, const QString& text)
     return false;
 }
 
+QString Sha256_Hex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
 QJsonObject Record(const QString& path)
 {
     return QJsonDocument::fromJson(Read_Test_File(path)).object();
@@ -36,7 +42,7 @@ QJsonObject Record(const QString& path)
 
 // A stop anywhere in the start (the port opened, the identifier come, the identity judged, the
 // pause after it) leaves the device as it was: no block of the firmware is ever sent.
-TEST(RunEnd, AStopDuringTheStartWritesNothing)
+TEST(RunProgram, AStopDuringTheStartWritesNothing)
 {
     for (const char* moment : {"open at 115200", "from a valid reply", "identity check:", "status: INIT : OK"}) {
         SCOPED_TRACE(moment);
@@ -59,7 +65,7 @@ TEST(RunEnd, AStopDuringTheStartWritesNothing)
 
 // Unattended, a device that stops answering in the middle of a transfer ends the run as failed a
 // moment after the silence bound, saying why; the firmware line says "Error".
-TEST(RunEnd, AnUnattendedRunEndsSoonAfterItsDeviceFallsSilent)
+TEST(RunProgram, AnUnattendedRunEndsSoonAfterItsDeviceFallsSilent)
 {
     constexpr int LimitSeconds = 3;
     SimDevice device({"--delay", "5"});
@@ -82,6 +88,34 @@ TEST(RunEnd, AnUnattendedRunEndsSoonAfterItsDeviceFallsSilent)
     EXPECT_EQ(run.Lines(), Lines("OK", "Error", "Not Used"));
     EXPECT_TRUE(run.Errors().contains("The device stopped answering")) << run.Errors().toStdString();
     EXPECT_EQ(Record(record)["verdict"], QStringLiteral("FAILED"));
+}
+
+// The firmware and the image are replaced while the firmware is written: the run goes on with the
+// bytes it read when each phase began, the device holds those, and the record names them.
+TEST(RunProgram, FilesReplacedDuringTheRunChangeNothingOfIt)
+{
+    SimDevice device({"--delay", "2"});
+    Workspace workspace;
+    const QByteArray firmware = Test_Bytes(8192, 43), image = Test_Bytes(300, 44);
+    Write_Test_File(workspace.Firmware("fw_rpm.sim"), firmware);
+    Write_Test_File(workspace.Project(), image);
+    const QString trace = workspace.Root.filePath("trace.txt");
+    const QString record = workspace.Root.filePath("record.json");
+    Updater run(workspace.Parameters(device.Port(), "FW FR PW PR"), true,
+                {{"SERUPDATE_TRACE", trace}, {"SERUPDATE_RESULT", record}});
+    ASSERT_TRUE(Wait_For_Trace(run, trace, " ack "));
+    Write_Test_File(workspace.Firmware("fw_rpm.sim"), Test_Bytes(8192, 45));
+    ASSERT_TRUE(Wait_For_Trace(run, trace, "PROJECT : Write in Progress"));
+    Write_Test_File(workspace.Project(), Test_Bytes(300, 46));
+    ASSERT_TRUE(run.Finish());
+    EXPECT_EQ(run.Lines(), Lines("OK", "OK", "OK"));
+    EXPECT_EQ(To_Bytes(device.Read("program", Program_Area, 8192)), firmware);
+    const QJsonObject written = Record(record);
+    EXPECT_EQ(written["firmware_sha256"], Sha256_Hex(firmware));
+    EXPECT_EQ(written["verdict"], QStringLiteral("OK"));
+    EXPECT_EQ(To_Bytes(device.Read("program", Project_Area, 300)), image)
+        << "the image as its phase read it";
+    EXPECT_EQ(written["image_sha256"], Sha256_Hex(image));
 }
 
 }  // namespace
