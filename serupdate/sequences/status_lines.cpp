@@ -84,20 +84,24 @@ QString Shown_Word(StatusLine line, int code)
     return Status_Look(line, code).Text;
 }
 
-// Waiting and in-progress texts describe a run still going; once it has ended they are replaced.
 QString Result_Word(StatusLine line, int code)
+{
+    return Result_Look(line, code).Text;
+}
+
+}  // namespace
+
+StatusLook Result_Look(StatusLine line, int code)
 {
     const bool waiting = line == StatusLine::Init ? code == InitCode::Waiting : code == PhaseCode::Waiting;
     const bool running
         = line != StatusLine::Init && (code == PhaseCode::WriteInProgress || code == PhaseCode::ReadInProgress);
     if (waiting)
-        return QStringLiteral("Not Run");
+        return {QStringLiteral("Not Run"), Grey};
     if (running)
-        return QStringLiteral("Interrupted");
-    return Shown_Word(line, code);
+        return {QStringLiteral("Interrupted"), Red};
+    return Status_Look(line, code);
 }
-
-}  // namespace
 
 QStringList Status_Report(const StatusCodes& codes)
 {

@@ -48,6 +48,10 @@ struct StatusLook {
 // Text and colour that a line shows for a code; unknown codes show a grey "Error".
 StatusLook Status_Look(StatusLine line, int code);
 
+// What a line shows once the run has ended: waiting and in-progress texts describe a run still
+// going, so a line still "Waiting..." reads "Not Run" and one "... in Progress..." "Interrupted".
+StatusLook Result_Look(StatusLine line, int code);
+
 // The caption in front of a line: "INIT :", "FIRMWARE :", "PROJECT :".
 QString Status_Caption(StatusLine line);
 

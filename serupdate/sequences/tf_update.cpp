@@ -34,9 +34,9 @@ QLabel* Add_Label(QWidget* parent, const QString& text, const QRect& geometry, b
 }
 
 // A line is repainted only when its text or colour changes.
-void Paint_Line(QLabel* label, StatusLine line, int code)
+void Paint_Line(QLabel* label, StatusLine line, int code, bool runEnded)
 {
-    const StatusLook look = Status_Look(line, code);
+    const StatusLook look = runEnded ? Result_Look(line, code) : Status_Look(line, code);
     if (label->text() != look.Text)
         label->setText(look.Text);
     if (label->palette().color(QPalette::WindowText) != look.Colour) {
@@ -92,6 +92,12 @@ void TFUpdate::Build_Status_Panel()
     // A bar alone, as technicians know it; no percentage text to lay out at every step.
     GPB->setTextVisible(false);
     GPB->setAccessibleName(QStringLiteral("Progress"));
+    // Takes the bar's place once a run has ended otherwise than "OK": why, and what to do.
+    L_Reason = new QLabel(Panel_Auto);
+    L_Reason->setGeometry(16, 110, 370, 48);
+    L_Reason->setWordWrap(true);
+    L_Reason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    L_Reason->hide();
     Paint_Status();
 }
 
@@ -170,6 +176,7 @@ void TFUpdate::Run_Sequence(void (AutoSequences::*sequence)())
     AutoSequences sequences(Parameters, Run_Device_Of_Window, *this, Learnt);
     (sequences.*sequence)();
     Sequence_Running = false;
+    Show_Run_End();
     Trace_Status("sequence ends:");
     emit Sequence_Ended();
 }
@@ -226,11 +233,23 @@ void TFUpdate::Trace_Status(const char* what)
         trace->Line(what + (QLatin1Char(' ') + Status_Report(Current).join(QStringLiteral(" | "))).toStdString());
 }
 
+void TFUpdate::Show_Run_End()
+{
+    Run_Ended = true;
+    Paint_Status();
+    const QString why = Reason_Text(Learnt.Reason, Learnt.Device_Id);
+    if (All_Phases_Ok(Current) || why.isEmpty())
+        return;
+    GPB->hide();
+    L_Reason->setText(why);
+    L_Reason->show();
+}
+
 void TFUpdate::Paint_Status()
 {
-    Paint_Line(LInit, StatusLine::Init, Current.Init);
-    Paint_Line(LFirm, StatusLine::Firmware, Current.Firmware);
-    Paint_Line(LProj, StatusLine::Project, Current.Project);
+    Paint_Line(LInit, StatusLine::Init, Current.Init, Run_Ended);
+    Paint_Line(LFirm, StatusLine::Firmware, Current.Firmware, Run_Ended);
+    Paint_Line(LProj, StatusLine::Project, Current.Project, Run_Ended);
 }
 
 void TFUpdate::Set_Progress(int percent)

@@ -53,6 +53,7 @@ public:
     QLabel* LProj;
     QProgressBar* GPB;
     QLabel* L_Version;
+    QLabel* L_Reason;
     ServicePanel* Panel_Button;
     TFprogress* FProgress;
 
@@ -88,6 +89,7 @@ private:
     void Show_Auto_Panel(QTimer& startTimer);
     void Run_Sequence(void (AutoSequences::*sequence)());
     void Paint_Status();
+    void Show_Run_End();
     void Trace_Status(const char* what);
 
     void Set_Progress(int percent) override;
@@ -114,6 +116,7 @@ private:
     UpdaterDevice Updater;
     StatusCodes Current;
     bool Closing = false;
+    bool Run_Ended = false;
     bool Sequence_Running = false;
     QEventLoop* Transfer_Wait = nullptr;  // while a transfer is followed
     Silence_Watch* Watch = nullptr;       // while a transfer is followed

@@ -35,6 +35,7 @@ TEST(StatusWindow, SuccessfulUpdateEndsGreen)
         EXPECT_EQ(line->palette().color(QPalette::WindowText), QColor(0, 255, 0));
     }
     EXPECT_EQ(window.GPB->value(), 100) << "the progress timer's last tick";
+    EXPECT_FALSE(window.L_Reason->isVisible()) << "nothing to explain";
     EXPECT_FALSE(window.T_Auto.isActive());
     EXPECT_TRUE(window.isVisible()) << "the window stays open with its final texts";
     EXPECT_EQ(To_Bytes(sim.Read("program", Program_Area, 3000)), Test_Bytes(3000, 1));
@@ -79,7 +80,7 @@ TEST(StatusWindow, EscapeNeverCutsATransfer)
     window.show();
     ASSERT_TRUE(ended.wait(60000));
     EXPECT_TRUE(pressed);
-    EXPECT_EQ(window.LFirm->text(), "Write in Progress...");
+    EXPECT_EQ(window.LFirm->text(), "Interrupted") << "as the record says it";
 }
 
 // A device that stops answering keeps the write waiting; closing the window ends the wait, so
@@ -105,8 +106,27 @@ TEST(StatusWindow, ClosingTheWindowEndsTheTransferWait)
     window.show();
     ASSERT_TRUE(ended.wait(60000));
     EXPECT_FALSE(user.isActive());
-    EXPECT_EQ(window.LFirm->text(), "Write in Progress...");
+    EXPECT_EQ(window.LFirm->text(), "Interrupted");
     EXPECT_EQ(window.Device().Worker()->State.load(), 0) << "the write was aborted";
+}
+
+// A run that ends otherwise than "OK" shows its lines as results (a phase never reached reads
+// "Not Run", as the record and the configurator say it) and, in the bar's place, why and what to do.
+TEST(StatusWindow, AFailedRunSaysWhyInTheBarsPlace)
+{
+    QTemporaryDir folder;
+    Write_Test_File(folder.filePath("fw_rpm.sim"), Test_Bytes(300, 5));
+    TFUpdate window({folder.filePath("no-such-port"), "FW", "FR", "NO", "NO", folder.path() + "/", QString(), "0"},
+                    Short_Pause);
+    QSignalSpy ended(&window, &TFUpdate::Sequence_Ended);
+    window.show();
+    ASSERT_TRUE(ended.wait(60000));
+    EXPECT_EQ(window.LInit->text(), "Device Not Found");
+    EXPECT_EQ(window.LFirm->text(), "Not Run");
+    EXPECT_EQ(window.LProj->text(), "Not Used");
+    EXPECT_TRUE(window.L_Reason->isVisible());
+    EXPECT_TRUE(window.L_Reason->text().startsWith("The port cannot be opened.")) << window.L_Reason->text().toStdString();
+    EXPECT_FALSE(window.GPB->isVisible());
 }
 
 }  // namespace
