@@ -68,6 +68,12 @@ const Area_Range* Find_Area(int selector, int number)
 
 }  // namespace
 
+uint32_t Program_Area_Start(int area)
+{
+    const Area_Range* range = Find_Area(Boot_Frame::SelectorProgram, area);
+    return range ? range->First : 0;
+}
+
 Dozi_SER::Dozi_SER(std::string portName, LinkTrace* trace)
     : PortName(std::move(portName))
     , Trace(trace)

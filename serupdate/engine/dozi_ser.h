@@ -58,6 +58,9 @@ enum class IdentityAnswer {
     Valid,     // DeviceId holds the identifier of a valid reply
 };
 
+// The first address of a program memory area (see Dozi_SER's areas); 0 for an unknown one.
+uint32_t Program_Area_Start(int area);
+
 class Dozi_SER {
 public:
     // Does not start yet. With a trace, the port, every request and retry and every exchange on the

@@ -153,10 +153,13 @@ AutoSequences::Outcome AutoSequences::Read_Back(const Phase& phase, const std::v
         QFile::remove(readBackFile);  // a partial read-back proves nothing and must not stay behind
         return Outcome::Stop;
     }
-    if (CompareFiles(sent, readBackFile))
+    int64_t difference = 0;
+    if (CompareFiles(sent, readBackFile, &difference)) {
         Set(phase.Line, PhaseCode::Ok);
-    else
+    } else {
+        Facts.Difference_Address = Program_Area_Start(phase.Area) + difference;
         Fail(phase.Line, PhaseCode::ErrorAfterRead, Run_Reason::ReadBackDiffers);
+    }
     return Outcome::Continue;
 }
 

@@ -2,7 +2,7 @@
 
 #include "sequences/command_line.h"
 #include "sequences/run_device.h"
-#include "sequences/run_reason.h"
+#include "sequences/run_facts.h"
 #include "sequences/status_lines.h"
 
 #include <QDateTime>
@@ -16,17 +16,6 @@ public:
     virtual ~SequenceView() = default;
     virtual void ShowStatus(int initCode, int firmwareCode, int projectCode) = 0;
     virtual void Set_Progress(int percent) = 0;
-};
-
-// What a run has learnt and sent, as its record names it. The hashes are those of the bytes sent
-// (or, reading the configuration back, of the image read), never of a file read again later.
-struct Run_Facts {
-    int32_t Device_Id = -1;   // the identifier judged; -1 when none was read
-    QString Firmware_File;    // the firmware chosen for the board; empty before the firmware phase
-    QString Firmware_Sha256;  // of the firmware bytes sent; empty when none were
-    QString Image_Sha256;     // of the configuration image sent or read back; empty without one
-    Run_Reason Reason = Run_Reason::None;
-    bool Stopped = false;     // the run was stopped before its end
 };
 
 // The write sequence and the read-only sequence, step by step. Each phase reads its file once,

@@ -1,7 +1,7 @@
 #include "sequences/command_line.h"
 #include "sequences/program_start.h"
 #include "sequences/run_progress.h"
-#include "sequences/run_reason.h"
+#include "sequences/run_facts.h"
 #include "sequences/run_recorder.h"
 #include "sequences/status_lines.h"
 #include "sequences/termination_signals.h"
@@ -100,7 +100,7 @@ int main(int argc, char** argv)
         QObject::connect(&window, &TFUpdate::Sequence_Ended, &app, [&window] {
             for (const QString& line : Result_Report(window.Status()))
                 Print_Line(line);
-            const QString why = Reason_Text(window.Facts().Reason, window.Facts().Device_Id);
+            const QString why = Reason_Text(window.Facts());
             if (!All_Phases_Ok(window.Status()) && !why.isEmpty())
                 std::fprintf(stderr, "serupdate: %s\n", why.toLocal8Bit().constData());
             QCoreApplication::exit(All_Phases_Ok(window.Status()) ? 0 : PhaseFailed);

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,18 +48,22 @@ QString Create_ReadBack_File(const QString& name)
     return {};
 }
 
-bool CompareFiles(const std::vector<uint8_t>& written, const QString& readBack)
+bool CompareFiles(const std::vector<uint8_t>& written, const QString& readBack, int64_t* firstDifference)
 {
-    bool same = false;
+    QByteArray held;
+    bool opened = false;
     {
         QFile readBackFile(readBack);
-        if (readBackFile.open(QIODevice::ReadOnly)) {
-            const QByteArray held = readBackFile.read(static_cast<qint64>(written.size()));
-            same = held.size() == static_cast<qsizetype>(written.size())
-                   && std::equal(written.begin(), written.end(), held.begin(),
-                                 [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
-        }
+        opened = readBackFile.open(QIODevice::ReadOnly);
+        if (opened)
+            held = readBackFile.read(static_cast<qint64>(written.size()));
     }
     QFile::remove(readBack);
-    return same;
+    size_t same = 0;
+    while (same < written.size() && same < static_cast<size_t>(held.size())
+           && written[same] == static_cast<uint8_t>(held[static_cast<qsizetype>(same)]))
+        ++same;
+    if (firstDifference)
+        *firstDifference = static_cast<int64_t>(same);
+    return opened && same == written.size();
 }

@@ -21,4 +21,5 @@ QString Create_ReadBack_File(const QString& name);
 
 // Whether the read-back file starts with the bytes written (anything beyond their length is
 // ignored). A file that cannot be opened is a mismatch. The read-back file is deleted in any case.
-bool CompareFiles(const std::vector<uint8_t>& written, const QString& readBack);
+// `firstDifference`, when given, receives the offset of the first byte that differs or is missing.
+bool CompareFiles(const std::vector<uint8_t>& written, const QString& readBack, int64_t* firstDifference = nullptr);

@@ -1,4 +1,4 @@
-#include "sequences/run_reason.h"
+#include "sequences/run_facts.h"
 
 QString Reason_Word(Run_Reason reason)
 {
@@ -19,9 +19,9 @@ QString Reason_Word(Run_Reason reason)
     return {};
 }
 
-QString Reason_Text(Run_Reason reason, int32_t deviceId)
+QString Reason_Text(const Run_Facts& facts)
 {
-    switch (reason) {
+    switch (facts.Reason) {
     case Run_Reason::None: return {};
     case Run_Reason::Stopped:
         return QStringLiteral("The run was stopped before its end; the device may hold part of an update. Run the update again.");
@@ -34,11 +34,13 @@ QString Reason_Text(Run_Reason reason, int32_t deviceId)
     case Run_Reason::UnreadableIdentity:
         return QStringLiteral("The device's answers are garbled. Check the cable and run the update again.");
     case Run_Reason::WrongModel:
-        return QStringLiteral("The device (identifier %1) is of the other model. Choose its hardware type.").arg(deviceId);
+        return QStringLiteral("The device (identifier %1) is of the other model. Choose its hardware type.")
+            .arg(facts.Device_Id);
     case Run_Reason::StoppedAnswering:
         return QStringLiteral("The device stopped answering. Check the cable and its power, then run the update again.");
     case Run_Reason::ReadBackDiffers:
-        return QStringLiteral("The device does not hold what was written. Run the update again.");
+        return QStringLiteral("The device does not hold what was written (from address %1 on). Run the update again.")
+            .arg(QStringLiteral("0x") + QString::number(facts.Difference_Address, 16).toUpper().rightJustified(6, QLatin1Char('0')));
     case Run_Reason::FileMissing:
         return QStringLiteral("A file to write is missing. Check the firmware folder and the configuration.");
     case Run_Reason::FileRefused:

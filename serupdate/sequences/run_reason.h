@@ -20,5 +20,3 @@ enum class Run_Reason {
 
 // The fixed words of the result record, such as "device stopped answering"; empty for None.
 QString Reason_Word(Run_Reason reason);
-// A sentence for the person who ran it: what happened and what to do.
-QString Reason_Text(Run_Reason reason, int32_t deviceId);

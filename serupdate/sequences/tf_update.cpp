@@ -237,7 +237,7 @@ void TFUpdate::Show_Run_End()
 {
     Run_Ended = true;
     Paint_Status();
-    const QString why = Reason_Text(Learnt.Reason, Learnt.Device_Id);
+    const QString why = Reason_Text(Learnt);
     if (All_Phases_Ok(Current) || why.isEmpty())
         return;
     GPB->hide();

@@ -165,18 +165,23 @@ TEST(UpdaterProgram, CorruptedWriteIsFoundByTheReadBack)
     Write_Test_File(firmwareRun.Project(), Test_Bytes(300, 9));
     Write_Test_File(projectRun.Project(), Test_Bytes(300, 10));
 
-    Updater firmware(firmwareRun.Parameters(firmwareDevice.Port(), "FW FR PW PR"));
-    Updater project(projectRun.Parameters(projectDevice.Port(), "NO NO PW PR"));
+    Updater firmware(firmwareRun.Parameters(firmwareDevice.Port(), "FW FR PW PR"), true, {}, true);
+    Updater project(projectRun.Parameters(projectDevice.Port(), "NO NO PW PR"), true, {}, true);
 
     ASSERT_TRUE(firmware.Finish());
     EXPECT_EQ(firmware.Lines(), Lines("OK", "Error After Read", "Not Run"));
     EXPECT_EQ(firmware.ExitCode(), 1);
+    // The first block was stored wrongly: the cause names an address within it.
+    EXPECT_TRUE(firmware.Errors().contains(QRegularExpression("does not hold what was written \\(from address 0x0040[0-7][0-9A-F] on\\)")))
+        << firmware.Errors().toStdString();
     EXPECT_EQ(To_Bytes(firmwareDevice.Read("program", Project_Area, 300)), QByteArray(300, '\xFF'))
         << "nothing of the project reached the device";
     EXPECT_TRUE(Read_Back_Files(firmwareRun.Master()).isEmpty());
 
     ASSERT_TRUE(project.Finish());
     EXPECT_EQ(project.Lines(), Lines("OK", "Not Used", "Error After Read"));
+    EXPECT_TRUE(project.Errors().contains(QRegularExpression("from address 0x0240[0-7][0-9A-F] on")))
+        << project.Errors().toStdString();
     EXPECT_EQ(project.ExitCode(), 1);
     EXPECT_TRUE(Read_Back_Files(projectRun.ProjectFolder()).isEmpty());
 }

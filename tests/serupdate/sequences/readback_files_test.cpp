@@ -51,6 +51,7 @@ struct CompareCase {
     QByteArray written;
     QByteArray readBack;
     bool same;
+    int64_t difference;  // the first byte that differs or is missing; the length when none does
 };
 
 class Comparison : public testing::TestWithParam<CompareCase> {};
@@ -61,22 +62,24 @@ TEST_P(Comparison, ComparesAndDeletesTheReadBack)
     QTemporaryDir folder;
     const QString readBack = folder.filePath("bank_A.binParGen_1.b79");
     ASSERT_TRUE(Write_File(readBack, c.readBack));
-    EXPECT_EQ(CompareFiles(std::vector<uint8_t>(c.written.begin(), c.written.end()), readBack), c.same);
+    int64_t difference = -1;
+    EXPECT_EQ(CompareFiles(std::vector<uint8_t>(c.written.begin(), c.written.end()), readBack, &difference), c.same);
+    EXPECT_EQ(difference, c.difference);
     EXPECT_FALSE(QFile::exists(readBack));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Comparison,
-    testing::Values(CompareCase{"equal", Pattern(300), Pattern(300), true},
+    testing::Values(CompareCase{"equal", Pattern(300), Pattern(300), true, 300},
                     // a read stores whole blocks: 384 bytes for a 300-byte image
-                    CompareCase{"longer", Pattern(300), Pattern(384), true},
-                    CompareCase{"shorter", Pattern(300), Pattern(299), false},
-                    CompareCase{"first", Pattern(300), Changed_At(Pattern(300), 0), false},
-                    CompareCase{"second_piece", Pattern(401), Changed_At(Pattern(401), 250), false},
-                    CompareCase{"last", Pattern(401), Changed_At(Pattern(401), 400), false},
-                    CompareCase{"beyond", Pattern(300), Changed_At(Pattern(384), 350), true},
-                    CompareCase{"empty_written", QByteArray(), Pattern(128), true},
-                    CompareCase{"empty_read_back", Pattern(10), QByteArray(), false}),
+                    CompareCase{"longer", Pattern(300), Pattern(384), true, 300},
+                    CompareCase{"shorter", Pattern(300), Pattern(299), false, 299},
+                    CompareCase{"first", Pattern(300), Changed_At(Pattern(300), 0), false, 0},
+                    CompareCase{"second_piece", Pattern(401), Changed_At(Pattern(401), 250), false, 250},
+                    CompareCase{"last", Pattern(401), Changed_At(Pattern(401), 400), false, 400},
+                    CompareCase{"beyond", Pattern(300), Changed_At(Pattern(384), 350), true, 300},
+                    CompareCase{"empty_written", QByteArray(), Pattern(128), true, 0},
+                    CompareCase{"empty_read_back", Pattern(10), QByteArray(), false, 0}),
     [](const testing::TestParamInfo<CompareCase>& info) { return info.param.name; });
 
 TEST(Comparison, AMissingReadBackIsAMismatch)

@@ -10,11 +10,6 @@ constexpr int Block = Boot_Frame::BlockSize;
 constexpr int64_t ReadRetryPauseUs = 10000;
 constexpr int64_t ImmediateFailurePauseUs = 100000;
 constexpr int IdentifyAttempts = 5;
-
-uint32_t Area_Start(int area)
-{
-    return area == 0 ? 0x4000 : 0x24000;
-}
 }  // namespace
 
 // Counts the frames, stops the run or changes the files on the frames the schedule names, and
@@ -112,7 +107,7 @@ Identity_Reading Sim_Run_Device::Identify(bool)
 bool Sim_Run_Device::Start_Write(int area, const QString&, const std::vector<uint8_t>& bytes)
 {
     Writing = true;
-    First = Area_Start(area);
+    First = Program_Area_Start(area);
     Outgoing = bytes;
     return true;
 }
@@ -123,7 +118,7 @@ bool Sim_Run_Device::Start_Read(int area, int64_t length, const QString& file)
     if (!into.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     Writing = false;
-    First = Area_Start(area);
+    First = Program_Area_Start(area);
     Length = length;
     Into = file;
     return true;
