@@ -119,6 +119,13 @@ void BootLink::DropWaiting()
 void BootLink::Send(const std::string& frame, int command, Key key, Asked asked)
 {
     LastTrouble = PortTrouble::None;
+    // An exchange nobody wants any more puts nothing on the line: a stop means no further write.
+    SendCancelled = Cancelled();
+    if (SendCancelled) {
+        if (Trace)
+            Trace->Line("not sent: the exchange is no longer wanted");
+        return;
+    }
     SendsOfKey = key == LastKey && command == LastCommand ? SendsOfKey + 1 : 1;
     LastCommand = command;
     LastKey = key;
@@ -204,6 +211,8 @@ void BootLink::SendBlock(int selector, uint32_t address, int command, const uint
 bool BootLink::ReadyToReceive()
 {
     ReplyBegun = false;
+    if (SendCancelled)
+        return Fail("cancelled");
     if (LastTrouble == PortTrouble::None && !Port.IsOpen())
         LastTrouble = PortTrouble::NotOpen;
     switch (LastTrouble) {

@@ -76,7 +76,8 @@ public:
 
     explicit BootLink(LinkPort& port);
 
-    // Asked before and after every wait; true ends the exchange at once with failure.
+    // Asked before every send and before and after every wait; true ends the exchange at once with
+    // failure, and a send asked while it holds puts nothing on the line.
     void SetCancel(std::function<bool()> cancelled) { Cancelled = std::move(cancelled); }
     // Every frame sent, every reply's verdict and every byte thrown away go to the trace; null: none.
     void SetTrace(LinkTrace* trace) { Trace = trace; }
@@ -102,8 +103,8 @@ public:
     bool Answered() const { return ReplyBegun; }
     // Why the last reply operation failed, in a few words (for the trace); empty after success.
     const char* Failure() const { return LastFailure; }
-    // Whether the last send went out.
-    bool Sent() const { return LastTrouble == PortTrouble::None; }
+    // Whether the last send went out (not when the port failed or the exchange was cancelled).
+    bool Sent() const { return LastTrouble == PortTrouble::None && !SendCancelled; }
     // What the next data reply and the next write's acknowledgement are given beyond their wire time.
     int64_t ReplyAllowanceUs() const;
     int64_t AckAllowanceUs() const;
@@ -167,6 +168,7 @@ private:
     LinkPort& Port;
     std::function<bool()> Cancelled = [] { return false; };
     PortTrouble LastTrouble = PortTrouble::None;
+    bool SendCancelled = false;  // the last send found the exchange cancelled and sent nothing
     std::deque<Read> Flight;
     std::vector<std::pair<Key, Content>> KnownBlocks;  // blocks read lately and not written since
     // Something went wrong since the line was last known to be in step: a piece of an earlier

@@ -301,6 +301,31 @@ TEST(LinkRules, TheWaitsLearnTheDevicesPaceAndComeBackDown)
     EXPECT_EQ(quick.link->ReplyAllowanceUs(), BootLink::ReplyFloorUs);
 }
 
+// Once the exchange is no longer wanted (a stop), nothing goes on the line: no write, no read, not
+// the 57-byte read a doubtful line would put before a read, and the reply operation fails at once.
+TEST(LinkRules, NothingIsSentOnceTheExchangeIsNoLongerWanted)
+{
+    Rig rig({Fault(F::LoseAnswer, 0)});
+    EXPECT_FALSE(rig.Read(0));  // the line is in doubt: a read would go after the 57-byte read
+    const int frames = rig.port->FramesSent();
+    bool stopped = true;
+    rig.link->SetCancel([&] { return stopped; });
+    const int64_t start = rig.port->NowUs();
+    EXPECT_FALSE(rig.Write(1, Block_Content(7)));
+    EXPECT_FALSE(rig.link->Sent());
+    EXPECT_STREQ(rig.link->Failure(), "cancelled");
+    EXPECT_FALSE(rig.Read(1));
+    rig.link->SendRequest(SelectorExternal, 0, CommandErase, 0);
+    EXPECT_FALSE(rig.link->WaitAck());
+    EXPECT_EQ(rig.port->FramesSent(), frames);
+    EXPECT_EQ(rig.port->NowUs(), start);
+    EXPECT_FALSE(rig.Holds(1, Block_Content(7)));
+
+    stopped = false;
+    EXPECT_TRUE(rig.Write_Until_Done(1, Block_Content(7)));
+    EXPECT_TRUE(rig.Holds(1, Block_Content(7)));
+}
+
 // The port of a rig, with every frame the link sends kept.
 class Recording_Port final : public LinkPort {
 public:
