@@ -7,6 +7,7 @@
 #include "projects/history_model.h"
 #include "projects/history_texts.h"
 #include "update_dialogs/port_monitor.h"
+#include "update_dialogs/update_dialog.h"
 #include "widgets/lb_button.h"
 #include "widgets/message_box.h"
 #include "widgets/window_look.h"
@@ -115,6 +116,8 @@ void TFBatch::FormCreate()
         (*place.box)->setContentsMargins(place.indent, 0, 0, 0);
         options->addWidget(*place.box, place.row, place.column);
     }
+    Follow_Write_Box(CB_Firmware, CB_Read_Firm);
+    Follow_Write_Box(CB_Conf, CB_Read_Conf);
     options->setColumnStretch(2, 1);
     CB_Plug_And_Go = new QCheckBox(P_Ports);
     options->addWidget(CB_Plug_And_Go, 1, 3);
@@ -181,8 +184,8 @@ Batch_Plan TFBatch::Plan() const
             .Master_Dir = values.Master_Dir,
             .Image_Path = Join_Path(Project_Dir, QStringLiteral("bin/bank_A.bin")),
             .Hardware_Type = Hardware_Type,
-            .Ticked = {CB_Firmware->isChecked(), CB_Read_Firm->isChecked(), CB_Conf->isChecked(),
-                       CB_Read_Conf->isChecked()},
+            .Ticked = Serial_Update_Operations({CB_Firmware->isChecked(), CB_Read_Firm->isChecked(),
+                                                CB_Conf->isChecked(), CB_Read_Conf->isChecked()}),
             .History_Path = Project_Dir.isEmpty() ? QString() : Join_Path(Project_Dir, History_File_Name)};
 }
 

@@ -43,6 +43,8 @@ void TFBootSer::FormCreate()
 
     connect(Btn_Next, &QPushButton::clicked, this, &TFBootSer::Btn_NextClick);
     On_Execute([this] { Btn_UpdateClick(); });
+    Follow_Write_Box(CB_Firmware, CB_Read_Firm);
+    Follow_Write_Box(CB_Conf, CB_Read_Conf);
     Set_Lang();
 }
 
@@ -134,7 +136,7 @@ void TFBootSer::Btn_UpdateClick()
         return;
     ProgramValues& values = UComon();
     const QString updater = Join_Path(values.Exe_Dir, QStringLiteral("serupdate"));
-    const Operations operations = Read_Back() ? Read_Back_Operations : Ticked();
+    const Operations operations = Read_Back() ? Read_Back_Operations : Serial_Update_Operations(Ticked());
     const QString image = Read_Back() ? Join_Path(values.Download_Dir, QStringLiteral("bank_A.bin"))
                                       : Join_Path(values.Project_Dir, QStringLiteral("bin/bank_A.bin"));
     const Updater_Command command = Serial_Parameter(port, operations, values.Master_Dir, image, Hardware_Type);

@@ -100,6 +100,13 @@ Operations Update_Dialog::Ticked() const
     return {CB_Firmware->isChecked(), CB_Read_Firm->isChecked(), CB_Conf->isChecked(), CB_Read_Conf->isChecked()};
 }
 
+void Follow_Write_Box(QCheckBox* write, QCheckBox* readBack)
+{
+    readBack->setEnabled(false);
+    readBack->setChecked(write->isChecked());
+    QObject::connect(write, &QCheckBox::toggled, readBack, &QCheckBox::setChecked);
+}
+
 bool Command_Fits(const Updater_Command& command)
 {
     const auto reason = [&] {

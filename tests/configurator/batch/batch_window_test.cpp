@@ -74,7 +74,10 @@ struct Batch_Window : ::testing::Test {
         session->Click(session->Main().Btn_Batch);
         ASSERT_TRUE(Batch().isVisible());
         Batch().CB_Firmware->setChecked(false);
-        Batch().CB_Read_Firm->setChecked(false);
+        // serupdate reads back every write: the read-back boxes follow their write box alone.
+        EXPECT_FALSE(Batch().CB_Read_Firm->isChecked());
+        EXPECT_FALSE(Batch().CB_Read_Conf->isEnabled());
+        Batch().CB_Read_Conf->setChecked(false);
     }
     // The batch row of a device path, -1 while it has none.
     int Row(const QString& path)

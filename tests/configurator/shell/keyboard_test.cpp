@@ -277,8 +277,8 @@ TEST_F(Keyboard, MainWorkflowAndLanguageChoiceAreDoneWithKeysAlone)
         Choose(dialog.CB_Com, port, true);
         Press(dialog.Btn_Next);
         // All four boxes come ticked; this workspace has no firmware, so only the configuration goes.
+        // Each read-back box follows its write box.
         Press(dialog.CB_Firmware);
-        Press(dialog.CB_Read_Firm);
         EXPECT_EQ((QList<bool>{dialog.CB_Firmware->isChecked(), dialog.CB_Read_Firm->isChecked(),
                                dialog.CB_Conf->isChecked(), dialog.CB_Read_Conf->isChecked()}),
                   (QList<bool>{false, false, true, true}));
