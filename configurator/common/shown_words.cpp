@@ -37,8 +37,9 @@ template <std::size_t N>
 QString Shown(const std::array<std::pair<const char*, int>, N>& table, const QString& word)
 {
     for (const auto& [english, index] : table) {
+        // Without a text table the word stands as it is.
         if (word == QLatin1String(english))
-            return Text(index);
+            return Text(index).isEmpty() ? word : Text(index);
     }
     return word;
 }

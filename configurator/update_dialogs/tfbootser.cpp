@@ -64,7 +64,8 @@ void TFBootSer::Set_Lang()
     CB_Read_Conf->setText(Text(85));
     Btn_Cancel->setText(Text(86));
     Btn_Next->setText(Text(87));
-    Btn_Update->setText(Text(88));
+    // A read-back's button says what it does.
+    Btn_Update->setText(Text(Read_Back() ? 122 : 88));
 }
 
 void TFBootSer::update_ComPort()
@@ -96,6 +97,7 @@ void TFBootSer::FormShow()
 {
     setWindowTitle(Text(Read_Back() ? 122 : 73));
     Set_Label_Text(L_SW_Desc, Text(Read_Back() ? 123 : 74));
+    Btn_Update->setText(Text(Read_Back() ? 122 : 88));
     // An opening starts from the port of the last update or read-back, not from the one last
     // looked at; from then on the list follows the ports plugged in and pulled out.
     CB_Com->clear();

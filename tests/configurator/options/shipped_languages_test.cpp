@@ -1,4 +1,5 @@
 // The language files and flags that the build lays beside the programs.
+#include "drawn_caption.h"
 #include "common/program_values.h"
 #include "localisation/built_in_texts.h"
 #include "localisation/language.h"
@@ -120,7 +121,7 @@ TEST(ShippedLanguages, OptionsDialogOffersThemAndItalianoRecaptionsTheMainWindow
         }
         QTest::mouseClick(options.I_L[2], Qt::LeftButton);
         EXPECT_EQ(windows.FVeldrinoFirmWare.L_Begin->text(), "Inizio");
-        EXPECT_EQ(windows.FVeldrinoFirmWare.Btn_New->text(), "Nuova configurazione");
+        EXPECT_EQ(Drawn_Caption(windows.FVeldrinoFirmWare.Btn_New->text()), "Nuova configurazione");
         EXPECT_EQ(windows.FVeldrinoFirmWare.Btn_Opz->toolTip(), "Opzioni");
         EXPECT_EQ(options.windowTitle(), "Opzioni software");
     }
