@@ -11,6 +11,7 @@
 #include "widgets/lb_button.h"
 #include "widgets/message_box.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -72,6 +73,18 @@ TEST(ShippedLanguages, EnglishFileGivesTheBuiltInTextsWithTheirSpellingCorrected
         expected[index] = text;
     }
     EXPECT_EQ(Loaded("English").Texts, expected);
+}
+
+// The toolkit's own buttons and dialogs speak the language chosen, and English again after it.
+TEST(ShippedLanguages, TheToolkitsOwnTextsFollowTheLanguage)
+{
+    const auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
+    Loaded("Deutsch");
+    EXPECT_EQ(yes(), "&Ja");
+    Loaded("Italiano");
+    EXPECT_EQ(yes(), QString::fromUtf8("&S\u00ec"));
+    Loaded("English");
+    EXPECT_EQ(yes(), "&Yes");
 }
 
 TEST(ShippedLanguages, TranslationsKeepTheBlanksThatJoinTheirTexts)
