@@ -1,6 +1,7 @@
 // What the technician is told after a serial run that did not end with "OK", from the run's record.
 #include "common/program_values.h"
 #include "localisation/language.h"
+#include "shipped_languages.h"
 #include "update_dialogs/run_outcome.h"
 #include "widgets/message_box.h"
 
@@ -68,6 +69,22 @@ TEST(RunOutcome, EveryVerdictButOkIsSaidWithTheRecordsOwnWordsAndOkPassesWithout
         const Said expected = each.text.isEmpty() ? Said() : Said{{each.kind, each.text}};
         EXPECT_EQ(said, expected);
     }
+}
+
+// serupdate's words and verdicts are shown in the language chosen; the record keeps them as they are.
+TEST(RunOutcome, SerupdatesWordsAreShownInTheChosenLanguage)
+{
+    ProgramValues& values = UComon();
+    values.Language_Dir = Shipped_Language_Folder();
+    values.Language_Name = "Deutsch";
+    Load_Language(values);
+    const History_Record record = Record("update", "FAILED", {"OK", "Interrupted", "Not Run"});
+    EXPECT_EQ(Run_Outcome_Text(record).split('\n').mid(0, 4),
+              (QStringList{values.Texts[149] + " FEHLGESCHLAGEN", "INIT : OK", "FIRMWARE : Unterbrochen",
+                           "PROJECT : Nicht ausgeführt"}));
+    EXPECT_EQ(record.Verdict, "FAILED");
+    values.Language_Name = "English";
+    Load_Language(values);
 }
 
 }  // namespace
