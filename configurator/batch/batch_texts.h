@@ -19,7 +19,6 @@ inline constexpr int Text_Batch_Read = 167;
 inline constexpr int Text_Batch_Configuration = 180;
 inline constexpr int Text_Batch_Firmware = 181;
 inline constexpr int Text_Batch_Image_Sha256 = 182;
-inline constexpr int Text_Batch_Not_Written = 183;
 inline constexpr int Text_Batch_Firmware_Unfinished = 184;
 inline constexpr int Text_Batch_Firmware_Not_Compared = 185;
 inline constexpr int Text_Batch_Configuration_Unfinished = 186;

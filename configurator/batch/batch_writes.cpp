@@ -18,7 +18,9 @@ QStringList Firmware_Files_Of(int hardwareType)
 QString Writes_Text(const QString& configuration, int hardwareType, const Operations& operations,
                     const QString& masterDir, const QString& imagePath)
 {
-    QString firmware = Text(Text_Batch_Not_Written);
+    // An operation not ticked is told in serupdate's word for a phase it does not run.
+    const QString notUsed = Shown_Status_Word(QStringLiteral("Not Used"));
+    QString firmware = notUsed;
     if (operations.Firmware) {
         QStringList files;
         for (const QString& file : Firmware_Files_Of(hardwareType)) {
@@ -27,7 +29,7 @@ QString Writes_Text(const QString& configuration, int hardwareType, const Operat
         }
         firmware = files.join(QStringLiteral(", "));
     }
-    QString image = Text(Text_Batch_Not_Written);
+    QString image = notUsed;
     if (operations.Conf) {
         const QString sha256 = Sha256_Of(imagePath);
         image = sha256.isEmpty() ? Shown_Status_Word(QStringLiteral("File Project not found"))

@@ -196,7 +196,7 @@ constexpr auto Texts_In_English = std::to_array<const char*>({
     /* 180 */ "Configuration:",
     /* 181 */ "Firmware:",
     /* 182 */ "Image SHA-256:",
-    /* 183 */ "not written",
+    /* 183 */ "The update ended with OK. For the next device: put it into boot mode on the same port and execute again; or close this window.",
     /* 184 */ "holds an unfinished firmware, which may not start",
     /* 185 */ "holds the new firmware, not yet compared with the file",
     /* 186 */ "holds an unfinished configuration",

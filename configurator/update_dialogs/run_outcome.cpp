@@ -9,7 +9,7 @@
 QString Run_Outcome_Text(const History_Record& record)
 {
     if (record.Verdict == QLatin1String("OK"))
-        return {};
+        return record.Kind == QLatin1String("read-back") ? QString() : Text(Text_Update_Ok_Next);
     const int lead = record.Kind == QLatin1String("read-back") ? Text_Read_Back_Not_Ok : Text_Update_Not_Ok;
     QStringList lines{Text(lead) + QLatin1Char(' ') + Shown_Verdict(record.Verdict)};
     if (!record.Init.isEmpty() || !record.Firmware.isEmpty() || !record.Project.isEmpty()) {
@@ -29,5 +29,8 @@ void Say_Run_Outcome(const History_Record& record)
 {
     const QString text = Run_Outcome_Text(record);
     if (!text.isEmpty())
-        Show_Message(record.Verdict == QLatin1String("FAILED") ? MessageKind::Error : MessageKind::Warning, text);
+        Show_Message(record.Verdict == QLatin1String("FAILED") ? MessageKind::Error
+                     : record.Verdict == QLatin1String("OK")   ? MessageKind::Information
+                                                               : MessageKind::Warning,
+                     text);
 }

@@ -266,7 +266,7 @@ TEST_F(Batch_Window, ShowsWhatItWritesAndRefusesStartWhileTheTickedPortsRun)
     const QString image = workspace.filePath("PROJECTS/Plant1/bin/bank_A.bin");
     const QString sha256 = Sha256_Of(image).left(Shown_Sha256_Digits);
     ASSERT_EQ(sha256.size(), Shown_Sha256_Digits);
-    EXPECT_EQ(Batch().L_Writes->text(), "Configuration: Plant1    Firmware: not written    Image SHA-256: " + sha256);
+    EXPECT_EQ(Batch().L_Writes->text(), "Configuration: Plant1    Firmware: Not Used    Image SHA-256: " + sha256);
     Batch().CB_Firmware->setChecked(true);
     EXPECT_TRUE(Batch().L_Writes->text().contains("Firmware: fw_rpm.sim (File Firmware not found)"))
         << Batch().L_Writes->text().toStdString();

@@ -454,7 +454,7 @@ TEST_F(Keyboard, MainWorkflowAndLanguageChoiceAreDoneWithKeysAlone)
     });
     Press(main.Btn_Opz);
     ASSERT_TRUE(session->driver.Done());
-    EXPECT_EQ(session->shown, QStringList{"Do you want to change the Language from English to Deutsch?"});
+    EXPECT_EQ(session->shown, (QStringList{Update_Ok_Next, "Do you want to change the Language from English to Deutsch?"}));
     EXPECT_EQ(UComon().Language_Name, "Deutsch");
     EXPECT_EQ(Read_Settings(workspace.filePath(Settings_File_Name)).Language_Name, "Deutsch");
     EXPECT_EQ(Drawn_Caption(main.Btn_New->text()), Text(15));

@@ -26,7 +26,7 @@ History_Record Record(const char* kind, const char* verdict, QStringList words, 
 
 const QString Where = "\n\nUpdate History, in the main window, keeps the record of this run.";
 
-TEST(RunOutcome, EveryVerdictButOkIsSaidWithTheRecordsOwnWordsAndOkPassesWithoutAWord)
+TEST(RunOutcome, EveryVerdictButOkIsSaidWithTheRecordsOwnWordsAndOkWithWhatComesNext)
 {
     Load_Default_Texts(UComon());
     struct Case {
@@ -35,7 +35,11 @@ TEST(RunOutcome, EveryVerdictButOkIsSaidWithTheRecordsOwnWordsAndOkPassesWithout
         QString text;
     };
     const Case cases[] = {
-        {Record("update", "OK", {"OK", "OK", "Not Used"}), MessageKind::Information, ""},
+        {Record("update", "OK", {"OK", "OK", "Not Used"}), MessageKind::Information,
+         "The update ended with OK. For the next device: put it into boot mode on the same port and execute "
+         "again; or close this window."},
+        // The image reader says how a read-back went.
+        {Record("read-back", "OK", {"OK", "Not Used", "OK"}), MessageKind::Information, ""},
         {Record("update", "FAILED", {"OK", "Not Used", "Error"}), MessageKind::Error,
          "The update of the device did not end with OK. Result: FAILED\nINIT : OK\nFIRMWARE : Not Used\nPROJECT : Error"
              + Where},
