@@ -136,6 +136,9 @@ eval "exec ${SIM[1]}>&- ${SIM[0]}<&-"
 app=""
 display_pids=()
 stop() {
+  # After Ctrl-C the device may have gone before it is told to quit: a write to its closed input
+  # must fail quietly, not end the script with SIGPIPE's status.
+  trap '' PIPE
   if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
     kill -TERM "$app" 2>/dev/null || true
     wait "$app" 2>/dev/null || true
