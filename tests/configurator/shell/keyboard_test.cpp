@@ -327,6 +327,15 @@ TEST_F(Keyboard, EnterPressesTheDefaultButton)
     Press(session->Main().Btn_Prm_Gen);
     ASSERT_TRUE(session->driver.Done());
     EXPECT_EQ(windows.FParGen.result(), QDialog::Accepted) << "Enter pressed OK";
+    // On a button with the focus, Enter presses that button.
+    session->driver.Then(&windows.FParGen, [&] {
+        ASSERT_TRUE(Tab_To(windows.FParGen.Btn_Cancel));
+        QTest::keyClick(windows.FParGen.Btn_Cancel, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !windows.FParGen.isVisible(); }, 5000));
+    });
+    Press(session->Main().Btn_Prm_Gen);
+    ASSERT_TRUE(session->driver.Done());
+    EXPECT_EQ(windows.FParGen.result(), QDialog::Rejected) << "Enter pressed Cancel";
 
     session->driver.Then(&windows.FBootSer, [&] {
         TFBootSer& dialog = windows.FBootSer;
