@@ -3,8 +3,8 @@
 #include "batch/batch_texts.h"
 #include "batch/batch_writes.h"
 #include "batch/stop_question.h"
-#include "common/shown_words.h"
 #include "common/program_values.h"
+#include "common/shown_words.h"
 #include "common/visible_text.h"
 #include "projects/dialog_panels.h"
 #include "projects/history_model.h"
@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -168,7 +169,6 @@ void TFBatch::FormCreate()
     });
     Image_Watch = new QFileSystemWatcher(this);
     connect(Image_Watch, &QFileSystemWatcher::directoryChanged, this, &TFBatch::Show_Writes);
-    connect(Image_Watch, &QFileSystemWatcher::fileChanged, this, &TFBatch::Show_Writes);
 
     Engine = new Batch_Engine(this);
     connect(Engine, &Batch_Engine::Port_Changed, this, &TFBatch::Show_Port);
@@ -212,7 +212,9 @@ void TFBatch::Set_Lang()
 void TFBatch::Show_Writes()
 {
     const Batch_Plan plan = Plan();
-    L_Writes->setText(Writes_Text(UComon().Project_Name, Hardware_Type, plan.Ticked, plan.Master_Dir, plan.Image_Path));
+    // The configuration of the opening, which the runs write, whichever is active now.
+    L_Writes->setText(
+        Writes_Text(QFileInfo(Project_Dir).fileName(), Hardware_Type, plan.Ticked, plan.Master_Dir, plan.Image_Path));
 }
 
 QStringList TFBatch::Ticked_Ports()

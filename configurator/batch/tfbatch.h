@@ -80,7 +80,7 @@ private:
 
     Port_Monitor* Port_Watch;
     QTimer* Flash_Timer;
-    QFileSystemWatcher* Image_Watch;  // the images' folder: a rebuilt image is shown at once
+    QFileSystemWatcher* Image_Watch;  // the images' folder: an image written anew is shown at once
     QString Project_Dir;  // of the opening: the runs write into its images and its history
     QHash<QString, Serial_Port> Known;  // what the list last said of each port
     QHash<QString, int> Flashes;  // the flashes left of each ended port's row
