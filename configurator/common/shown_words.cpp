@@ -3,43 +3,43 @@
 #include "common/program_values.h"
 
 #include <array>
-#include <utility>
 
 namespace {
 
-constexpr auto Status_Words = std::to_array<std::pair<const char*, int>>({
-    {"Waiting...", 190},
-    {"Device Not Found", 191},
-    {"PROTECTION", 192},
-    {"Error", 193},
-    {"Not Used", 194},
-    {"Write in Progress...", 195},
-    {"Read in Progress...", 196},
-    {"Error After Read", 197},
-    {"File Firmware not found", 198},
-    {"File Project not found", 199},
-    {"Erase Memory", 200},
-    {"File Firmware empty", 201},
-    {"File Project empty", 202},
-    {"File Firmware too large", 203},
-    {"File Project too large", 204},
-    {"Not Run", 205},
-    {"Interrupted", 206},
+// serupdate's words in the order of their texts in the table, from the first index on.
+constexpr int First_Status_Word_Text = 190;
+constexpr auto Status_Words = std::to_array<const char*>({
+    "Waiting...",
+    "Device Not Found",
+    "PROTECTION",
+    "Error",
+    "Not Used",
+    "Write in Progress...",
+    "Read in Progress...",
+    "Error After Read",
+    "File Firmware not found",
+    "File Project not found",
+    "Erase Memory",
+    "File Firmware empty",
+    "File Project empty",
+    "File Firmware too large",
+    "File Project too large",
+    "Not Run",
+    "Interrupted",
 });
 
-constexpr auto Verdicts = std::to_array<std::pair<const char*, int>>({
-    {"FAILED", 207},
-    {"INTERRUPTED", 208},
-    {"UNKNOWN", 209},
-});
+constexpr int First_Verdict_Text = 207;
+constexpr auto Verdicts = std::to_array<const char*>({"FAILED", "INTERRUPTED", "UNKNOWN"});
 
 template <std::size_t N>
-QString Shown(const std::array<std::pair<const char*, int>, N>& table, const QString& word)
+QString Shown(const std::array<const char*, N>& words, int firstText, const QString& word)
 {
-    for (const auto& [english, index] : table) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (word != QLatin1String(words[i]))
+            continue;
         // Without a text table the word stands as it is.
-        if (word == QLatin1String(english))
-            return Text(index).isEmpty() ? word : Text(index);
+        const QString shown = Text(firstText + int(i));
+        return shown.isEmpty() ? word : shown;
     }
     return word;
 }
@@ -48,10 +48,10 @@ QString Shown(const std::array<std::pair<const char*, int>, N>& table, const QSt
 
 QString Shown_Status_Word(const QString& word)
 {
-    return Shown(Status_Words, word);
+    return Shown(Status_Words, First_Status_Word_Text, word);
 }
 
 QString Shown_Verdict(const QString& verdict)
 {
-    return Shown(Verdicts, verdict);
+    return Shown(Verdicts, First_Verdict_Text, verdict);
 }
