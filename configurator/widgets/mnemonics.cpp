@@ -37,7 +37,7 @@ QList<Captioned> Captioned_Controls(QWidget* window)
     return controls;
 }
 
-// The caption as set by the window, with each "&" doubled so that it shows as itself.
+// The caption as the window last set it, before its mnemonic was marked in it.
 QString Raw_Text(const Captioned& control)
 {
     const QVariant shown = control.widget->property(Shown_Caption);
