@@ -75,6 +75,12 @@ fi
 if [ -n "${DEMO_BIN_DIR:-}" ]; then
   bin=$DEMO_BIN_DIR
 else
+  # A build folder left by an earlier run as root cannot be built in by another user.
+  if [ -e "$root/build" ] && [ -n "$(find "$root/build" -maxdepth 2 ! -writable -print -quit 2>/dev/null)" ]; then
+    echo "start.sh: $root/build belongs to $(stat -c %U "$root/build"), from an earlier run as that user;" >&2
+    echo "  make it yours (sudo chown -R $(id -un): \"$root/build\") or start as $(stat -c %U "$root/build")" >&2
+    exit 1
+  fi
   bash "$root/scripts/install-deps.sh"
   if [ ! -e "$root/build/build.ninja" ]; then
     echo "start.sh: first start: building the programs in $root/build (about 5 minutes on two cores)"
@@ -130,12 +136,18 @@ eval "exec ${SIM[1]}>&- ${SIM[0]}<&-"
 app=""
 display_pids=()
 stop() {
+  # After Ctrl-C the device may have gone before it is told to quit: a write to its closed input
+  # must fail quietly, not end the script with SIGPIPE's status.
+  trap '' PIPE
   if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
     kill -TERM "$app" 2>/dev/null || true
     wait "$app" 2>/dev/null || true
   fi
   echo quit >&"$sim_in" 2>/dev/null || true
   wait "$sim_pid" 2>/dev/null || true
+  if [ -n "${own_runtime_dir:-}" ]; then
+    rm -rf "$own_runtime_dir"
+  fi
   # The VNC server first, then the window manager, then the display they stand on.
   local pid
   for pid in "${display_pids[@]}"; do
@@ -191,6 +203,12 @@ if [ -n "$vnc_port" ]; then
   echo "It listens on this machine's loopback address only and asks no password; from another"
   echo "machine, reach it through an SSH tunnel (ssh -L $vnc_port:127.0.0.1:$vnc_port this-host)."
   echo "The updaters the configurator starts show in the same viewer; close them with their close box."
+fi
+
+# The toolkit warns at every start without a runtime folder, as in a bare root shell.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  own_runtime_dir=$(mktemp -d)
+  export XDG_RUNTIME_DIR=$own_runtime_dir
 fi
 
 [ ${#command[@]} -gt 0 ] || command=("$demo/configurator")

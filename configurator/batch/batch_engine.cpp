@@ -16,6 +16,14 @@ namespace {
 constexpr int Stop_Wait_Ms = 10000;
 constexpr qint64 Longest_Result = 64 * 1024;
 
+// The run writes a copy of the image of its own, so that an image rebuilt while it goes changes
+// nothing of it. Without a copy (the image missing or unreadable) serupdate is given the image
+// itself and says what is wrong with it.
+QString Run_Image(const QString& image, const QString& copy)
+{
+    return QFile::copy(image, copy) ? copy : image;
+}
+
 }  // namespace
 
 struct Batch_Engine::Slot {
@@ -25,6 +33,7 @@ struct Batch_Engine::Slot {
     Planned_Run Plan;
     QString History_Path;
     QString Result_Path;
+    QString Image_Copy;  // empty when the run writes no image
     QString Started;
     QElapsedTimer Clock;
 };
@@ -73,23 +82,30 @@ void Batch_Engine::Ports_Listed(const QStringList& devicePaths, bool watching)
 bool Batch_Engine::Start(const QString& devicePath, const Batch_Plan& plan)
 {
     Slot* slot = Slot_Of(devicePath);
-    if (!slot || !slot->Run.May_Start())
+    if (!slot || !slot->Run.May_Start() || !Results.isValid())
         return false;
-    const Updater_Command command
+    const Updater_Command planned
         = Serial_Parameter(devicePath, plan.Ticked, plan.Master_Dir, plan.Image_Path, plan.Hardware_Type);
-    if (!Command_Fits(command) || !Results.isValid())
+    if (!Command_Fits(planned))
         return false;
+    ++Run_Count;
+    const QString image = plan.Ticked.Conf
+                              ? Run_Image(plan.Image_Path, Results.filePath(QStringLiteral("image-%1.bin").arg(Run_Count)))
+                              : plan.Image_Path;
+    slot->Image_Copy = image == plan.Image_Path ? QString() : image;
+    const Updater_Command command
+        = Serial_Parameter(devicePath, plan.Ticked, plan.Master_Dir, image, plan.Hardware_Type);
     slot->Plan = {.Kind = QStringLiteral("update"),
                   .Link = QStringLiteral("serial"),
                   .Port = devicePath,
                   .Operations = Operation_Tokens(plan.Ticked),
                   .Hardware_Type = plan.Hardware_Type,
                   .Firmware_Path = {},
-                  .Image_Path = plan.Image_Path,
+                  .Image_Path = image,
                   // Taken now: an adapter pulled during the run is gone when the run ends.
                   .Adapter_Serial = Adapter_Serial_At(devicePath)};
     slot->History_Path = plan.History_Path;
-    slot->Result_Path = Results.filePath(QStringLiteral("run-%1.json").arg(++Run_Count));
+    slot->Result_Path = Results.filePath(QStringLiteral("run-%1.json").arg(Run_Count));
     slot->Lines = {};
     slot->Started = Run_Start_Time();
     slot->Clock.start();
@@ -168,6 +184,8 @@ void Batch_Engine::Finish(const QString& devicePath, bool startedOk, int exitSta
     QFile::remove(slot->Result_Path);
     const History_Record record
         = Run_Record(slot->Plan, result, slot->Started, startedOk, true, exitStatus, slot->Clock.elapsed() / 1000.0);
+    if (!slot->Image_Copy.isEmpty())
+        QFile::remove(slot->Image_Copy);
     if (!slot->History_Path.isEmpty())
         Add_To_History(slot->History_Path, record);
     slot->Run.Ended(record);

@@ -1,18 +1,24 @@
 #include "batch/tfbatch.h"
 
 #include "batch/batch_texts.h"
+#include "batch/batch_writes.h"
+#include "batch/stop_question.h"
 #include "common/program_values.h"
+#include "common/shown_words.h"
 #include "common/visible_text.h"
 #include "projects/dialog_panels.h"
 #include "projects/history_model.h"
 #include "projects/history_texts.h"
 #include "update_dialogs/port_monitor.h"
+#include "update_dialogs/update_dialog.h"
 #include "widgets/lb_button.h"
 #include "widgets/message_box.h"
 #include "widgets/window_look.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QHideEvent>
@@ -26,9 +32,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
-constexpr int Opening_Width = 900;
-constexpr int Opening_Height = 420;
+// The default size fits a screen of 1024 by 768 with its panel and the window's frame.
+constexpr int Opening_Width = 1000;
+constexpr int Opening_Height = 600;
 constexpr int Content_Top = Title_Panel_Height + 10;
 // An ended port's row blinks in its verdict's colour three times, then keeps a pale shade of it
 // until its next run.
@@ -115,6 +124,8 @@ void TFBatch::FormCreate()
         (*place.box)->setContentsMargins(place.indent, 0, 0, 0);
         options->addWidget(*place.box, place.row, place.column);
     }
+    Follow_Write_Box(CB_Firmware, CB_Read_Firm);
+    Follow_Write_Box(CB_Conf, CB_Read_Conf);
     options->setColumnStretch(2, 1);
     CB_Plug_And_Go = new QCheckBox(P_Ports);
     options->addWidget(CB_Plug_And_Go, 1, 3);
@@ -122,13 +133,24 @@ void TFBatch::FormCreate()
     Btn_COM_List->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     options->addWidget(Btn_COM_List, 1, 4);
     column->addLayout(options);
+    L_Writes = new QLabel(P_Ports);
+    L_Writes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(L_Writes);
     T_Ports = new QTableWidget(0, Column_Count, P_Ports);
     T_Ports->setEditTriggers(QAbstractItemView::NoEditTriggers);
     T_Ports->setSelectionMode(QAbstractItemView::NoSelection);
+    // Tab goes on to the buttons; the arrow keys move between the ports, Space ticks one.
+    T_Ports->setTabKeyNavigation(false);
     T_Ports->verticalHeader()->hide();
-    T_Ports->horizontalHeader()->setStretchLastSection(true);
+    // Each column as wide as its texts; the adapter's takes what is left, and cut, keeps both its
+    // ends: the product and the serial number.
+    QHeaderView* header = T_Ports->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(Col_Adapter, QHeaderView::Stretch);
+    header->setSectionResizeMode(Col_Progress, QHeaderView::Fixed);
+    T_Ports->setTextElideMode(Qt::ElideMiddle);
     T_Ports->setItemDelegateForColumn(Col_Progress, new Progress_Delegate(T_Ports));
-    T_Ports->setColumnWidth(Col_Progress, 120);
+    T_Ports->setColumnWidth(Col_Progress, 90);
     column->addWidget(T_Ports);
 
     const ButtonPanel buttons = Make_Button_Panel(this);
@@ -139,6 +161,14 @@ void TFBatch::FormCreate()
     connect(Btn_Close, &QPushButton::clicked, this, &TFBatch::reject);
     connect(Btn_COM_List, &QPushButton::clicked, this, [this] { update_Ports(); });
     connect(CB_Plug_And_Go, &QCheckBox::toggled, this, [this] { Start_Plugged(); });
+    for (QCheckBox* box : {CB_Firmware, CB_Conf})
+        connect(box, &QCheckBox::toggled, this, &TFBatch::Show_Writes);
+    connect(T_Ports, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->column() == Col_Port)
+            Enable_Start();
+    });
+    Image_Watch = new QFileSystemWatcher(this);
+    connect(Image_Watch, &QFileSystemWatcher::directoryChanged, this, &TFBatch::Show_Writes);
 
     Engine = new Batch_Engine(this);
     connect(Engine, &Batch_Engine::Port_Changed, this, &TFBatch::Show_Port);
@@ -172,6 +202,39 @@ void TFBatch::Set_Lang()
     T_Ports->setAccessibleName(Text(Text_Batch_Ports));
     Btn_Start->setText(Text(Text_Batch_Start));
     Btn_Close->setText(Text(Text_History_Close));
+    // The rows' words and the writes line in the language chosen now.
+    for (const QString& path : Engine->Ports())
+        Show_Port(path);
+    Show_Writes();
+    Enable_Start();
+}
+
+void TFBatch::Show_Writes()
+{
+    const Batch_Plan plan = Plan();
+    // The configuration of the opening, which the runs write, whichever is active now.
+    L_Writes->setText(
+        Writes_Text(QFileInfo(Project_Dir).fileName(), Hardware_Type, plan.Ticked, plan.Master_Dir, plan.Image_Path));
+}
+
+QStringList TFBatch::Ticked_Ports()
+{
+    QStringList ticked;
+    for (const QString& path : Engine->Ports()) {
+        if (T_Ports->item(Row_Of(path), Col_Port)->checkState() == Qt::Checked && Engine->Run_At(path)->Present())
+            ticked.append(path);
+    }
+    return ticked;
+}
+
+void TFBatch::Enable_Start()
+{
+    const QStringList ticked = Ticked_Ports();
+    const bool allRunning = !ticked.isEmpty() && std::none_of(ticked.begin(), ticked.end(), [this](const QString& path) {
+        return Engine->Run_At(path)->May_Start();
+    });
+    Btn_Start->setEnabled(!allRunning);
+    Set_Hint(Btn_Start, allRunning ? Text(Text_Batch_Ports_Running) : QString());
 }
 
 Batch_Plan TFBatch::Plan() const
@@ -181,8 +244,8 @@ Batch_Plan TFBatch::Plan() const
             .Master_Dir = values.Master_Dir,
             .Image_Path = Join_Path(Project_Dir, QStringLiteral("bin/bank_A.bin")),
             .Hardware_Type = Hardware_Type,
-            .Ticked = {CB_Firmware->isChecked(), CB_Read_Firm->isChecked(), CB_Conf->isChecked(),
-                       CB_Read_Conf->isChecked()},
+            .Ticked = Serial_Update_Operations({CB_Firmware->isChecked(), CB_Read_Firm->isChecked(),
+                                                CB_Conf->isChecked(), CB_Read_Conf->isChecked()}),
             .History_Path = Project_Dir.isEmpty() ? QString() : Join_Path(Project_Dir, History_File_Name)};
 }
 
@@ -239,12 +302,15 @@ void TFBatch::Show_Port(const QString& devicePath)
     T_Ports->item(row, Col_Adapter)->setText(identity);
     T_Ports->item(row, Col_Device)->setText(Visible_Text(run->Device_Id()));
     T_Ports->item(row, Col_Phase)->setText(Phase_Text(*run));
-    T_Ports->item(row, Col_Progress)->setData(Qt::UserRole, run->Percent() < 0 ? QVariant() : QVariant(run->Percent()));
-    T_Ports->item(row, Col_Init)->setText(Visible_Text(run->Init()));
-    T_Ports->item(row, Col_Firmware)->setText(Visible_Text(run->Firmware()));
-    T_Ports->item(row, Col_Project)->setText(Visible_Text(run->Project()));
+    QTableWidgetItem* progress = T_Ports->item(row, Col_Progress);
+    progress->setData(Qt::UserRole, run->Percent() < 0 ? QVariant() : QVariant(run->Percent()));
+    progress->setData(Qt::AccessibleTextRole, run->Percent() < 0 ? Text(Text_Batch_Progress)
+                                                                 : QStringLiteral("%1 %2 %").arg(Text(Text_Batch_Progress)).arg(run->Percent()));
+    T_Ports->item(row, Col_Init)->setText(Visible_Text(Shown_Status_Word(run->Init())));
+    T_Ports->item(row, Col_Firmware)->setText(Visible_Text(Shown_Status_Word(run->Firmware())));
+    T_Ports->item(row, Col_Project)->setText(Visible_Text(Shown_Status_Word(run->Project())));
     QTableWidgetItem* result = T_Ports->item(row, Col_Result);
-    result->setText(Visible_Text(run->Verdict()));
+    result->setText(Visible_Text(Shown_Verdict(run->Verdict())));
     result->setForeground(Verdict_Colour(run->Verdict()));
     QFont font = result->font();
     font.setBold(!run->Verdict().isEmpty());
@@ -252,23 +318,30 @@ void TFBatch::Show_Port(const QString& devicePath)
     if (run->Running())
         for (int col = 0; col < Column_Count; ++col)
             T_Ports->item(row, col)->setBackground(QBrush());
+    Enable_Start();
 }
 
 void TFBatch::Btn_StartClick()
 {
-    bool ticked = false;
-    const Batch_Plan plan = Plan();
-    for (const QString& path : Engine->Ports()) {
-        const QTableWidgetItem* item = T_Ports->item(Row_Of(path), Col_Port);
-        if (item->checkState() != Qt::Checked || !Engine->Run_At(path)->Present())
-            continue;
-        ticked = true;
-        // A path the command line cannot carry is said once, not for every port.
-        if (Engine->Run_At(path)->May_Start() && !Engine->Start(path, plan))
-            break;
-    }
-    if (!ticked)
+    const QStringList ticked = Ticked_Ports();
+    if (ticked.isEmpty()) {
         Show_Message(MessageKind::Error, Text(Text_Batch_No_Port));
+        return;
+    }
+    // The image is read for the writes line as the runs start, each with its own copy of it.
+    Show_Writes();
+    const Batch_Plan plan = Plan();
+    bool started = false;
+    for (const QString& path : ticked) {
+        if (!Engine->Run_At(path)->May_Start())
+            continue;
+        // A path the command line cannot carry is said once, not for every port.
+        if (!Engine->Start(path, plan))
+            return;
+        started = true;
+    }
+    if (!started)
+        Show_Message(MessageKind::Information, Text(Text_Batch_Ports_Running));
 }
 
 void TFBatch::Run_Ended(const QString& devicePath, const History_Record&)
@@ -298,7 +371,12 @@ void TFBatch::Flash_Rows()
 void TFBatch::reject()
 {
     if (Engine->Running_Count() > 0) {
-        if (Show_Message(MessageKind::Confirmation, Text(Text_Batch_Stop_Runs)) != MessageAnswer::Yes)
+        QList<QPair<QString, const Port_Run*>> running;
+        for (const QString& path : Engine->Ports()) {
+            if (Engine->Run_At(path)->Running())
+                running.append({Known.value(path).Name, Engine->Run_At(path)});
+        }
+        if (Show_Message(MessageKind::Confirmation, Stop_Question(running)) != MessageAnswer::Yes)
             return;
         Engine->Stop_All();
     }
@@ -311,7 +389,12 @@ void TFBatch::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     Project_Dir = UComon().Project_Dir;
+    if (!Image_Watch->directories().isEmpty())
+        Image_Watch->removePaths(Image_Watch->directories());
+    if (!Project_Dir.isEmpty())
+        Image_Watch->addPath(Join_Path(Project_Dir, QStringLiteral("bin")));
     update_Ports(false);
+    Show_Writes();
     Port_Watch->Start();
 }
 

@@ -11,6 +11,7 @@ class Port_Monitor;
 class QCheckBox;
 class QLabel;
 class QTableWidget;
+class QFileSystemWatcher;
 class QTimer;
 
 // Updates many devices of a serial model at once, one on each ticked port, each with the
@@ -32,7 +33,8 @@ public:
     void update_Ports(bool watching = true);
     // Starts a run on every ticked port that has none going; text 164 when none is ticked.
     void Btn_StartClick();
-    // Closing while runs go on asks first (text 162), then stops them: each records "INTERRUPTED".
+    // Closing while runs go on asks first (text 162, with what each stopped device will hold),
+    // then stops them: each records "INTERRUPTED".
     void reject() override;
 
     // Set by the caller before showing: the configuration's hardware type, 0 or 1.
@@ -44,6 +46,7 @@ public:
     QLabel* L_SW_Desc;
     QWidget* P_Ports;
     QLabel* L_Options;
+    QLabel* L_Writes;  // what a run started now writes
     QCheckBox* CB_Firmware;
     QCheckBox* CB_Read_Firm;
     QCheckBox* CB_Conf;
@@ -69,9 +72,15 @@ private:
     void Show_Port(const QString& devicePath);
     void Run_Ended(const QString& devicePath, const History_Record& record);
     void Flash_Rows();
+    // The writes line anew, and Start enabled unless every ticked port has a run going.
+    void Show_Writes();
+    void Enable_Start();
+    // The ticked ports that are present.
+    QStringList Ticked_Ports();
 
     Port_Monitor* Port_Watch;
     QTimer* Flash_Timer;
+    QFileSystemWatcher* Image_Watch;  // the images' folder: an image written anew is shown at once
     QString Project_Dir;  // of the opening: the runs write into its images and its history
     QHash<QString, Serial_Port> Known;  // what the list last said of each port
     QHash<QString, int> Flashes;  // the flashes left of each ended port's row

@@ -127,6 +127,7 @@ void TFParGen::Make_Controls()
     Btn_Ethernet_Expande = Make_Fold_Button(GB_Ethernet, QStyle::SP_ArrowDown);
 
     Btn_OK = Make_Dialog_Button(this, 71, 0, 112, 28);
+    Make_Default_Button(Btn_OK);
     Btn_Cancel = Make_Dialog_Button(this, 192, 0, 112, 28);
 
     groups = {{

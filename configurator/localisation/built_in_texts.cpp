@@ -175,12 +175,54 @@ constexpr auto Texts_In_English = std::to_array<const char*>({
     /* 159 */ "Phase",
     /* 160 */ "Progress",
     /* 161 */ "Init",
-    /* 162 */ "Updates are still running. Stop them? Each one stopped is recorded as interrupted.",
+    /* 162 */ "Updates are still running. Stop them? Each one stopped is recorded as interrupted; its device must be updated again before it is used.",
     /* 163 */ "The batch update is for devices of a serial model.",
     /* 164 */ "Tick the ports to update.",
     /* 165 */ "Ports of the batch",
     /* 166 */ "Write",
     /* 167 */ "Read",
+    /* 168 */ "",  // held for the texts of another change
+    /* 169 */ "",  // held for the texts of another change
+    /* 170 */ "",  // held for the texts of another change
+    /* 171 */ "",  // held for the texts of another change
+    /* 172 */ "",  // held for the texts of another change
+    /* 173 */ "",  // held for the texts of another change
+    /* 174 */ "",  // held for the texts of another change
+    /* 175 */ "",  // held for the texts of another change
+    /* 176 */ "",  // held for the texts of another change
+    /* 177 */ "",  // held for the texts of another change
+    /* 178 */ "",  // held for the texts of another change
+    /* 179 */ "",  // held for the texts of another change
+    /* 180 */ "Configuration:",
+    /* 181 */ "Firmware:",
+    /* 182 */ "Image SHA-256:",
+    /* 183 */ "The update ended with OK. For the next device: put it into boot mode on the same port and execute again; or close this window.",
+    /* 184 */ "holds an unfinished firmware, which may not start",
+    /* 185 */ "holds the new firmware, not yet compared with the file",
+    /* 186 */ "holds an unfinished configuration",
+    /* 187 */ "holds the new configuration, not yet compared with the file",
+    /* 188 */ "holds what it held before the run",
+    /* 189 */ "The ticked ports are still being updated.",
+    /* 190 */ "Waiting...",
+    /* 191 */ "Device Not Found",
+    /* 192 */ "PROTECTION",
+    /* 193 */ "Error",
+    /* 194 */ "Not Used",
+    /* 195 */ "Write in Progress...",
+    /* 196 */ "Read in Progress...",
+    /* 197 */ "Error After Read",
+    /* 198 */ "File Firmware not found",
+    /* 199 */ "File Project not found",
+    /* 200 */ "Erase Memory",
+    /* 201 */ "File Firmware empty",
+    /* 202 */ "File Project empty",
+    /* 203 */ "File Firmware too large",
+    /* 204 */ "File Project too large",
+    /* 205 */ "Not Run",
+    /* 206 */ "Interrupted",
+    /* 207 */ "FAILED",
+    /* 208 */ "INTERRUPTED",
+    /* 209 */ "UNKNOWN",
 });
 
 static_assert(Texts_In_English.size() == Built_In_Text_Count);

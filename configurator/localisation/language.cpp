@@ -3,6 +3,7 @@
 #include "localisation/built_in_texts.h"
 #include "localisation/lng_entry.h"
 #include "localisation/text_lines.h"
+#include "localisation/toolkit_texts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,4 +54,5 @@ void Load_Language(ProgramValues& values)
         path = Language_File(values, English);
     }
     Read_Lng_File(values, path);
+    Load_Toolkit_Texts(values.Language_Name);
 }

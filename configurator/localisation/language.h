@@ -15,4 +15,5 @@ void Read_Lng_File(ProgramValues& values, const QString& path);
 
 // Fills `Texts` anew for `Language_Name`: the built-in texts, then its file in `Language_Dir`.
 // Without that file `Language_Name` becomes "English" and "English.lng" is applied if present.
+// The toolkit's own texts follow (Load_Toolkit_Texts).
 void Load_Language(ProgramValues& values);

@@ -1,5 +1,6 @@
 #include "projects/history_model.h"
 
+#include "common/shown_words.h"
 #include "common/visible_text.h"
 
 #include <QFont>
@@ -14,7 +15,9 @@ QString Details(const History_Record& record)
 {
     QStringList parts{record.Operations};
     if (!record.Init.isEmpty())
-        parts.append(QStringLiteral("INIT %1, FIRMWARE %2, PROJECT %3").arg(record.Init, record.Firmware, record.Project));
+        parts.append(QStringLiteral("INIT %1, FIRMWARE %2, PROJECT %3")
+                         .arg(Shown_Status_Word(record.Init), Shown_Status_Word(record.Firmware),
+                              Shown_Status_Word(record.Project)));
     if (!record.Firmware_File.isEmpty())
         parts.append(record.Firmware_File);
     if (!record.Device_Id.isEmpty())
@@ -31,10 +34,11 @@ QStringList Cells_Of(const History_Record& record)
     const QString port = record.Port + (record.Adapter_Serial.isEmpty()
                                             ? QString()
                                             : QStringLiteral(" (%1)").arg(record.Adapter_Serial));
-    QStringList cells{record.Time, record.Kind + QLatin1Char(' ') + record.Link, port, record.Verdict,
+    QStringList cells{record.Time, record.Kind + QLatin1Char(' ') + record.Link, port, Shown_Verdict(record.Verdict),
                       Details(record)};
     for (QString& cell : cells)
         cell = Visible_Text(cell);
+    cells.append(record.Verdict);
     return cells;
 }
 
@@ -70,6 +74,9 @@ void History_Model::Set_Headers(const QStringList& texts)
 {
     headers = texts;
     emit headerDataChanged(Qt::Horizontal, 0, Columns - 1);
+    cells.clear();
+    if (!rows.isEmpty())
+        emit dataChanged(index(0, 0), index(int(rows.size()) - 1, Columns - 1));
 }
 
 int History_Model::rowCount(const QModelIndex& parent) const
@@ -87,7 +94,7 @@ const QStringList* History_Model::Cells(int row) const
     if (QStringList* known = cells.object(row))
         return known;
     const std::optional<History_Record> record = file->Record(rows[row]);
-    auto* texts = new QStringList(record ? Cells_Of(*record) : QStringList(Columns, QString()));
+    auto* texts = new QStringList(record ? Cells_Of(*record) : QStringList(Columns + 1, QString()));
     cells.insert(row, texts);
     return texts;
 }
@@ -102,7 +109,7 @@ QVariant History_Model::data(const QModelIndex& index, int role) const
         return Cells(index.row())->at(index.column());
     case Qt::ForegroundRole:
         if (index.column() == Result_Column)
-            return Verdict_Colour(Cells(index.row())->at(Result_Column));
+            return Verdict_Colour(Cells(index.row())->at(Columns));
         return {};
     case Qt::FontRole:
         if (index.column() == Result_Column) {

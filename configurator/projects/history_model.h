@@ -21,6 +21,7 @@ public:
     // Lists the history file at `path` as it stands now; an empty path lists nothing.
     void Open(const QString& path);
     const History_File& File() const { return *file; }
+    // The headers in the language chosen now; the cells are made anew in it as well.
     void Set_Headers(const QStringList& headers);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -37,7 +38,9 @@ private:
     std::unique_ptr<History_Scan> scan;
     QList<History_Row> rows;  // newest first
     QStringList headers;
-    mutable QCache<int, QStringList> cells{2000};  // the texts of rows lately shown
+    // The texts of rows lately shown, and after them the record's own verdict, whose colour the
+    // result is shown in.
+    mutable QCache<int, QStringList> cells{2000};
 };
 
 // The colour a verdict is shown in: green "OK", red "FAILED", orange for the rest.

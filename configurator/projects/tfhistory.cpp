@@ -43,6 +43,8 @@ void TFHistory::FormCreate()
     Table->setModel(Model);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab goes on to the buttons; the arrow keys move between the rows.
+    Table->setTabKeyNavigation(false);
     Table->verticalHeader()->hide();
     Table->horizontalHeader()->setStretchLastSection(true);
 

@@ -38,6 +38,7 @@ void TFOpenConf::FormCreate()
     P_Button = buttons.P_Button;
     Btn_OK = buttons.Btn_OK;
     Btn_Cancel = buttons.Btn_Cancel;
+    Make_Default_Button(Btn_OK);
     connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -1,10 +1,14 @@
 #include "shell/configurator_windows.h"
 
+#include "widgets/mnemonics.h"
+
 ConfiguratorWindows::ConfiguratorWindows(const QString& exeDir)
     : FVeldrinoFirmWare(exeDir),
       FNew_Project([this] { FVeldrinoFirmWare.Set_Files(); }),
       FSoftOptions({[this] { FVeldrinoFirmWare.Change_Language(); }, [this] { FVeldrinoFirmWare.Set_Update_Timer(); }})
 {
+    for (QWidget* window : All())
+        Keep_Keyboard_Cues(window);
     FVeldrinoFirmWare.Attach_Dialogs(&FNew_Project, &FOpenConf, &FParGen, &FDownloadHardware);
 
     OtherWindows other;
@@ -40,4 +44,10 @@ ConfiguratorWindows::ConfiguratorWindows(const QString& exeDir)
     };
     other.Check_Version = [this] { return FSoftOptions.Check_Version(); };
     FVeldrinoFirmWare.Attach_Other_Windows(std::move(other));
+}
+
+QList<QWidget*> ConfiguratorWindows::All()
+{
+    return {&FVeldrinoFirmWare, &FNew_Project, &FOpenConf, &FAbout,   &FSoftOptions, &FParGen,
+            &FBootTCP,          &FBootSer,     &FDownloadHardware,    &FHistory,     &FBatch};
 }

@@ -12,6 +12,7 @@
 #include "update_dialogs/tfbootser.h"
 #include "update_dialogs/tfboottcp.h"
 
+#include <QList>
 #include <QString>
 
 // Every window of the configurator, each created once, in start-up order. The main window comes
@@ -33,4 +34,7 @@ public:
     TFDownloadHardware FDownloadHardware;
     TFHistory FHistory;
     TFBatch FBatch;
+
+    // Each of them, in that order.
+    QList<QWidget*> All();
 };

@@ -17,6 +17,7 @@
 #include "shell/tfdownload_hardware.h"
 #include "shell/workspace.h"
 #include "widgets/lb_button.h"
+#include "widgets/mnemonics.h"
 #include "widgets/link_label.h"
 #include "widgets/message_box.h"
 #include "widgets/window_look.h"
@@ -216,6 +217,7 @@ void TFVeldrinoFirmWare::Set_Lang()
     Btn_Download_Conf->setText(Text(21));
     Btn_History->setText(Text(Text_History_Title));
     Btn_Batch->setText(Text(Text_Batch_Title));
+    Show_Active_Configuration();
 }
 
 void TFVeldrinoFirmWare::Set_Files()
@@ -366,6 +368,7 @@ void TFVeldrinoFirmWare::Change_Language()
     Call_If_Plugged(Other_Windows.Set_Lang_Batch);
     FParGen->Set_Lang();
     FDownloadHardware->Set_Lang();
+    Renew_Mnemonics();
 }
 
 void TFVeldrinoFirmWare::L_TavrinClick()

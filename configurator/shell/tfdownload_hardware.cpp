@@ -30,6 +30,7 @@ void TFDownloadHardware::FormCreate()
 
     const int buttonTop = GB_HardType->y() + GB_HardType->height() + 13;
     Btn_OK = Make_Dialog_Button(this, 71, buttonTop, 112, 28);
+    Make_Default_Button(Btn_OK);
     Btn_Cancel = Make_Dialog_Button(this, 192, buttonTop, 112, 28);
     connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);

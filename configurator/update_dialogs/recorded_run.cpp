@@ -13,8 +13,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-namespace {
-
 QString Sha256_Of(const QString& path)
 {
     QFile file(path);
@@ -23,8 +21,6 @@ QString Sha256_Of(const QString& path)
     QCryptographicHash hash(QCryptographicHash::Sha256);
     return hash.addData(&file) ? QString::fromLatin1(hash.result().toHex()) : QString();
 }
-
-}  // namespace
 
 History_Record Run_Record(const Planned_Run& plan, const QByteArray& result, const QString& started, bool startedOk,
                           bool ended, int exitStatus, double seconds)

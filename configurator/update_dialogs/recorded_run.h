@@ -36,5 +36,8 @@ void Add_To_History(const History_Record& record);
 // The same into the history file at `historyPath`.
 void Add_To_History(const QString& historyPath, const History_Record& record);
 
+// The SHA-256 of the regular file at `path` in lower-case hex; empty when it cannot be read.
+QString Sha256_Of(const QString& path);
+
 // The time a run begins, as its record gives it: ISO 8601 with the offset from UTC.
 QString Run_Start_Time();

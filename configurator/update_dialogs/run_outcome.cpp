@@ -1,6 +1,7 @@
 #include "update_dialogs/run_outcome.h"
 
 #include "common/program_values.h"
+#include "common/shown_words.h"
 #include "widgets/message_box.h"
 
 #include <QStringList>
@@ -8,11 +9,15 @@
 QString Run_Outcome_Text(const History_Record& record)
 {
     if (record.Verdict == QLatin1String("OK"))
-        return {};
+        return record.Kind == QLatin1String("read-back") ? QString() : Text(Text_Update_Ok_Next);
     const int lead = record.Kind == QLatin1String("read-back") ? Text_Read_Back_Not_Ok : Text_Update_Not_Ok;
-    QStringList lines{Text(lead) + QLatin1Char(' ') + record.Verdict};
-    if (!record.Init.isEmpty() || !record.Firmware.isEmpty() || !record.Project.isEmpty())
-        lines.append(Status_Lines(record));
+    QStringList lines{Text(lead) + QLatin1Char(' ') + Shown_Verdict(record.Verdict)};
+    if (!record.Init.isEmpty() || !record.Firmware.isEmpty() || !record.Project.isEmpty()) {
+        History_Record shown = record;
+        for (QString* word : {&shown.Init, &shown.Firmware, &shown.Project})
+            *word = Shown_Status_Word(*word);
+        lines.append(Status_Lines(shown));
+    }
     else if (!record.Note.isEmpty())
         lines.append(record.Note);
     lines.append(QString());
@@ -24,5 +29,8 @@ void Say_Run_Outcome(const History_Record& record)
 {
     const QString text = Run_Outcome_Text(record);
     if (!text.isEmpty())
-        Show_Message(record.Verdict == QLatin1String("FAILED") ? MessageKind::Error : MessageKind::Warning, text);
+        Show_Message(record.Verdict == QLatin1String("FAILED") ? MessageKind::Error
+                     : record.Verdict == QLatin1String("OK")   ? MessageKind::Information
+                                                               : MessageKind::Warning,
+                     text);
 }

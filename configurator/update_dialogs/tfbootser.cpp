@@ -43,6 +43,8 @@ void TFBootSer::FormCreate()
 
     connect(Btn_Next, &QPushButton::clicked, this, &TFBootSer::Btn_NextClick);
     On_Execute([this] { Btn_UpdateClick(); });
+    Follow_Write_Box(CB_Firmware, CB_Read_Firm);
+    Follow_Write_Box(CB_Conf, CB_Read_Conf);
     Set_Lang();
 }
 
@@ -62,7 +64,8 @@ void TFBootSer::Set_Lang()
     CB_Read_Conf->setText(Text(85));
     Btn_Cancel->setText(Text(86));
     Btn_Next->setText(Text(87));
-    Btn_Update->setText(Text(88));
+    // A read-back's button says what it does.
+    Btn_Update->setText(Text(Read_Back() ? 122 : 88));
 }
 
 void TFBootSer::update_ComPort()
@@ -94,6 +97,7 @@ void TFBootSer::FormShow()
 {
     setWindowTitle(Text(Read_Back() ? 122 : 73));
     Set_Label_Text(L_SW_Desc, Text(Read_Back() ? 123 : 74));
+    Btn_Update->setText(Text(Read_Back() ? 122 : 88));
     // An opening starts from the port of the last update or read-back, not from the one last
     // looked at; from then on the list follows the ports plugged in and pulled out.
     CB_Com->clear();
@@ -134,7 +138,7 @@ void TFBootSer::Btn_UpdateClick()
         return;
     ProgramValues& values = UComon();
     const QString updater = Join_Path(values.Exe_Dir, QStringLiteral("serupdate"));
-    const Operations operations = Read_Back() ? Read_Back_Operations : Ticked();
+    const Operations operations = Read_Back() ? Read_Back_Operations : Serial_Update_Operations(Ticked());
     const QString image = Read_Back() ? Join_Path(values.Download_Dir, QStringLiteral("bank_A.bin"))
                                       : Join_Path(values.Project_Dir, QStringLiteral("bin/bank_A.bin"));
     const Updater_Command command = Serial_Parameter(port, operations, values.Master_Dir, image, Hardware_Type);

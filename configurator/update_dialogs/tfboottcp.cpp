@@ -79,7 +79,8 @@ void TFBootTCP::Set_Lang()
     CB_Read_Firm->setText(Text(65));
     CB_Conf->setText(Text(66));
     CB_Read_Conf->setText(Text(67));
-    Btn_Update->setText(Text(68));
+    // A read-back's button says what it does.
+    Btn_Update->setText(Text(Read_Back() ? 121 : 68));
 }
 
 void TFBootTCP::Set_Echo_Client(std::unique_ptr<Echo_Client> client)
@@ -96,6 +97,7 @@ void TFBootTCP::FormShow()
 {
     setWindowTitle(Text(Read_Back() ? 121 : 57));
     Set_Label_Text(L_SW_Desc, Text(Read_Back() ? 121 : 57));
+    Btn_Update->setText(Text(Read_Back() ? 121 : 68));
     Show_First_Step(First_Step());
     Set_Label_Text(LPing, QString());
 

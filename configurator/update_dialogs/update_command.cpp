@@ -11,6 +11,11 @@ QString Operation_Tokens(const Operations& operations)
         .join(QLatin1Char(' '));
 }
 
+Operations Serial_Update_Operations(const Operations& ticked)
+{
+    return {ticked.Firmware, ticked.Firmware, ticked.Conf, ticked.Conf};
+}
+
 namespace {
 
 QString Quoted(const QString& path)

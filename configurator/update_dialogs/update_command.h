@@ -13,6 +13,10 @@ struct Operations {
 };
 inline constexpr Operations Read_Back_Operations{false, false, false, true};
 
+// The operations of a serial update: serupdate reads back every write it makes, so each read-back
+// goes with its write whatever its box held.
+Operations Serial_Update_Operations(const Operations& ticked);
+
 // The four operation tokens, such as "FW NO PW PR".
 QString Operation_Tokens(const Operations& operations);
 

@@ -69,6 +69,7 @@ void Update_Dialog::Show_First_Step(const QList<QWidget*>& controls)
     Btn_Cancel->setVisible(!Read_Back());
     Btn_Next->setVisible(!Read_Back());
     Btn_Update->setVisible(Read_Back());
+    Make_Default_Button(Read_Back() ? Btn_Update : Btn_Next);
 }
 
 void Update_Dialog::Show_Second_Step(const QList<QWidget*>& controls)
@@ -82,6 +83,7 @@ void Update_Dialog::Show_Second_Step(const QList<QWidget*>& controls)
     Btn_Cancel->hide();
     Btn_Next->hide();
     Btn_Update->show();
+    Make_Default_Button(Btn_Update);
 }
 
 void Update_Dialog::On_Execute(std::function<void()> execute)
@@ -98,6 +100,13 @@ void Update_Dialog::On_Execute(std::function<void()> execute)
 Operations Update_Dialog::Ticked() const
 {
     return {CB_Firmware->isChecked(), CB_Read_Firm->isChecked(), CB_Conf->isChecked(), CB_Read_Conf->isChecked()};
+}
+
+void Follow_Write_Box(QCheckBox* write, QCheckBox* readBack)
+{
+    readBack->setEnabled(false);
+    readBack->setChecked(write->isChecked());
+    QObject::connect(write, &QCheckBox::toggled, readBack, &QCheckBox::setChecked);
 }
 
 bool Command_Fits(const Updater_Command& command)

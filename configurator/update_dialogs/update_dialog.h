@@ -57,6 +57,10 @@ private:
     bool Executing = false;
 };
 
+// serupdate reads back every write: `readBack` shows the tick of `write` and cannot be changed on
+// its own.
+void Follow_Write_Box(QCheckBox* write, QCheckBox* readBack);
+
 // Whether `command` can be started; if not, says which path its command line cannot carry and why,
 // after which nothing may be started.
 bool Command_Fits(const Updater_Command& command);

@@ -1,5 +1,7 @@
 #include "widgets/lb_button.h"
 
+#include <QKeyEvent>
+
 LbButton::LbButton(QWidget* parent) : QPushButton(parent)
 {
     setFlat(true);
@@ -14,4 +16,15 @@ void LbButton::Set_Padding(const QString& padding)
         "LbButton { border: 1px solid transparent; background: transparent; padding: %1; text-align: left; }"
         "LbButton:hover { border: 1px solid #C0C0C0; background: #FFFFFF; }"
         "LbButton:pressed { background: #FF8000; }").arg(padding));
+}
+
+void LbButton::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
+        animateClick();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }

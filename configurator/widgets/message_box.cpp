@@ -41,6 +41,9 @@ MessageAnswer Show_Message(MessageKind kind, const QString& text)
                     QApplication::activeWindow());
     // Texts from language files and configuration names are shown as typed, never as markup.
     box.setTextFormat(Qt::PlainText);
+    // A screen reader names the box by what it says, not by the program's name in its title.
+    box.setAccessibleName(text.section(QLatin1Char('\n'), 0, 0));
+    box.setAccessibleDescription(text);
     if (kind != MessageKind::Confirmation) {
         box.exec();
         return MessageAnswer::Ok;

@@ -81,3 +81,9 @@ LbButton* Make_Dialog_Button(QWidget* parent, int left, int top, int width, int 
     button->setDefault(false);
     return button;
 }
+
+void Make_Default_Button(QPushButton* button)
+{
+    button->setAutoDefault(true);
+    button->setDefault(true);
+}

@@ -5,6 +5,7 @@
 class LbButton;
 class QDialog;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 // The look that every configurator window shares: pale background, Verdana 8 pt, grey labels,
@@ -33,6 +34,9 @@ void Set_Hint(QWidget* widget, const QString& text);
 
 // Moves a top-level window so that it stands in the middle of its screen's usable area.
 void Centre_On_Screen(QWidget* window);
+
+// The button Enter presses wherever the focus is in its dialog.
+void Make_Default_Button(QPushButton* button);
 
 // A dialog's text button. It never acts as the dialog's default button: Enter does only what
 // each dialog gives it to do.

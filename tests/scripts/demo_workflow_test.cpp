@@ -47,7 +47,8 @@ TEST(DemoFolder, ConfigurationWrittenIntoTheSimulatedDeviceAndReadBack)
         session.Execute_Serial_Update({false, false, true, true});
     });
     session.Click(session.Main().Btn_CreateBin);
-    EXPECT_TRUE(session.shown.isEmpty()) << session.shown.join("; ").toStdString();
+    EXPECT_EQ(session.shown, QStringList{Update_Ok_Next});
+    session.shown.clear();
 
     session.Set_Parameters("RP-M", "2400", "NONE");
     ASSERT_EQ(session.ParGen(ParGenElement::MBus_Baudrate), "3");
@@ -86,7 +87,7 @@ TEST(DemoUsb, AdapterPluggedInWhileTheDialogIsOpenIsUpdatedThroughAndRecorded)
         session.Execute_Serial_Update({false, false, true, true});
     });
     session.Click(session.Main().Btn_CreateBin);
-    EXPECT_TRUE(session.shown.isEmpty()) << session.shown.join("; ").toStdString();
+    EXPECT_EQ(session.shown, QStringList{Update_Ok_Next});
 
     session.driver.Then(&session.Windows().FHistory, [&] {
         const QAbstractItemModel* table = session.Windows().FHistory.Table->model();

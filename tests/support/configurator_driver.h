@@ -35,6 +35,11 @@ private:
     bool busy = false;
 };
 
+// What the serial update dialog says after an update that ended with "OK", in English.
+inline const QString Update_Ok_Next = QStringLiteral(
+    "The update ended with OK. For the next device: put it into boot mode on the same port and execute again; "
+    "or close this window.");
+
 // Chooses the entry of a list that reads `text`; a failure of the test when there is none.
 void Select(QComboBox* list, const QString& text);
 

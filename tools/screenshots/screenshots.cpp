@@ -100,10 +100,8 @@ bool Save_Batch(ConfiguratorWindows& windows, Usb_Bed& bed, const QString& outpu
     }
     TFBatch& batch = windows.FBatch;
     batch.Hardware_Type = 0;
-    batch.resize(1060, 420);
     batch.show();
     batch.CB_Firmware->setChecked(false);
-    batch.CB_Read_Firm->setChecked(false);
     batch.CB_Plug_And_Go->setChecked(true);
     for (int row = 0; row < batch.T_Ports->rowCount(); ++row)
         if (batch.T_Ports->item(row, TFBatch::Col_Port)->text().startsWith(QLatin1String("ttyUSB")))
@@ -126,8 +124,6 @@ bool Save_Batch(ConfiguratorWindows& windows, Usb_Bed& bed, const QString& outpu
     const QDeadlineTimer flashed(2000);
     while (!flashed.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 50);
-    batch.T_Ports->resizeColumnsToContents();
-    batch.T_Ports->setColumnWidth(TFBatch::Col_Progress, 120);
     const QString path = QDir(output).filePath(QStringLiteral("configurator-batch.png"));
     ok &= batch.grab().save(path);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));

@@ -5,6 +5,7 @@
 #include "sim_device.h"
 #include "widgets/message_box.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -195,6 +196,37 @@ TEST_F(Batch_Fixture, RealUpdatersWriteEveryDeviceAndOneThatGoesFailsAlone)
         EXPECT_EQ(devices[size_t(i)]->Read("program", Configuration_Area, 2), (std::vector<uint8_t>{0x05, 0x02})) << i;
     }
     EXPECT_EQ(rows.value(ports[3]).value(0), "FAILED");
+    EXPECT_TRUE(shown.isEmpty()) << shown.join("; ").toStdString();
+}
+
+// An image rebuilt while the runs go (the communication parameters changed meanwhile) changes
+// nothing of them: each writes, compares and records the image as it was when it started.
+TEST_F(Batch_Fixture, AnImageRebuiltDuringTheRunsChangesNothingOfThem)
+{
+    SimDevice device({"--id", "60"});
+    const QString port = QString::fromStdString(device.Port());
+    Batch_Engine engine;
+    engine.Ports_Listed({port}, false);
+    QSignalSpy ended(&engine, &Batch_Engine::Run_Ended);
+    QFile image(folder.filePath("bank_A.bin"));
+    ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+    const QByteArray started = image.readAll();
+    image.close();
+    ASSERT_TRUE(engine.Start(port, Plan(qEnvironmentVariable("BIN_DIR") + "/serupdate")));
+    QByteArray rebuilt = started;
+    rebuilt[0] = 0x09;
+    rebuilt[1] = 0x03;
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(image.write(rebuilt), rebuilt.size());
+    image.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.size() == 1; }, Run_Bound_Ms));
+
+    EXPECT_EQ(device.Read("program", Configuration_Area, 2), (std::vector<uint8_t>{0x05, 0x02}));
+    const QList<History_Record> history = Read_History(History_Path());
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].Verdict, "OK");
+    EXPECT_EQ(history[0].Image_Sha256,
+              QString::fromLatin1(QCryptographicHash::hash(started, QCryptographicHash::Sha256).toHex()));
     EXPECT_TRUE(shown.isEmpty()) << shown.join("; ").toStdString();
 }
 

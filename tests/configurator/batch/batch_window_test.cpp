@@ -2,7 +2,12 @@
 // under umockdev-wrapper, and so do the updaters it starts), each with a simulated device at wire
 // speed at the end of its cable, updated by the real serupdate.
 #include "batch/batch_texts.h"
+#include "batch/batch_writes.h"
 #include "batch/tfbatch.h"
+#include "common/program_values.h"
+#include "localisation/language.h"
+#include "shipped_languages.h"
+#include "update_dialogs/recorded_run.h"
 #include "configurator_driver.h"
 #include "projects/history_model.h"
 #include "projects/update_history.h"
@@ -12,6 +17,9 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +42,7 @@ struct Batch_Window : ::testing::Test {
         ASSERT_TRUE(Usb_Bed::Preloaded()) << "the test program runs under umockdev-wrapper";
         ASSERT_TRUE(workspace.isValid());
         ASSERT_TRUE(QFile::copy(qEnvironmentVariable("BIN_DIR") + "/serupdate", workspace.filePath("serupdate")));
+        ASSERT_TRUE(Copy_Shipped_Languages(workspace.path()));
         qunsetenv("EXTRA_SERIAL_PORTS");
         bed = std::make_unique<Usb_Bed>();
         session = std::make_unique<Configurator_Session>(workspace.path());
@@ -74,7 +83,10 @@ struct Batch_Window : ::testing::Test {
         session->Click(session->Main().Btn_Batch);
         ASSERT_TRUE(Batch().isVisible());
         Batch().CB_Firmware->setChecked(false);
-        Batch().CB_Read_Firm->setChecked(false);
+        // serupdate reads back every write: the read-back boxes follow their write box alone.
+        EXPECT_FALSE(Batch().CB_Read_Firm->isChecked());
+        EXPECT_FALSE(Batch().CB_Read_Conf->isEnabled());
+        Batch().CB_Read_Conf->setChecked(false);
     }
     // The batch row of a device path, -1 while it has none.
     int Row(const QString& path)
@@ -236,8 +248,75 @@ TEST_F(Batch_Window, ClosingTheMainWindowWhileRunsGoOnAsksToo)
     session->Main().close();
     EXPECT_FALSE(session->Main().isVisible());
     EXPECT_FALSE(Batch().isVisible());
-    EXPECT_EQ(session->shown, QStringList{"Updates are still running. Stop them? Each one stopped is recorded as interrupted."});
+    ASSERT_EQ(session->shown.size(), 1);
+    const QStringList question = session->shown[0].split('\n');
+    ASSERT_EQ(question.size(), 2) << session->shown[0].toStdString();
+    EXPECT_EQ(question[0], "Updates are still running. Stop them? Each one stopped is recorded as interrupted; its "
+                           "device must be updated again before it is used.");
+    EXPECT_TRUE(question[1].startsWith("ttyUSB0: holds ")) << question[1].toStdString();
     EXPECT_EQ(Rows_Of("/dev/ttyUSB0"), QStringList{"SER00001 INTERRUPTED"});
+}
+
+// The window names what it writes, a rebuilt image at once; Start is refused while every ticked port
+// runs; at the default size every column shows its texts whole, in German too.
+TEST_F(Batch_Window, ShowsWhatItWritesAndRefusesStartWhileTheTickedPortsRun)
+{
+    Plug(Adapters[0], {"--delay", "300"});
+    Open_Batch();
+    const QString image = workspace.filePath("PROJECTS/Plant1/bin/bank_A.bin");
+    const QString sha256 = Sha256_Of(image).left(Shown_Sha256_Digits);
+    ASSERT_EQ(sha256.size(), Shown_Sha256_Digits);
+    EXPECT_EQ(Batch().L_Writes->text(), "Configuration: Plant1    Firmware: Not Used    Image SHA-256: " + sha256);
+    Batch().CB_Firmware->setChecked(true);
+    EXPECT_TRUE(Batch().L_Writes->text().contains("Firmware: fw_rpm.sim (File Firmware not found)"))
+        << Batch().L_Writes->text().toStdString();
+    Batch().CB_Firmware->setChecked(false);
+
+    Tick("/dev/ttyUSB0");
+    EXPECT_TRUE(Batch().Btn_Start->isEnabled());
+    Batch().Btn_Start->click();
+    EXPECT_FALSE(Batch().Btn_Start->isEnabled()) << "the only ticked port runs";
+    EXPECT_EQ(Batch().Btn_Start->toolTip(), "The ticked ports are still being updated.");
+    // The parameters changed meanwhile: the window shows the new image, the run writes the old one.
+    // Update Device writes the images anew before its dialog opens.
+    session->Set_Parameters("RP-M", "2400", "EVEN");
+    session->driver.Then(&session->Windows().FBootSer, [&] { session->Windows().FBootSer.reject(); });
+    session->Click(session->Main().Btn_CreateBin);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Batch().L_Writes->text().endsWith(sha256); }, 10000));
+    EXPECT_TRUE(Batch().L_Writes->text().endsWith(Sha256_Of(image).left(Shown_Sha256_Digits)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ended({"/dev/ttyUSB0"}); }, Bound_Ms));
+    EXPECT_EQ(Cell("/dev/ttyUSB0", TFBatch::Col_Result), "OK");
+    EXPECT_EQ(devices["ttyUSB0"]->Read("program", Configuration_Area, 2), (std::vector<uint8_t>{0x05, 0x02}));
+    EXPECT_TRUE(Batch().Btn_Start->isEnabled());
+
+    ProgramValues& values = UComon();
+    values.Language_Name = "Deutsch";
+    Load_Language(values);
+    session->Main().Change_Language();
+    EXPECT_EQ(Cell("/dev/ttyUSB0", TFBatch::Col_Firmware), "Nicht verwendet");
+    EXPECT_TRUE(Batch().L_Writes->text().startsWith("Konfiguration: Plant1")) << Batch().L_Writes->text().toStdString();
+    EXPECT_EQ(Batch().T_Ports->item(Row("/dev/ttyUSB0"), TFBatch::Col_Progress)->data(Qt::AccessibleTextRole),
+              QVariant("Fortschritt 100 %"));
+    const QSize size = Batch().frameGeometry().size();
+    EXPECT_LE(size.width(), 1024);
+    EXPECT_LE(size.height(), 768 - 40) << "room for a panel";
+    QTableWidget* table = Batch().T_Ports;
+    const int row = Row("/dev/ttyUSB0");
+    for (int column = 0; column < TFBatch::Column_Count; ++column) {
+        if (column == TFBatch::Col_Progress)
+            continue;  // a bar, whatever its width
+        const QTableWidgetItem* item = table->item(row, column);
+        const QFont font = item->data(Qt::FontRole).isValid() ? item->font() : table->font();
+        // A cell's text has the focus frame's margin and one pixel at either side.
+        const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        int needed = QFontMetrics(font).horizontalAdvance(item->text()) + margin;
+        if (column == TFBatch::Col_Port)
+            needed += table->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 4;
+        EXPECT_GE(table->columnWidth(column), needed) << "column " << column << " \"" << item->text().toStdString() << "\"";
+        EXPECT_GE(table->columnWidth(column), table->horizontalHeader()->sectionSizeHint(column)) << "column " << column;
+    }
+    EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width()) << "no column off the window";
+    EXPECT_TRUE(session->shown.isEmpty()) << session->shown.join("; ").toStdString();
 }
 
 TEST_F(Batch_Window, StartWithNoPortTickedSaysSo)

@@ -1,5 +1,9 @@
 #include "batch/port_run.h"
 #include "batch/progress_line.h"
+#include "batch/batch_texts.h"
+#include "batch/stop_question.h"
+#include "common/program_values.h"
+#include "localisation/built_in_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +212,45 @@ TEST(PortRun, PlugAndGoStartsOncePerPlug)
     EXPECT_FALSE(pulled.Starts_When_Plugged()) << "its run has not ended";
     pulled.Ended(ok);
     EXPECT_TRUE(pulled.Starts_When_Plugged());
+}
+
+// A stopped run's device holds what the transfer it was in left: the question before the stop says so
+// port by port, in the language chosen.
+TEST(StopQuestion, EachPortSaysWhatItsDeviceWillHold)
+{
+    const auto progress = [](const char* phase, const char* action) {
+        Progress_Event event;
+        event.Kind = Progress_Kind::Progress;
+        event.Phase = phase;
+        event.Action = action;
+        event.Done = 128;
+        event.Total = 256;
+        return event;
+    };
+    const struct {
+        std::optional<Progress_Event> event;
+        int held;
+    } cases[] = {
+        {std::nullopt, Text_Batch_Held_Before},
+        {progress("firmware", "write"), Text_Batch_Firmware_Unfinished},
+        {progress("firmware", "read"), Text_Batch_Firmware_Not_Compared},
+        {progress("project", "write"), Text_Batch_Configuration_Unfinished},
+        {progress("project", "read"), Text_Batch_Configuration_Not_Compared},
+    };
+    ProgramValues& values = UComon();
+    values.Texts = Built_In_Texts();
+    QList<Port_Run> runs(std::size(cases));
+    QList<QPair<QString, const Port_Run*>> running;
+    QStringList expected{values.Texts[Text_Batch_Stop_Runs]};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        runs[qsizetype(i)].Started();
+        if (cases[i].event)
+            runs[qsizetype(i)].Apply(*cases[i].event);
+        EXPECT_EQ(Held_After_Stop(runs[qsizetype(i)]), cases[i].held) << i;
+        running.append({QStringLiteral("ttyUSB%1").arg(i), &runs[qsizetype(i)]});
+        expected.append(QStringLiteral("ttyUSB%1: ").arg(i) + values.Texts[cases[i].held]);
+    }
+    EXPECT_EQ(Stop_Question(running), expected.join('\n'));
 }
 
 }  // namespace

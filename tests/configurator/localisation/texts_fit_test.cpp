@@ -2,6 +2,7 @@
 // windows are drawn with. The windows ask for "Verdana" 8 pt; the test machine has no Verdana, and
 // fontconfig gives DejaVu Sans (fonts-dejavu-core, installed by scripts/install-deps.sh), so the
 // texts are measured in DejaVu Sans.
+#include "drawn_caption.h"
 #include "common/program_values.h"
 #include "device_config/parameter_set.h"
 #include "files/settings_file.h"
@@ -36,7 +37,10 @@ QString Shown_Text(const QLabel* label)
 {
     const bool markup = label->textFormat() == Qt::RichText
                         || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
-    return markup ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text();
+    if (markup)
+        return QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+    // A label that names a control draws its mnemonic as a line under the letter.
+    return label->buddy() ? Drawn_Caption(label->text()) : label->text();
 }
 
 // The room the text of `label` takes inside the label, placed as the label aligns it.

@@ -1,3 +1,4 @@
+#include "drawn_caption.h"
 #include "options_fixture.h"
 
 #include "localisation/language.h"
@@ -32,7 +33,7 @@ TEST_F(About, ShowsItsFixedTextsInEveryLanguage)
             EXPECT_EQ(label->text(), text);
         EXPECT_EQ(about.Label10->pos(), QPoint(240, 77));
         EXPECT_FALSE(about.Image2->pixmap().isNull());
-        EXPECT_EQ(about.LbButton1->text(), "OK");
+        EXPECT_EQ(Drawn_Caption(about.LbButton1->text()), "OK");
         about.LbButton1->click();
     });
     EXPECT_FALSE(windows->FAbout.isVisible());

@@ -1,4 +1,5 @@
 // The language files and flags that the build lays beside the programs.
+#include "drawn_caption.h"
 #include "common/program_values.h"
 #include "localisation/built_in_texts.h"
 #include "localisation/language.h"
@@ -10,6 +11,7 @@
 #include "widgets/lb_button.h"
 #include "widgets/message_box.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -73,6 +75,18 @@ TEST(ShippedLanguages, EnglishFileGivesTheBuiltInTextsWithTheirSpellingCorrected
     EXPECT_EQ(Loaded("English").Texts, expected);
 }
 
+// The toolkit's own buttons and dialogs speak the language chosen, and English again after it.
+TEST(ShippedLanguages, TheToolkitsOwnTextsFollowTheLanguage)
+{
+    const auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
+    Loaded("Deutsch");
+    EXPECT_EQ(yes(), "&Ja");
+    Loaded("Italiano");
+    EXPECT_EQ(yes(), QString::fromUtf8("&S\u00ec"));
+    Loaded("English");
+    EXPECT_EQ(yes(), "&Yes");
+}
+
 TEST(ShippedLanguages, TranslationsKeepTheBlanksThatJoinTheirTexts)
 {
     const ProgramValues italiano = Loaded("Italiano");
@@ -120,7 +134,7 @@ TEST(ShippedLanguages, OptionsDialogOffersThemAndItalianoRecaptionsTheMainWindow
         }
         QTest::mouseClick(options.I_L[2], Qt::LeftButton);
         EXPECT_EQ(windows.FVeldrinoFirmWare.L_Begin->text(), "Inizio");
-        EXPECT_EQ(windows.FVeldrinoFirmWare.Btn_New->text(), "Nuova configurazione");
+        EXPECT_EQ(Drawn_Caption(windows.FVeldrinoFirmWare.Btn_New->text()), "Nuova configurazione");
         EXPECT_EQ(windows.FVeldrinoFirmWare.Btn_Opz->toolTip(), "Opzioni");
         EXPECT_EQ(options.windowTitle(), "Opzioni software");
     }

@@ -1,3 +1,4 @@
+#include "drawn_caption.h"
 #include "opened_links.h"
 #include "options_fixture.h"
 
@@ -121,7 +122,7 @@ TEST_F(SoftOptions, ChosenLanguageStaysForTheRunButCancelKeepsTheSettings)
         EXPECT_EQ(questions, QStringList{"Do you want to change the Language from English to Italiano?"});
         // Every window, this one included, speaks the new language at once.
         EXPECT_EQ(Main().L_Step_1->text(), "Passo 1");
-        EXPECT_EQ(Main().Btn_New->text(), "Nuova configurazione");
+        EXPECT_EQ(Drawn_Caption(Main().Btn_New->text()), "Nuova configurazione");
         EXPECT_EQ(Options().PC_Options->tabText(0), "Lingua");
         EXPECT_EQ(Options().L_Sel_Lang->text(), "Lingua selezionata : Italiano");
         EXPECT_EQ(Options().L_Page_Lang->text(), "Pagina 1 / 1");

@@ -1,7 +1,10 @@
 // Everything the configurator does can be done without a mouse: Tab reaches every control that is
 // shown and enabled in every window, and a whole update and a change of language are done with Tab,
 // Space, Enter, the arrow keys and Escape alone, with the real serupdate on the simulated device.
+#include "drawn_caption.h"
+#include "batch/tfbatch.h"
 #include "common/program_values.h"
+#include "localisation/language.h"
 #include "configurator_driver.h"
 #include "device_config/par_gen_file.h"
 #include "files/settings_file.h"
@@ -14,7 +17,12 @@
 #include "sim_device.h"
 #include "widgets/lb_button.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeySequence>
+#include <QMap>
+#include <QTableView>
+#include <QTableWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -168,6 +176,13 @@ TEST_F(Keyboard, TabReachesEveryEnabledControlOfEveryWindow)
 {
     ConfiguratorWindows& windows = session->Windows();
     session->Create_Configuration("Plant1", "RP-ETH", "9600", "ODD");
+    // A table with rows keeps Tab inside it unless told otherwise.
+    History_Record record;
+    record.Time = "2026-12-01T10:00:00+01:00";
+    record.Kind = "update";
+    record.Link = "serial";
+    record.Verdict = "OK";
+    ASSERT_TRUE(Append_History(workspace.filePath("PROJECTS/Plant1/history.csv"), record, nullptr));
     TFSoftOptions& options = windows.FSoftOptions;
     TFBootSer& serial = windows.FBootSer;
     TFBootTCP& ethernet = windows.FBootTCP;
@@ -203,7 +218,10 @@ TEST_F(Keyboard, TabReachesEveryEnabledControlOfEveryWindow)
               EXPECT_TRUE(serial.Btn_Update->isVisible()) << "the serial dialog's second step";
           }}},
         {&windows.FDownloadHardware, {opened}},
-        {&windows.FHistory, {opened}},
+        {&windows.FHistory,
+         {[&] { ASSERT_EQ(windows.FHistory.Table->model()->rowCount(), 1) << "the history's row"; }}},
+        {&windows.FBatch,
+         {[&] { ASSERT_GE(windows.FBatch.T_Ports->rowCount(), 1) << "the simulated device's port"; }}},
     };
     for (const auto& [window, states] : windowStates) {
         window->show();
@@ -217,6 +235,147 @@ TEST_F(Keyboard, TabReachesEveryEnabledControlOfEveryWindow)
         if (window != &windows.FVeldrinoFirmWare)
             window->hide();
     }
+}
+
+// The captioned controls of `window` as it stands: shown buttons and boxes, and labels that name a
+// control.
+QList<QWidget*> Captioned(QWidget* window)
+{
+    QList<QWidget*> captioned;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (widget->window() != window || !widget->isVisible())
+            continue;
+        const auto* button = qobject_cast<QAbstractButton*>(widget);
+        const auto* label = qobject_cast<QLabel*>(widget);
+        if ((button && !button->text().isEmpty()) || (label && label->buddy()))
+            captioned.append(widget);
+    }
+    return captioned;
+}
+
+QString Caption_Of(const QWidget* widget)
+{
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    return static_cast<const QLabel*>(widget)->text();
+}
+
+// Every button, box and naming label of every window has a mnemonic of its own there, in every
+// language, and Alt with its letter goes to it.
+TEST_F(Keyboard, EveryCaptionedControlHasAMnemonicOfItsOwn)
+{
+    ConfiguratorWindows& windows = session->Windows();
+    session->Create_Configuration("Plant1", "RP-M", "9600", "ODD");
+    TFBootSer& serial = windows.FBootSer;
+    for (const char* language : {"English", "Deutsch", "Italiano"}) {
+        SCOPED_TRACE(language);
+        ProgramValues& values = UComon();
+        values.Language_Name = language;
+        Load_Language(values);
+        session->Main().Change_Language();
+        EXPECT_EQ(session->Main().L_Name_Conf->text(), Text(11)) << "a live switch changes every visible text";
+        for (QWidget* window : windows.All()) {
+            window->show();
+            if (window == &serial)
+                serial.Btn_Next->click();
+            ASSERT_TRUE(QTest::qWaitFor([window] { return window->testAttribute(Qt::WA_KeyboardFocusChange); }, 5000))
+                << "the focus is drawn from the first showing on";
+            QCoreApplication::processEvents();
+            QMap<QKeySequence, QString> keys;
+            for (QWidget* control : Captioned(window)) {
+                const QKeySequence key = QKeySequence::mnemonic(Caption_Of(control));
+                const QString described = Described(control) + " \"" + Caption_Of(control) + "\"";
+                EXPECT_FALSE(key.isEmpty()) << window->metaObject()->className() << ": " << described.toStdString();
+                if (key.isEmpty())
+                    continue;
+                EXPECT_FALSE(keys.contains(key)) << window->metaObject()->className() << ": " << described.toStdString()
+                                                 << " and " << keys.value(key).toStdString();
+                keys.insert(key, described);
+            }
+            if (window != &windows.FVeldrinoFirmWare)
+                window->hide();
+        }
+    }
+    // Alt and a box's letter ticks it; Alt and a label's letter goes to the list it names.
+    serial.show();
+    serial.Btn_Next->click();
+    ASSERT_TRUE(Activate(&serial));
+    QCoreApplication::processEvents();
+    const bool ticked = serial.CB_Conf->isChecked();
+    const QKeySequence conf = QKeySequence::mnemonic(serial.CB_Conf->text());
+    QTest::keySequence(&serial, conf);
+    // The box is pressed as by a click, which lasts a moment.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return serial.CB_Conf->isChecked() != ticked; }, 5000));
+    EXPECT_EQ(serial.CB_Read_Conf->isChecked(), serial.CB_Conf->isChecked());
+    serial.hide();
+}
+
+// Enter presses the dialog's default button wherever the focus is: OK in Set Communication, Next and
+// then the update in the serial dialog.
+TEST_F(Keyboard, EnterPressesTheDefaultButton)
+{
+    ConfiguratorWindows& windows = session->Windows();
+    session->driver.Then(&windows.FNew_Project, [&] {
+        windows.FNew_Project.E_New_Proj->setText("Plant1");
+        windows.FNew_Project.Btn_OK->click();
+    });
+    Press(session->Main().Btn_New);
+    session->driver.Then(&windows.FParGen, [&] {
+        Choose(windows.FParGen.CB_HardType, "RP-M");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    Press(session->Main().Btn_Prm_Gen);
+    ASSERT_TRUE(session->driver.Done());
+    EXPECT_EQ(windows.FParGen.result(), QDialog::Accepted) << "Enter pressed OK";
+    // On a button with the focus, Enter presses that button.
+    session->driver.Then(&windows.FParGen, [&] {
+        ASSERT_TRUE(Tab_To(windows.FParGen.Btn_Cancel));
+        QTest::keyClick(windows.FParGen.Btn_Cancel, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !windows.FParGen.isVisible(); }, 5000));
+    });
+    Press(session->Main().Btn_Prm_Gen);
+    ASSERT_TRUE(session->driver.Done());
+    EXPECT_EQ(windows.FParGen.result(), QDialog::Rejected) << "Enter pressed Cancel";
+
+    session->driver.Then(&windows.FBootSer, [&] {
+        TFBootSer& dialog = windows.FBootSer;
+        Choose(dialog.CB_Com, QString::fromStdString(device.Port()), true);
+        QTest::keyClick(dialog.CB_Com, Qt::Key_Return);
+        EXPECT_TRUE(dialog.Btn_Update->isVisible()) << "Enter pressed Next";
+        EXPECT_TRUE(dialog.Btn_Update->isDefault());
+        dialog.reject();
+    });
+    Press(session->Main().Btn_CreateBin);
+    ASSERT_TRUE(session->driver.Done());
+}
+
+// In the batch window Tab leaves the ports for the buttons: a port ticked with Space and the batch
+// started with keys alone.
+TEST_F(Keyboard, BatchPortsAreTickedAndStartedWithKeysAlone)
+{
+    ConfiguratorWindows& windows = session->Windows();
+    session->Create_Configuration("Plant1", "RP-M", "9600", "ODD");
+    Press(session->Main().Btn_Batch);
+    TFBatch& batch = windows.FBatch;
+    ASSERT_TRUE(batch.isVisible());
+    Press(batch.CB_Firmware);
+    ASSERT_TRUE(Tab_To(batch.T_Ports));
+    const QString port = QString::fromStdString(device.Port());
+    int row = -1;
+    for (int each = 0; each < batch.T_Ports->rowCount(); ++each)
+        if (batch.T_Ports->item(each, TFBatch::Col_Port)->data(Qt::UserRole).toString() == port)
+            row = each;
+    ASSERT_GE(row, 0);
+    QTest::keyClick(batch.T_Ports, Qt::Key_Home);
+    for (int press = 0; press < row; ++press)
+        QTest::keyClick(batch.T_Ports, Qt::Key_Down);
+    QTest::keyClick(batch.T_Ports, Qt::Key_Space);
+    ASSERT_EQ(batch.T_Ports->item(row, TFBatch::Col_Port)->checkState(), Qt::Checked);
+    Press(batch.Btn_Start);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !batch.Engine->Run_At(port)->Verdict().isEmpty(); }, 60000));
+    EXPECT_EQ(batch.Engine->Run_At(port)->Verdict(), "OK");
+    Press(batch.Btn_Close);
+    EXPECT_FALSE(batch.isVisible());
 }
 
 // Whether `widget` looks different with the focus than without it.
@@ -277,8 +436,8 @@ TEST_F(Keyboard, MainWorkflowAndLanguageChoiceAreDoneWithKeysAlone)
         Choose(dialog.CB_Com, port, true);
         Press(dialog.Btn_Next);
         // All four boxes come ticked; this workspace has no firmware, so only the configuration goes.
+        // Each read-back box follows its write box.
         Press(dialog.CB_Firmware);
-        Press(dialog.CB_Read_Firm);
         EXPECT_EQ((QList<bool>{dialog.CB_Firmware->isChecked(), dialog.CB_Read_Firm->isChecked(),
                                dialog.CB_Conf->isChecked(), dialog.CB_Read_Conf->isChecked()}),
                   (QList<bool>{false, false, true, true}));
@@ -298,16 +457,16 @@ TEST_F(Keyboard, MainWorkflowAndLanguageChoiceAreDoneWithKeysAlone)
         ASSERT_EQ(dialog.L_L[0]->text(), "Deutsch");
         Press(dialog.Btn_L[0], Qt::Key_Return);
         EXPECT_TRUE(dialog.isVisible()) << "Enter chose the language and pressed no other button";
-        EXPECT_EQ(dialog.Btn_OK->text(), "OK");
+        EXPECT_EQ(Drawn_Caption(dialog.Btn_OK->text()), "OK");
         EXPECT_EQ(dialog.windowTitle(), "Software-Optionen");
         Press(dialog.Btn_OK);
     });
     Press(main.Btn_Opz);
     ASSERT_TRUE(session->driver.Done());
-    EXPECT_EQ(session->shown, QStringList{"Do you want to change the Language from English to Deutsch?"});
+    EXPECT_EQ(session->shown, (QStringList{Update_Ok_Next, "Do you want to change the Language from English to Deutsch?"}));
     EXPECT_EQ(UComon().Language_Name, "Deutsch");
     EXPECT_EQ(Read_Settings(workspace.filePath(Settings_File_Name)).Language_Name, "Deutsch");
-    EXPECT_EQ(main.Btn_New->text(), Text(15));
+    EXPECT_EQ(Drawn_Caption(main.Btn_New->text()), Text(15));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "drawn_caption.h"
 #include "common/program_values.h"
 #include "device_config/tfpargen.h"
 #include "files/settings_file.h"
@@ -334,7 +335,7 @@ TEST_F(Workflow, DownloadConfCancelledOpensNothing)
     EXPECT_TRUE(opened.isEmpty());
 }
 
-TEST_F(Workflow, LanguageChangeRecaptionsEveryWindowButNotTheConfigurationLabels)
+TEST_F(Workflow, LanguageChangeRecaptionsEveryWindowAndTheConfigurationLabels)
 {
     Write("LANGUAGE/Deutsch.lng",
           "STR001 = Schritt 1\nSTR009 = Keine Konfiguration\nSTR011 = Offene Konfiguration:\nSTR015 = Neu\n"
@@ -346,14 +347,15 @@ TEST_F(Workflow, LanguageChangeRecaptionsEveryWindowButNotTheConfigurationLabels
     Main().Change_Language();
 
     EXPECT_EQ(Main().L_Step_1->text(), "Schritt 1");
-    EXPECT_EQ(Main().Btn_New->text(), "Neu");
+    EXPECT_EQ(Drawn_Caption(Main().Btn_New->text()), "Neu");
     EXPECT_EQ(windows->FNew_Project.windowTitle(), "Neue Konfiguration");
     EXPECT_EQ(windows->FOpenConf.windowTitle(), "Konfiguration oeffnen");
     EXPECT_EQ(windows->FParGen.windowTitle(), "Kommunikation");
     EXPECT_EQ(windows->FDownloadHardware.windowTitle(), "Hardware waehlen");
     EXPECT_EQ(captioned, (QStringList{"Ser", "TCP", "Options"}));
-    // The configuration labels keep the old language until a configuration is opened or created.
-    EXPECT_EQ(Labels(), (QStringList{No_Configuration, Use_Step_1}));
+    // A live switch changes every visible text, the configuration labels' too (text 10 is not in
+    // this file: English).
+    EXPECT_EQ(Labels(), (QStringList{"Keine Konfiguration", Use_Step_1}));
 
     Click(Main().Btn_New, [](QDialog* dialog) {
         auto* newProject = static_cast<TFNew_Project*>(dialog);

@@ -64,7 +64,7 @@ TEST(PluggedAdapter, PluggedInWhileTheDialogIsOpenThenUpdatedThroughAndRecorded)
     });
     session.Click(session.Main().Btn_CreateBin);
     ASSERT_TRUE(device);
-    EXPECT_TRUE(session.shown.isEmpty()) << session.shown.join("; ").toStdString();
+    EXPECT_EQ(session.shown, QStringList{Update_Ok_Next});
     const std::vector<uint8_t> written = device->Read("program", Configuration_Area, 2);
     EXPECT_EQ(written, (std::vector<uint8_t>{0x05, 0x02})) << "9600 bit/s, odd parity in the device";
 

@@ -1,6 +1,7 @@
 // What the technician is told after a serial run that did not end with "OK", from the run's record.
 #include "common/program_values.h"
 #include "localisation/language.h"
+#include "shipped_languages.h"
 #include "update_dialogs/run_outcome.h"
 #include "widgets/message_box.h"
 
@@ -25,7 +26,7 @@ History_Record Record(const char* kind, const char* verdict, QStringList words, 
 
 const QString Where = "\n\nUpdate History, in the main window, keeps the record of this run.";
 
-TEST(RunOutcome, EveryVerdictButOkIsSaidWithTheRecordsOwnWordsAndOkPassesWithoutAWord)
+TEST(RunOutcome, EveryVerdictButOkIsSaidWithTheRecordsOwnWordsAndOkWithWhatComesNext)
 {
     Load_Default_Texts(UComon());
     struct Case {
@@ -34,7 +35,11 @@ TEST(RunOutcome, EveryVerdictButOkIsSaidWithTheRecordsOwnWordsAndOkPassesWithout
         QString text;
     };
     const Case cases[] = {
-        {Record("update", "OK", {"OK", "OK", "Not Used"}), MessageKind::Information, ""},
+        {Record("update", "OK", {"OK", "OK", "Not Used"}), MessageKind::Information,
+         "The update ended with OK. For the next device: put it into boot mode on the same port and execute "
+         "again; or close this window."},
+        // The image reader says how a read-back went.
+        {Record("read-back", "OK", {"OK", "Not Used", "OK"}), MessageKind::Information, ""},
         {Record("update", "FAILED", {"OK", "Not Used", "Error"}), MessageKind::Error,
          "The update of the device did not end with OK. Result: FAILED\nINIT : OK\nFIRMWARE : Not Used\nPROJECT : Error"
              + Where},
@@ -68,6 +73,22 @@ TEST(RunOutcome, EveryVerdictButOkIsSaidWithTheRecordsOwnWordsAndOkPassesWithout
         const Said expected = each.text.isEmpty() ? Said() : Said{{each.kind, each.text}};
         EXPECT_EQ(said, expected);
     }
+}
+
+// serupdate's words and verdicts are shown in the language chosen; the record keeps them as they are.
+TEST(RunOutcome, SerupdatesWordsAreShownInTheChosenLanguage)
+{
+    ProgramValues& values = UComon();
+    values.Language_Dir = Shipped_Language_Folder();
+    values.Language_Name = "Deutsch";
+    Load_Language(values);
+    const History_Record record = Record("update", "FAILED", {"OK", "Interrupted", "Not Run"});
+    EXPECT_EQ(Run_Outcome_Text(record).split('\n').mid(0, 4),
+              (QStringList{values.Texts[149] + " FEHLGESCHLAGEN", "INIT : OK", "FIRMWARE : Unterbrochen",
+                           "PROJECT : Nicht ausgeführt"}));
+    EXPECT_EQ(record.Verdict, "FAILED");
+    values.Language_Name = "English";
+    Load_Language(values);
 }
 
 }  // namespace

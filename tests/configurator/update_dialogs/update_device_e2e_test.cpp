@@ -69,7 +69,8 @@ TEST_F(UpdateDevice, SerialModelIsWrittenAndAnotherOneReadBack)
     session->Create_Configuration("Plant1", "RP-M", "9600", "ODD");
     session->Serial_Update(writtenPort, {false, false, true, true});
     session->Click(Main().Btn_CreateBin);
-    EXPECT_TRUE(session->shown.isEmpty()) << session->shown.join("; ").toStdString();
+    EXPECT_EQ(session->shown, QStringList{Update_Ok_Next}) << "what comes next";
+    session->shown.clear();
     EXPECT_EQ(Bytes(written.Read("program", Configuration_Area, 300)), QByteArray("\x05\x02", 2) + QByteArray(298, '\0'));
 
     std::vector<uint8_t> image(384, 0);

@@ -126,17 +126,23 @@ TEST_F(UpdateDialogs, SerialUpdateGoesThroughBothSteps)
     EXPECT_EQ(dialog->CB_Read_Firm->pos(), QPoint(56, 119));
     EXPECT_TRUE(dialog->CB_Read_Conf->isChecked());
 
-    dialog->CB_Read_Firm->setChecked(false);
+    // serupdate reads back every write: the read-back boxes follow their write box alone.
+    EXPECT_FALSE(dialog->CB_Read_Firm->isEnabled());
+    EXPECT_FALSE(dialog->CB_Read_Conf->isEnabled());
     dialog->CB_Read_Conf->setChecked(false);
     dialog->Btn_Update->click();
+    dialog->CB_Firmware->setChecked(false);
+    EXPECT_FALSE(dialog->CB_Read_Firm->isChecked());
+    dialog->Btn_Update->click();
     const QList<ProbeCall> calls = log.Calls();
-    ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls[0].Arguments, (QStringList{"/tmp/sim-b", "FW", "NO", "PW", "NO", Path("MASTER") + "/",
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].Arguments, (QStringList{"/tmp/sim-b", "FW", "FR", "PW", "PR", Path("MASTER") + "/",
                                                Path("PROJECTS/Plant1/bin/bank_A.bin"), "1"}));
+    EXPECT_EQ(calls[1].Arguments.mid(1, 4), (QStringList{"NO", "NO", "PW", "PR"}));
     // The probe leaves no result record: the run's result is unknown, and said so.
-    EXPECT_EQ(shown, QStringList{"The update of the device did not end with OK. Result: UNKNOWN\n"
-                                 "the updater ended without a result record; exit status 0\n\n"
-                                 "Update History, in the main window, keeps the record of this run."});
+    EXPECT_EQ(shown, QStringList(2, "The update of the device did not end with OK. Result: UNKNOWN\n"
+                                    "the updater ended without a result record; exit status 0\n\n"
+                                    "Update History, in the main window, keeps the record of this run."));
     EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open after an update";
 }
 
@@ -356,6 +362,7 @@ TEST_F(UpdateDialogs, EthernetUpdateStartsNetupdateWithTheCheckedAddress)
     EXPECT_FALSE(dialog->E_IP1->isVisible());
     EXPECT_TRUE(dialog->CB_Firmware->isVisible());
 
+    EXPECT_TRUE(dialog->CB_Read_Conf->isEnabled()) << "netupdate honours the read-back boxes";
     dialog->CB_Conf->setChecked(false);
     dialog->Btn_Update->click();
     // Text typed into a field must not add or change parameters.

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "update_dialogs/update_command.h"
+
+#include <QString>
+#include <QStringList>
+
+// The firmware files serupdate chooses from for a hardware type: the RP-M-XL's by the board's
+// identifier.
+QStringList Firmware_Files_Of(int hardwareType);
+
+// What a batch writes, as its window shows it above the ports: the configuration's name, the
+// firmware file (each marked when it is missing from `masterDir`) and the start of the image's
+// SHA-256, each "Not Used" when its box is not ticked.
+QString Writes_Text(const QString& configuration, int hardwareType, const Operations& operations,
+                    const QString& masterDir, const QString& imagePath);
+
+inline constexpr int Shown_Sha256_Digits = 12;
