@@ -1,5 +1,8 @@
 #include "batch/batch_run.h"
 
+#include "sequences/result_file.h"
+#include "sequences/result_record.h"
+
 #include <QProcessEnvironment>
 
 #include <csignal>
@@ -54,8 +57,16 @@ void Batch_Run::Start()
                 Updater_Ended(r, QStringLiteral("serupdate cannot be started: ") + r.Process->errorString());
         });
     }
-    for (const auto& run : Runs)
-        run->Process->start(Updater_Program, Plan.Parameters(run->Port));
+    for (const auto& run : Runs) {
+        // Replaced before the updater starts, so that a run that dies leaves no earlier verdict.
+        const Run_Result begun
+            = Begun_Run(run->Port, Plan.Words.mid(0, 4).join(QLatin1Char(' ')), Plan.Words.value(6).toInt());
+        QString error;
+        if (Write_Result_File(Plan.Record_Path(run->Port), Result_Record(begun), &error))
+            run->Process->start(Updater_Program, Plan.Parameters(run->Port));
+        else
+            Updater_Ended(*run, QStringLiteral("its record cannot be written: ") + error);
+    }
 }
 
 void Batch_Run::Stop()

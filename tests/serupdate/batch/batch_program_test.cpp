@@ -190,10 +190,11 @@ TEST(BatchProgram, ACommandLineThatCannotRunStartsNothing)
     EXPECT_TRUE(QDir(bench.Records()).isEmpty());
 }
 
-// SIGTERM or SIGINT to the batch stops every port's run: each records INTERRUPTED.
+// SIGTERM, SIGINT or SIGHUP (a terminal closed) to the batch stops every port's run: each records
+// INTERRUPTED.
 TEST(BatchProgram, ASignalStopsEveryPort)
 {
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         std::vector<std::unique_ptr<SimDevice>> devices;
         for (int i = 0; i < 2; ++i)
@@ -225,6 +226,33 @@ TEST(BatchProgram, ASignalStopsEveryPort)
         }
         EXPECT_EQ(updaters, 2);
     }
+}
+
+// A record left by an earlier run that went well is replaced before the port's updater starts: an
+// updater killed mid-write leaves a record that says its run did not finish, never "OK".
+TEST(BatchProgram, AnUpdaterThatDiesLeavesNoEarlierVerdict)
+{
+    SimDevice device;
+    Bench bench;
+    Write_Test_File(bench.Master() + "fw_rpm.sim", Test_Bytes(16384, 88));
+    const QString port = QString::fromStdString(device.Port());
+    const QString recordName = port.mid(5).replace('/', '_');
+    Write_Test_File(bench.Records() + "/" + recordName + ".json", R"({"verdict":"OK","port":"earlier"})" "\n");
+    Batch batch(QStringList{"--records", bench.Records(), port, "--", "FW", "FR", "NO", "NO", bench.Master(),
+                            bench.Image("a.bin"), "0"});
+    ASSERT_TRUE(batch.Wait_For(QRegularExpression("^" + QRegularExpression::escape(port) + ": firmware write [1-9]")));
+    const QRegularExpressionMatch started
+        = QRegularExpression(": started, serupdate ([0-9]+),").match(batch.Lines().join('\n'));
+    ASSERT_TRUE(started.hasMatch());
+    ASSERT_EQ(::kill(static_cast<pid_t>(started.captured(1).toLongLong()), SIGKILL), 0);
+    ASSERT_TRUE(batch.Finish());
+    EXPECT_EQ(batch.ExitCode(), 1);
+    EXPECT_EQ(Summary_Verdict(batch.Lines(), port), "FAILED");
+    const QJsonObject record = bench.Record(device.Port());
+    EXPECT_EQ(record["verdict"].toString(), "FAILED");
+    EXPECT_EQ(record["reason"].toString(), "not finished");
+    EXPECT_EQ(record["port"].toString(), port);
+    EXPECT_EQ(record["operations"].toString(), "FW FR NO NO");
 }
 
 }  // namespace
