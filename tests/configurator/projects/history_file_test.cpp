@@ -10,6 +10,7 @@
 #include "projects/history_export.h"
 #include "projects/history_model.h"
 #include "projects/history_reader.h"
+#include "projects/history_texts.h"
 #include "projects/tfhistory.h"
 #include "projects/update_history.h"
 #include "common/visible_text.h"
@@ -35,6 +36,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -440,7 +442,7 @@ TEST(HistoryExport, FieldsASpreadsheetWouldTakeForFormulasAreLedByAQuote)
     Write(path, text);
     const History_File file(path);
     QString error;
-    ASSERT_TRUE(Export_History(file, folder.filePath("export.csv"), &error)) << error.toStdString();
+    ASSERT_TRUE(Export_History(file, folder.filePath("export.csv"), ProgramValues{}, &error)) << error.toStdString();
     EXPECT_TRUE(Read(folder.filePath("export.csv")).startsWith(Csv_Line(History_Fields()))) << "the header as it is";
     const QList<History_Record> exported = Read_History(folder.filePath("export.csv"));
     ASSERT_EQ(exported.size(), std::size(cases));
@@ -449,8 +451,82 @@ TEST(HistoryExport, FieldsASpreadsheetWouldTakeForFormulasAreLedByAQuote)
         EXPECT_EQ(record.Adapter_Serial, cases[i].exported) << cases[i].exported.toStdString();
         EXPECT_EQ(record.Note, cases[i].exported);
     }
-    EXPECT_FALSE(Export_History(file, folder.filePath("missing/export.csv"), &error));
+    EXPECT_FALSE(Export_History(file, folder.filePath("missing/export.csv"), ProgramValues{}, &error));
     EXPECT_EQ(error, Strerror(ENOENT));
+}
+
+// An export replaces only a file the user may replace: never the history itself (through any name
+// of it), nor a file the configurator keeps, nor a folder, a device or a named pipe; a link to a
+// file is written through and stays a link, its target keeping its permissions.
+TEST(HistoryExport, WritesOnlyAFileTheUserMayReplace)
+{
+    QTemporaryDir folder;
+    ProgramValues values;
+    values.Workspace_Dir = folder.path();
+    values.Projects_Dir = folder.filePath("PROJECTS");
+    values.Master_Dir = folder.filePath("MASTER");
+    values.Language_Dir = folder.filePath("LANGUAGE");
+    values.Download_Dir = folder.filePath("DOWNLOAD");
+    values.Texts = QStringList(200, QString());
+    values.Texts[Text_Export_Kept_File] = "kept";
+    values.Texts[Text_Export_Not_A_File] = "no file";
+    const ProgramValues kept = std::exchange(UComon(), values);
+    for (const char* sub : {"PROJECTS/Plant1", "MASTER", "LANGUAGE", "DOWNLOAD", "out"})
+        QDir().mkpath(folder.filePath(sub));
+    const QString history = folder.filePath("PROJECTS/Plant1/history.csv");
+    const QByteArray rows = Csv_Line(History_Fields()) + Csv_Line(History_Values(Sample("OK")));
+    Write(history, rows);
+    Write(folder.filePath("PROJECTS/Plant1/ParGen.xml"), "<GeneralParameter/>");
+    Write(folder.filePath("Veldrin.xml"), "<Conf_Settings/>");
+    Write(folder.filePath("MASTER/fw_rpm.sim"), "firmware");
+    ASSERT_TRUE(QFile::link(history, folder.filePath("out/link-to-history.csv")));
+    ASSERT_EQ(::link(QFile::encodeName(history).constData(), QFile::encodeName(folder.filePath("out/hard.csv")).constData()), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath("out/fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/null", folder.filePath("out/null")));
+    ASSERT_TRUE(QFile::link(folder.filePath("out/nowhere"), folder.filePath("out/dangling.csv")));
+    const History_File file(history);
+
+    const struct {
+        const char* path;
+        QString error;
+    } refused[] = {
+        {"PROJECTS/Plant1/history.csv", "kept"},
+        {"out/link-to-history.csv", "kept"},
+        {"out/hard.csv", "kept"},
+        {"PROJECTS/Plant1/ParGen.xml", "kept"},
+        {"PROJECTS/Plant1/../Plant1/history.csv", "kept"},
+        {"Veldrin.xml", "kept"},
+        {"MASTER/fw_rpm.sim", "kept"},
+        {"MASTER/new.csv", "kept"},
+        {"out/fifo", "no file"},
+        {"out/null", "no file"},
+        {"out", "no file"},
+        {"out/dangling.csv", Strerror(ENOENT)},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.path);
+        QString error;
+        EXPECT_FALSE(Export_History(file, folder.filePath(c.path), values, &error));
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_EQ(Read(history), rows);
+    struct stat entry {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder.filePath("out/fifo")).constData(), &entry), 0);
+    EXPECT_TRUE(S_ISFIFO(entry.st_mode));
+    EXPECT_TRUE(QFileInfo(folder.filePath("out/dangling.csv")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("out/nowhere")));
+
+    // Through a link: the target gets the rows and keeps its permissions, the link stays.
+    Write(folder.filePath("out/target.csv"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.filePath("out/target.csv")).constData(), 0640), 0);
+    ASSERT_TRUE(QFile::link(folder.filePath("out/target.csv"), folder.filePath("out/export.csv")));
+    QString error;
+    ASSERT_TRUE(Export_History(file, folder.filePath("out/export.csv"), values, &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(folder.filePath("out/export.csv")).isSymLink());
+    EXPECT_EQ(Read_History(folder.filePath("out/target.csv")).size(), 1);
+    ASSERT_EQ(::stat(QFile::encodeName(folder.filePath("out/target.csv")).constData(), &entry), 0);
+    EXPECT_EQ(entry.st_mode & 07777, 0640u);
+    UComon() = kept;
 }
 
 }  // namespace
