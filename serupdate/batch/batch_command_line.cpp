@@ -2,8 +2,12 @@
 
 #include "sequences/command_line.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSet>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -19,7 +23,14 @@ QString Problem_Of(const Batch_Plan& plan)
                               "PROJECT_FILE HARDWARE_TYPE)")
             .arg(plan.Words.size());
     QSet<QString> records, images;
+    QMap<dev_t, QString> devices;  // one port each, whatever name it is given by
     for (const QString& port : plan.Ports) {
+        struct stat node {};
+        if (::stat(QFile::encodeName(port).constData(), &node) == 0 && S_ISCHR(node.st_mode)) {
+            if (devices.contains(node.st_rdev))
+                return QStringLiteral("port %1 is the same device as port %2").arg(port, devices.value(node.st_rdev));
+            devices.insert(node.st_rdev, port);
+        }
         const QStringList parameters = plan.Parameters(port);
         if (const QString problem = Parameter_Problem(parameters); !problem.isEmpty())
             return QStringLiteral("port %1: %2").arg(port, problem);

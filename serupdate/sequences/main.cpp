@@ -1,4 +1,5 @@
 #include "sequences/command_line.h"
+#include "sequences/escaped_text.h"
 #include "sequences/program_start.h"
 #include "sequences/run_progress.h"
 #include "sequences/run_recorder.h"
@@ -8,9 +9,11 @@
 #include "sequences/updater_messages.h"
 
 #include "link/link_trace.h"
+#include "serial/port_holder.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFile>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -81,6 +84,13 @@ int main(int argc, char** argv)
         recorder.Program_Ends();
         progress.Program_Ends();
         return unattended ? NothingDone : 0;
+    }
+    // A port that another program holds is said before the sequence tries it, with who holds it.
+    const QString port = window.Run_Parameters().PortName;
+    if (const std::optional<Port_Holder> holder = Port_Held_By(QFile::encodeName(port).toStdString())) {
+        std::fprintf(stderr, "serupdate: %s: port in use by %s\n", Escaped_Text(port).toLocal8Bit().constData(),
+                     Escaped_Text(QString::fromStdString(Holder_Text(*holder))).toLocal8Bit().constData());
+        recorder.Set_Reason(Reason_Port_Busy);
     }
     // The status lines come before the record, which may go to the same standard output.
     if (unattended) {

@@ -27,6 +27,7 @@ inline const QString Verdict_Failed = QStringLiteral("FAILED");            // th
 inline const QString Verdict_Interrupted = QStringLiteral("INTERRUPTED");  // closed before its end
 
 inline const QString Reason_Not_Finished = QStringLiteral("not finished");  // begun, no end recorded
+inline const QString Reason_Port_Busy = QStringLiteral("port busy");        // another program holds the port
 
 // The record: one JSON object on one line, ended by a line end.
 QByteArray Result_Record(const Run_Result& result);

@@ -76,6 +76,8 @@ void Run_Recorder::Record(const QString& verdict)
         result.Image_Sha256 = Sha256_Of_File(parameters.ProjectFile, Project_Area_Bytes);
     result.Status_Lines = Result_Report(status);
     result.Verdict = verdict;
+    if (verdict != Verdict_Ok)
+        result.Reason = Reason;
     result.Duration_Ms = Clock.elapsed();
     QString error;
     if (!Write_Result_File(Path, Result_Record(result), &error))

@@ -23,6 +23,8 @@ public:
 
     void Sequence_Ended();
     void Program_Ends();
+    // Why the run is not OK, for a record whose verdict is not OK (Reason_Port_Busy and the like).
+    void Set_Reason(const QString& reason) { Reason = reason; }
 
 private:
     void Record(const QString& verdict);
@@ -31,5 +33,6 @@ private:
     const TFUpdate& Window;
     const QDateTime Started = QDateTime::currentDateTime();
     QElapsedTimer Clock;
+    QString Reason;
     bool Recorded = false;
 };

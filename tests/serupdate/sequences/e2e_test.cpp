@@ -203,6 +203,32 @@ TEST(UpdaterProgram, PortThatCannotBeOpened)
     EXPECT_EQ(readOnly.ExitCode(), 1);
 }
 
+// A second run on a port that a first one holds, here under another name of the same device, says
+// on its standard error that the port is in use and by whom, and its record says why it failed.
+TEST(UpdaterProgram, APortInUseIsSaidWithItsHolder)
+{
+    SimDevice device;
+    Workspace workspace;
+    Write_Test_File(workspace.Firmware("fw_rpm.sim"), Test_Bytes(16384, 13));
+    Updater first(workspace.Parameters(device.Port(), "FW NO NO NO"), true, {{"SERUPDATE_PROGRESS", "/dev/stdout"}});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!first.Text().contains("\"action\":\"write\"") && std::chrono::steady_clock::now() < deadline
+           && first.Process.state() != QProcess::NotRunning)
+        first.Process.waitForReadyRead(20);
+    ASSERT_TRUE(first.Text().contains("\"action\":\"write\"")) << "the first run holds the port";
+    const QString other = workspace.Root.filePath("same-port");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(device.Port()), other));
+    const QString record = workspace.Root.filePath("second.json");
+    Updater second(workspace.Parameters(other.toStdString(), "FW NO NO NO"), true, {{"SERUPDATE_RESULT", record}}, true);
+    ASSERT_TRUE(second.Finish());
+    EXPECT_EQ(second.ExitCode(), 1);
+    EXPECT_TRUE(second.Errors().contains(
+        "serupdate: " + other + ": port in use by serupdate (pid " + QString::number(first.Process.processId()) + ")"));
+    const QJsonObject result = QJsonDocument::fromJson(Read_Test_File(record)).object();
+    EXPECT_EQ(result["verdict"].toString(), "FAILED");
+    EXPECT_EQ(result["reason"].toString(), "port busy");
+}
+
 // A fault on the line, and the status lines the run must end with. Whatever the fault, a run
 // either reports "OK" with the device holding exactly its files, or reports something other than
 // "OK"; never "OK" with wrong data.
@@ -393,7 +419,7 @@ struct SignalCase {
 // its partial file deleted, and the port given back.
 TEST(UpdaterProgram, TerminationSignalsEndTheProgramAsClosingItsWindowDoes)
 {
-    for (const SignalCase& c : {SignalCase{SIGTERM, true}, SignalCase{SIGINT, false}}) {
+    for (const SignalCase& c : {SignalCase{SIGTERM, true}, SignalCase{SIGINT, false}, SignalCase{SIGHUP, true}}) {
         SCOPED_TRACE(c.signal);
         SimDevice device({"--delay", "20"});  // a read-back of 32 blocks that takes over a second
         Workspace workspace;
