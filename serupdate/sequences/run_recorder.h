@@ -16,7 +16,7 @@ QString Program_End_Verdict(const TFUpdate& window);
 // Writes the result record of this run into the file that SERUPDATE_RESULT names, once: when the
 // sequence ends, else when the program ends (a run closed early records what it knows). Without
 // the setting it does nothing. A record that cannot be written is said on the standard error
-// output; the run's own result and exit status stay as they are.
+// output, and Lost() tells it (the program then ends with its own exit status for it).
 class Run_Recorder {
 public:
     Run_Recorder(const QString& path, const TFUpdate& window);
@@ -25,6 +25,8 @@ public:
     void Program_Ends();
     // Why the run is not OK, for a record whose verdict is not OK (Reason_Port_Busy and the like).
     void Set_Reason(const QString& reason) { Reason = reason; }
+    // Whether a record was asked for and could not be written.
+    bool Lost() const { return Record_Lost; }
 
 private:
     void Record(const QString& verdict);
@@ -35,4 +37,5 @@ private:
     QElapsedTimer Clock;
     QString Reason;
     bool Recorded = false;
+    bool Record_Lost = false;
 };
