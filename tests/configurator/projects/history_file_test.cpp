@@ -18,6 +18,7 @@
 #include "widgets/message_box.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +30,8 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -161,6 +164,87 @@ TEST(HistoryFile, ARowWaitsWhileAnotherConfiguratorIsHalfWayThroughItsOwn)
     ASSERT_TRUE(appender.waitForFinished(60000));
     EXPECT_EQ(appender.exitCode(), 0) << appender.readAllStandardError().toStdString();
     EXPECT_EQ(Notes(Read_History(path)), QStringList({"first", "held", "waiting 0"}));
+}
+
+// The row is on the disk before the lock is let go: the sync comes while the lock is still held,
+// and before the close that lets it go, so that a power cut never loses a row another
+// configurator has already seen.
+TEST(HistoryFile, TheRowIsSyncedWhileTheLockIsHeldAndBeforeItIsLetGo)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(History_File_Name);
+    ASSERT_TRUE(Append_History(path, Sample("OK", "first"), nullptr));
+    QStringList calls;
+    const auto lockHeld = [&path] {
+        const int other = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const bool held = other >= 0 && ::flock(other, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(other);
+        return held;
+    };
+    const History_Append_Calls system = System_History_Append_Calls();
+    Set_History_Append_Calls({.Sync =
+                                  [&](int fd) {
+                                      calls.append(lockHeld() ? "sync under the lock" : "sync without the lock");
+                                      return system.Sync(fd);
+                                  },
+                              .Close =
+                                  [&](int fd) {
+                                      calls.append("close");
+                                      return system.Close(fd);
+                                  }});
+    const bool added = Append_History(path, Sample("OK", "second"), nullptr);
+    Set_History_Append_Calls(system);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(calls, QStringList({"sync under the lock", "close"}));
+    EXPECT_EQ(Notes(Read_History(path)), QStringList({"first", "second"}));
+}
+
+// The reader takes the file's length under the shared lock: a row that another configurator is
+// half-way through is never shown cut, it waits for the row to be whole.
+TEST(HistoryFile, TheReaderTakesTheLengthOnlyOnceARowIsWhole)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(History_File_Name);
+    ASSERT_TRUE(Append_History(path, Sample("OK", "first"), nullptr));
+    const QByteArray row = Csv_Line(History_Values(Sample("FAILED", "held")));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    ASSERT_EQ(::write(fd, row.constData(), 20), 20);
+    auto reading = std::async(std::launch::async, [&path] {
+        const History_File file(path);
+        QStringList notes;
+        for (History_Scan scan(file); !scan.At_Start();)
+            for (const History_Entry& entry : scan.Older(10))
+                notes.append(entry.Record.Note);
+        return notes;
+    });
+    const bool waiting = QTest::qWaitFor(
+        [&] {
+            return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready
+                   || Waits_For_A_File_Lock(QCoreApplication::applicationPid());
+        },
+        60000);
+    EXPECT_TRUE(waiting && reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        << "read the file's length while a row was half written";
+    ASSERT_EQ(::write(fd, row.constData() + 20, size_t(row.size() - 20)), row.size() - 20);
+    ::close(fd);
+    EXPECT_EQ(reading.get(), QStringList({"held", "first"}));
+}
+
+// A row without a verdict is no record of a run: neither listed nor exported.
+TEST(HistoryFile, ARowWithoutAVerdictIsNeitherListedNorExported)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(History_File_Name);
+    Write(path, Csv_Line(History_Fields()) + Csv_Line(History_Values(Sample("OK", "first")))
+                    + Csv_Line(History_Values(Sample("", "no verdict"))) + Csv_Line(History_Values(Sample("FAILED", "last"))));
+    EXPECT_EQ(Notes(Read_History(path)), QStringList({"first", "last"}));
+    const History_File file(path);
+    QString error;
+    ASSERT_TRUE(Export_History(file, folder.filePath("export.csv"), ProgramValues{}, &error)) << error.toStdString();
+    EXPECT_EQ(Notes(Read_History(folder.filePath("export.csv"))), QStringList({"last", "first"}));
+    EXPECT_FALSE(Read(folder.filePath("export.csv")).contains("no verdict"));
 }
 
 TEST(HistoryFile, AWriteThatFailsHalfWayIsReportedAndCutBackSoEveryRowStaysReadable)

@@ -100,6 +100,14 @@ TEST(UpdateHistory, RecordOfARunFromTheUpdatersResultOrFromWhatTheConfiguratorKn
     EXPECT_EQ(record.Note, "the updater was still running when the configurator stopped waiting");
     record = Run_Record(serial, "", "t", false, false, -1, 0.0);
     EXPECT_EQ(record.Verdict, "FAILED");
+    // A record without a verdict is not serupdate's word on the run: the row says it is unknown,
+    // and is kept in the history like every other.
+    for (const QByteArray& json : {QByteArray(R"({"port":"/dev/ttyUSB0","status":[]})"), QByteArray(R"({"verdict":""})")}) {
+        SCOPED_TRACE(json.toStdString());
+        record = Run_Record(serial, json, "t", true, true, 0, 1.0);
+        EXPECT_EQ(record.Verdict, "UNKNOWN");
+        EXPECT_EQ(record.Note, "the updater ended without a result record; exit status 0");
+    }
 
     const Planned_Run ethernet{"update", "ethernet", "192.168.2.205", "FW NO PW NO", 2, folder.filePath("bank_K.bin"), {}};
     record = Run_Record(ethernet, "", "t", true, true, 0, 1.0);
