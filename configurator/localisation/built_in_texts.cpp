@@ -181,16 +181,16 @@ constexpr auto Texts_In_English = std::to_array<const char*>({
     /* 165 */ "Ports of the batch",
     /* 166 */ "Write",
     /* 167 */ "Read",
-    // Ports in use, a settings file that cannot be read, exports refused, a language file too large.
+    // Ports in use, a settings file that cannot be read, why an export is refused, a language file
+    // too large.
     /* 168 */ " (in use)",
     /* 169 */ " (in use by %1)",
     /* 170 */ "The settings file could not be read; the configurator starts with its default settings:",
     /* 171 */ "The file was kept as:",
     /* 172 */ "The file was left as it is, and the settings of this session will not be saved.",
-    /* 173 */ "The history was not exported:",
-    /* 174 */ "That is a file the configurator keeps; choose another name.",
-    /* 175 */ "That is no regular file (a folder, a device or a named pipe) and is never replaced.",
-    /* 176 */ "The language file is too large and was not used:",
+    /* 173 */ "That is a file the configurator keeps; choose another name.",
+    /* 174 */ "That is no regular file (a folder, a device or a named pipe) and is never replaced.",
+    /* 175 */ "The language file is too large and was not used:",
 });
 
 static_assert(Texts_In_English.size() == Built_In_Text_Count);

@@ -13,7 +13,7 @@ void Load_Default_Texts(ProgramValues& values);
 // enough that reading one costs a fraction of a second and some tens of megabytes at most.
 inline constexpr qint64 Lng_File_Size_Limit = 16 << 20;
 // Said with the path of a language file that is larger than the limit.
-inline constexpr int Text_Language_File_Too_Large = 176;
+inline constexpr int Text_Language_File_Too_Large = 175;
 
 // Applies the language file at `path` to `Texts`: each entry line replaces one text, a later line
 // for the same index winning. A file that cannot be read changes nothing; nor does one larger

@@ -12,5 +12,5 @@ inline constexpr int Text_History_Details = 142;
 inline constexpr int Text_History_Not_Written = 143;
 inline constexpr int Text_History_Not_Exported = 144;
 // Why an export was refused.
-inline constexpr int Text_Export_Kept_File = 174;
-inline constexpr int Text_Export_Not_A_File = 175;
+inline constexpr int Text_Export_Kept_File = 173;
+inline constexpr int Text_Export_Not_A_File = 174;

@@ -159,7 +159,9 @@ QString Batch_Usage_Text()
         "                     (read the configuration) needs one for every port\n"
         "\n"
         "Prints a line, led by its port, whenever a port's status, device or progress changes, and\n"
-        "one summary line per port at the end. SIGINT or SIGTERM stops every port's run.\n"
+        "one summary line per port at the end. SIGINT, SIGTERM or SIGHUP stops every port's run.\n"
+        "Each record is replaced before its port starts by one that says FAILED, not finished; a\n"
+        "port that another program holds is not started (its record: FAILED, port busy).\n"
         "\n"
         "Exit status: 0 when every port ended OK, 1 when any did not, 2 for a command line that\n"
         "cannot be run.\n");

@@ -89,6 +89,11 @@ TEST(UpdateHistory, RecordOfARunFromTheUpdatersResultOrFromWhatTheConfiguratorKn
     EXPECT_EQ(record.Project, "Error After Read");
     EXPECT_EQ(record.Duration_S, "12.3");
     EXPECT_EQ(record.Kind, "update");
+    EXPECT_EQ(record.Note, "") << "no reason given";
+    record = Run_Record(serial, QByteArray(result).replace(R"("verdict")", R"("reason":"port busy","verdict")"), "t", true,
+                        true, 1, 1.0);
+    EXPECT_EQ(record.Verdict, "FAILED");
+    EXPECT_EQ(record.Note, "port busy") << "serupdate's reason is the row's note";
 
     // No result from serupdate: nothing is claimed.
     record = Run_Record(serial, "", "2026-12-15T09:59:59+01:00", true, true, 0, 3.0);
