@@ -6,7 +6,9 @@
 #include <optional>
 #include <pthread.h>
 #include <string_view>
+#include <algorithm>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,6 +132,12 @@ Unblocked_Descriptor::Unblocked_Descriptor(int descriptor)
     // A new opening of the same pipe or device, with a mode of its own.
     const std::string name = "/proc/self/fd/" + std::to_string(descriptor);
     Own = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (Own < 0 && errno != ENXIO) {
+        // One that this user may not open anew (another user's pipe) is written as it stands,
+        // only as much as it takes at once.
+        Own = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+        Only_When_Writable = true;
+    }
 }
 
 Unblocked_Descriptor::~Unblocked_Descriptor()
@@ -140,7 +148,18 @@ Unblocked_Descriptor::~Unblocked_Descriptor()
 
 ssize_t Unblocked_Descriptor::Write(const void* data, size_t size) const
 {
-    return Socket ? ::send(Own, data, size, MSG_DONTWAIT | MSG_NOSIGNAL) : ::write(Own, data, size);
+    if (Socket)
+        return ::send(Own, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (Only_When_Writable) {
+        // A writable pipe takes up to PIPE_BUF bytes at once.
+        pollfd writable{Own, POLLOUT, 0};
+        if (::poll(&writable, 1, 0) == 0) {
+            errno = EAGAIN;
+            return -1;
+        }
+        size = std::min<size_t>(size, PIPE_BUF);
+    }
+    return ::write(Own, data, size);
 }
 
 Pipe_Signal_Held::Pipe_Signal_Held()

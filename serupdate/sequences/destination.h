@@ -25,7 +25,8 @@ Destination Resolve_Destination(std::string path);
 // may be blocking, and a reader that does not read would then hold the run in the write. A pipe,
 // a terminal or another device is opened anew without waiting (the program's own descriptor and
 // whatever shares it keep their mode); a regular file, which never holds a write, is written
-// where the descriptor stands; a socket is sent to without waiting. Closes what it opened.
+// where the descriptor stands; a socket is sent to without waiting; one that this user may not
+// open anew is written only when it is writable. Closes what it opened.
 class Unblocked_Descriptor {
 public:
     explicit Unblocked_Descriptor(int descriptor);
@@ -41,6 +42,7 @@ public:
 private:
     int Own = -1;
     bool Socket = false;
+    bool Only_When_Writable = false;  // the descriptor itself, which may wait
 };
 
 // Holds SIGPIPE back from this thread while it lives: a reader that has gone ends a write with

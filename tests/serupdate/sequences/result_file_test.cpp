@@ -4,6 +4,8 @@
 
 #include "sequences/result_file.h"
 
+#include "sequences/destination.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,6 +17,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -206,6 +209,43 @@ TEST_F(ResultFile, ALinkOfAnotherUserInAStickyFolderIsNotFollowed)
     Write(target, "root's own\n", 0600);
     EXPECT_TRUE(Write_Result_File(plain + "/record.json", Record, &error)) << error.toStdString() << ": not a shared folder";
     EXPECT_EQ(Read(target), Record);
+}
+
+}  // namespace
+
+namespace {
+
+// A descriptor handed in that this user may not open anew (a pipe another user made, here root's
+// after the process has become another user) is written as it stands, but only when it takes the
+// bytes at once: a full pipe answers EAGAIN instead of holding the writer.
+TEST(UnblockedDescriptor, APipeThatCannotBeOpenedAnewIsWrittenOnlyWhenWritable)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to become another user with root's pipe";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);  // a write that waits ends the child, and the test fails
+        int pipe[2];
+        if (::pipe(pipe) != 0 || ::fcntl(pipe[1], F_SETPIPE_SZ, 4096) < 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(10);
+        const Unblocked_Descriptor unblocked(pipe[1]);
+        if (unblocked.Handle() < 0)
+            ::_exit(11);
+        const QByteArray piece(1024, 'x');
+        ssize_t written = 0;
+        for (int i = 0; i < 100; ++i) {
+            const ssize_t n = unblocked.Write(piece.constData(), static_cast<size_t>(piece.size()));
+            if (n < 0)
+                ::_exit(errno == EAGAIN && written > 0 ? 0 : 12);
+            written += n;
+        }
+        ::_exit(13);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the write waited for a reader";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
