@@ -40,12 +40,12 @@
 namespace {
 
 constexpr int First_Check_Delay_Ms = 60000;
+constexpr int Check_Period_Ms = 7200000;
 
 // A settings file that cannot be read: what the configurator did with it.
 constexpr int Text_Settings_Unreadable = 170;
 constexpr int Text_Settings_Kept_As = 171;
 constexpr int Text_Settings_Left_Unsaved = 172;
-constexpr int Check_Period_Ms = 7200000;
 
 LbButton* Make_Button(QWidget* parent, int left, int top, int width, int height, QStyle::StandardPixmap icon)
 {

@@ -6,7 +6,6 @@
 #include "serial/port_holder.h"
 
 #include <QFile>
-
 #include <QProcessEnvironment>
 
 #include <csignal>

@@ -7,7 +7,8 @@ QString Escaped_Text(const QString& text)
 {
     // ["..."]: the string's own JSON form between its quotes.
     const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    const QString escaped = QString::fromUtf8(json.mid(2, json.size() - 4));
+    // A quote is escaped only as the JSON string's own end, which a printed line has not.
+    const QString escaped = QString::fromUtf8(json.mid(2, json.size() - 4)).replace(QLatin1String("\\\""), QLatin1String("\""));
     QString shown;
     shown.reserve(escaped.size());
     for (const QChar c : escaped) {
