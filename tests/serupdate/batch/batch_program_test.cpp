@@ -235,7 +235,7 @@ TEST(BatchProgram, APortInUseIsSaidBeforeAnythingRunsOnIt)
 {
     SimDevice device;
     Bench bench;
-    Write_Test_File(bench.Master() + "fw_rpm.sim", Test_Bytes(16384, 89));
+    Write_Test_File(bench.Master() + "fw_rpm.sim", Test_Bytes(65536, 89));  // held for seconds
     const QString port = QString::fromStdString(device.Port());
     const QString odd = bench.Root.filePath("odd\nname\x1B[2J");
     ASSERT_TRUE(QFile::link(port, odd));
@@ -272,7 +272,7 @@ TEST(BatchProgram, APortInUseIsSaidBeforeAnythingRunsOnIt)
               .object();
     EXPECT_EQ(record["verdict"].toString(), "FAILED");
     EXPECT_EQ(record["reason"].toString(), "port busy");
-    ::kill(static_cast<pid_t>(holder.Process.processId()), SIGTERM);
+    holder.Process.terminate();
     ASSERT_TRUE(holder.Finish());
 }
 

@@ -210,7 +210,7 @@ TEST(UpdaterProgram, APortInUseIsSaidWithItsHolder)
 {
     SimDevice device;
     Workspace workspace;
-    Write_Test_File(workspace.Firmware("fw_rpm.sim"), Test_Bytes(16384, 13));
+    Write_Test_File(workspace.Firmware("fw_rpm.sim"), Test_Bytes(65536, 13));  // held for seconds
     Updater first(workspace.Parameters(device.Port(), "FW NO NO NO"), true, {{"SERUPDATE_PROGRESS", "/dev/stdout"}});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!first.Text().contains("\"action\":\"write\"") && std::chrono::steady_clock::now() < deadline
@@ -432,6 +432,7 @@ TEST(UpdaterProgram, TerminationSignalsEndTheProgramAsClosingItsWindowDoes)
                && run.Process.state() == QProcess::Running)
             run.Process.waitForFinished(10);
         ASSERT_FALSE(Read_Back_Files(workspace.Master()).isEmpty()) << "the read-back has begun";
+        ASSERT_EQ(run.Process.state(), QProcess::Running) << "a signal to pid 0 would reach the whole group";
         ::kill(static_cast<pid_t>(run.Process.processId()), c.signal);
         ASSERT_TRUE(run.Finish(30000));
         EXPECT_EQ(run.Process.exitStatus(), QProcess::NormalExit);
