@@ -7,7 +7,7 @@
 namespace {
 
 // serupdate's words in the order of their texts in the table, from the first index on.
-constexpr int First_Status_Word_Text = 190;
+constexpr int First_Status_Word_Text = 186;
 constexpr auto Status_Words = std::to_array<const char*>({
     "Waiting...",
     "Device Not Found",
@@ -28,7 +28,7 @@ constexpr auto Status_Words = std::to_array<const char*>({
     "Interrupted",
 });
 
-constexpr int First_Verdict_Text = 207;
+constexpr int First_Verdict_Text = 203;
 constexpr auto Verdicts = std::to_array<const char*>({"FAILED", "INTERRUPTED", "UNKNOWN"});
 
 template <std::size_t N>

@@ -6,7 +6,12 @@
 #include "files/xml_input.h"
 
 #include <QDomDocument>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
 
 namespace {
@@ -53,21 +58,49 @@ StoredSettings No_File_Settings()
     return settings;
 }
 
-StoredSettings Read_Settings(const QString& path)
+Settings_Reading Read_Settings_File(const QString& path)
 {
     // Only a regular file is a settings file: a folder of that name is no file, and opening a
     // named pipe would wait for a writer that never comes.
     if (!QFileInfo(path).isFile())
-        return No_File_Settings();
-    const std::optional<QByteArray> content = Read_Xml_File(path);
-    return content ? Parse_Settings(*content) : Element_Defaults();
+        return {No_File_Settings(), {}};
+    Settings_Reading reading;
+    const std::optional<QByteArray> content = Read_Xml_File(path, &reading.Problem);
+    reading.Settings = content ? Parse_Settings(*content, &reading.Problem) : Element_Defaults();
+    return reading;
 }
 
-StoredSettings Parse_Settings(const QByteArray& content)
+StoredSettings Read_Settings(const QString& path)
+{
+    return Read_Settings_File(path).Settings;
+}
+
+QString Put_Aside_Unreadable(const QString& path, QString* error)
+{
+    const QString stem = path + QStringLiteral(".unreadable");
+    for (int number = 1; number <= 100; ++number) {
+        const QString aside = number == 1 ? stem : stem + QLatin1Char('-') + QString::number(number);
+        // Never over a file of that name that an earlier start put aside.
+        if (::renameat2(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD, QFile::encodeName(aside).constData(),
+                        RENAME_NOREPLACE)
+            == 0)
+            return aside;
+        if (errno != EEXIST) {
+            if (error)
+                *error = QString::fromLocal8Bit(std::strerror(errno));
+            return {};
+        }
+    }
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(EEXIST));
+    return {};
+}
+
+StoredSettings Parse_Settings(const QByteArray& content, QString* problem)
 {
     StoredSettings settings = Element_Defaults();
     QDomDocument doc;
-    if (!Parse_Xml(content, doc))
+    if (!Parse_Xml(content, doc, problem))
         return settings;
 
     // The first node is the root, whatever its name. A document type declaration is the first

@@ -20,15 +20,31 @@ inline const QString Settings_File_Name = QStringLiteral("Veldrin.xml");
 // The values that stand when there is no settings file at all.
 StoredSettings No_File_Settings();
 
+// What reading a settings file gave: the values, and why the file could not be read as a whole
+// (with its line where the parser names one); empty when it could.
+struct Settings_Reading {
+    StoredSettings Settings;
+    QString Problem;
+};
+
 // Reads a settings file. A missing file, or anything there that is not a regular file, gives the
 // no-file values; every value that cannot be read (missing element, element without readable
-// text, a file that is not well-formed) gets its own element default, and the other values are
-// read as usual.
-// A file larger than any settings file counts as not well-formed and is not parsed.
+// text) gets its own element default, and the other values are read as usual. A file that cannot
+// be read, is larger than any settings file or is not well-formed gives the element defaults and
+// its problem.
+Settings_Reading Read_Settings_File(const QString& path);
+// The values alone.
 StoredSettings Read_Settings(const QString& path);
 
-// The values of a settings document, by the rules of `Read_Settings` for a file that exists.
-StoredSettings Parse_Settings(const QByteArray& content);
+// The values of a settings document, by the rules of `Read_Settings` for a file that exists; a
+// document that does not parse gives the element defaults and its reason in `problem`.
+StoredSettings Parse_Settings(const QByteArray& content, QString* problem = nullptr);
+
+// Moves a settings file that could not be read out of the way, to a free name beside it
+// ("Veldrin.xml.unreadable", then "Veldrin.xml.unreadable-2" and so on), so that saving the
+// settings never overwrites what the user may still need from it. Returns the new path; empty
+// with the reason in `error` when it cannot be moved.
+QString Put_Aside_Unreadable(const QString& path, QString* error);
 
 // The settings document as it is written: no XML declaration, elements in their fixed order.
 QByteArray Settings_Document(const ProgramValues& values);

@@ -31,6 +31,14 @@ std::optional<QString> Excessive_Structure(QByteArrayView content)
             at = next;
             continue;
         }
+        // An entity may be referenced any number of times, each time expanded anew: a small file
+        // could grow to gigabytes. The configurator's files never declare one.
+        if (content.sliced(at).startsWith("<!ENTITY")) {
+            const qsizetype lineStart = content.first(at).lastIndexOf('\n') + 1;
+            return QStringLiteral("entity declarations are not accepted (line %1, column %2)")
+                .arg(content.first(at).count('\n') + 1)
+                .arg(at - lineStart + 1);
+        }
         if (content.sliced(at).startsWith("<!")) {  // a declaration: its own markup is counted
             at += 2;
             continue;

@@ -181,48 +181,46 @@ constexpr auto Texts_In_English = std::to_array<const char*>({
     /* 165 */ "Ports of the batch",
     /* 166 */ "Write",
     /* 167 */ "Read",
-    /* 168 */ "",  // held for the texts of another change
-    /* 169 */ "",  // held for the texts of another change
-    /* 170 */ "",  // held for the texts of another change
-    /* 171 */ "",  // held for the texts of another change
-    /* 172 */ "",  // held for the texts of another change
-    /* 173 */ "",  // held for the texts of another change
-    /* 174 */ "",  // held for the texts of another change
-    /* 175 */ "",  // held for the texts of another change
-    /* 176 */ "",  // held for the texts of another change
-    /* 177 */ "",  // held for the texts of another change
-    /* 178 */ "",  // held for the texts of another change
-    /* 179 */ "",  // held for the texts of another change
-    /* 180 */ "Configuration:",
-    /* 181 */ "Firmware:",
-    /* 182 */ "Image SHA-256:",
-    /* 183 */ "The update ended with OK. For the next device: put it into boot mode on the same port and execute again; or close this window.",
-    /* 184 */ "holds an unfinished firmware, which may not start",
-    /* 185 */ "holds the new firmware, not yet compared with the file",
-    /* 186 */ "holds an unfinished configuration",
-    /* 187 */ "holds the new configuration, not yet compared with the file",
-    /* 188 */ "holds what it held before the run",
-    /* 189 */ "The ticked ports are still being updated.",
-    /* 190 */ "Waiting...",
-    /* 191 */ "Device Not Found",
-    /* 192 */ "PROTECTION",
-    /* 193 */ "Error",
-    /* 194 */ "Not Used",
-    /* 195 */ "Write in Progress...",
-    /* 196 */ "Read in Progress...",
-    /* 197 */ "Error After Read",
-    /* 198 */ "File Firmware not found",
-    /* 199 */ "File Project not found",
-    /* 200 */ "Erase Memory",
-    /* 201 */ "File Firmware empty",
-    /* 202 */ "File Project empty",
-    /* 203 */ "File Firmware too large",
-    /* 204 */ "File Project too large",
-    /* 205 */ "Not Run",
-    /* 206 */ "Interrupted",
-    /* 207 */ "FAILED",
-    /* 208 */ "INTERRUPTED",
-    /* 209 */ "UNKNOWN",
+    // Ports in use, a settings file that cannot be read, why an export is refused, a language file
+    // too large.
+    /* 168 */ " (in use)",
+    /* 169 */ " (in use by %1)",
+    /* 170 */ "The settings file could not be read; the configurator starts with its default settings:",
+    /* 171 */ "The file was kept as:",
+    /* 172 */ "The file was left as it is, and the settings of this session will not be saved.",
+    /* 173 */ "That is a file the configurator keeps; choose another name.",
+    /* 174 */ "That is no regular file (a folder, a device or a named pipe) and is never replaced.",
+    /* 175 */ "The language file is too large and was not used:",
+    /* 176 */ "Configuration:",
+    /* 177 */ "Firmware:",
+    /* 178 */ "Image SHA-256:",
+    /* 179 */ "The update ended with OK. For the next device: put it into boot mode on the same port and execute again; or close this window.",
+    /* 180 */ "holds an unfinished firmware, which may not start",
+    /* 181 */ "holds the new firmware, not yet compared with the file",
+    /* 182 */ "holds an unfinished configuration",
+    /* 183 */ "holds the new configuration, not yet compared with the file",
+    /* 184 */ "holds what it held before the run",
+    /* 185 */ "The ticked ports are still being updated.",
+    /* 186 */ "Waiting...",
+    /* 187 */ "Device Not Found",
+    /* 188 */ "PROTECTION",
+    /* 189 */ "Error",
+    /* 190 */ "Not Used",
+    /* 191 */ "Write in Progress...",
+    /* 192 */ "Read in Progress...",
+    /* 193 */ "Error After Read",
+    /* 194 */ "File Firmware not found",
+    /* 195 */ "File Project not found",
+    /* 196 */ "Erase Memory",
+    /* 197 */ "File Firmware empty",
+    /* 198 */ "File Project empty",
+    /* 199 */ "File Firmware too large",
+    /* 200 */ "File Project too large",
+    /* 201 */ "Not Run",
+    /* 202 */ "Interrupted",
+    /* 203 */ "FAILED",
+    /* 204 */ "INTERRUPTED",
+    /* 205 */ "UNKNOWN",
 });
 
 static_assert(Texts_In_English.size() == Built_In_Text_Count);

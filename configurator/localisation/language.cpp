@@ -25,14 +25,16 @@ void Load_Default_Texts(ProgramValues& values)
     values.Texts_Count = Built_In_Text_Count;
 }
 
-void Read_Lng_File(ProgramValues& values, const QString& path)
+QString Read_Lng_File(ProgramValues& values, const QString& path)
 {
     // Only regular files: a device or a pipe could block or never end.
     if (!QFileInfo(path).isFile())
-        return;
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return {};
+    if (file.size() > Lng_File_Size_Limit)
+        return QStringLiteral("it is larger than %1 bytes").arg(Lng_File_Size_Limit);
 
     // The entries go into a copy, so a read that fails half-way leaves the table as it was.
     QStringList texts = values.Texts;
@@ -43,9 +45,10 @@ void Read_Lng_File(ProgramValues& values, const QString& path)
     });
     if (complete)
         values.Texts = std::move(texts);
+    return {};
 }
 
-void Load_Language(ProgramValues& values)
+QString Load_Language(ProgramValues& values)
 {
     Load_Default_Texts(values);
     QString path = Language_File(values, values.Language_Name);
@@ -53,6 +56,7 @@ void Load_Language(ProgramValues& values)
         values.Language_Name = English;
         path = Language_File(values, English);
     }
-    Read_Lng_File(values, path);
+    const QString problem = Read_Lng_File(values, path);
     Load_Toolkit_Texts(values.Language_Name);
+    return problem.isEmpty() ? problem : path + QStringLiteral(": ") + problem;
 }

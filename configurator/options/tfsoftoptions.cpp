@@ -208,11 +208,13 @@ void TFSoftOptions::LangClick(int slot)
     ProgramValues& values = UComon();
     const QString kept = values.Language_Name;
     values.Language_Name = name;
-    Load_Language(values);
+    const QString problem = Load_Language(values);
     values.Language_Name = kept;
 
     Main_Window.Change_Language();
     Show_Page_Labels(Show_Page);
+    if (!problem.isEmpty())
+        Show_Message(MessageKind::Error, Text(Text_Language_File_Too_Large) + QLatin1Char('\n') + problem);
 }
 
 void TFSoftOptions::Update_CheckBox()

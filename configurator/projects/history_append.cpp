@@ -16,6 +16,12 @@
 
 namespace {
 
+History_Append_Calls& Calls()
+{
+    static History_Append_Calls calls = System_History_Append_Calls();
+    return calls;
+}
+
 // Opens the history file for appending, through a link to its target. A new file is made only
 // where nothing stands: never through a link that leads nowhere.
 int Open_History(const QByteArray& path, bool* created)
@@ -77,6 +83,16 @@ void Sync_Folder_Of(const QByteArray& path)
 
 }  // namespace
 
+History_Append_Calls System_History_Append_Calls()
+{
+    return {.Sync = [](int fd) { return ::fsync(fd); }, .Close = [](int fd) { return ::close(fd); }};
+}
+
+void Set_History_Append_Calls(History_Append_Calls calls)
+{
+    Calls() = std::move(calls);
+}
+
 bool Append_History(const QString& path, const History_Record& record, QString* error)
 {
     const auto fail = [&](const QString& reason) {
@@ -110,13 +126,13 @@ bool Append_History(const QString& path, const History_Record& record, QString* 
     const off_t size = status.st_size;
     const QByteArray row = Lead_In(fd, size) + Row_Of(record);
     const auto write = [fd](const char* data, size_t count) { return ::write(fd, data, count); };
-    if (::lseek(fd, size, SEEK_SET) != size || !Write_All(row, write) || ::fsync(fd) != 0) {
+    if (::lseek(fd, size, SEEK_SET) != size || !Write_All(row, write) || Calls().Sync(fd) != 0) {
         const int reason = errno;
         if (::ftruncate(fd, size) == 0)
             ::fsync(fd);
         return give_up(reason);
     }
-    ::close(fd);  // lets the lock go, once the row is on the disk
+    Calls().Close(fd);  // lets the lock go, once the row is on the disk
     if (created)
         Sync_Folder_Of(name);
     return true;

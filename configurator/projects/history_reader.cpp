@@ -74,6 +74,14 @@ History_File::History_File(const QString& path)
     }
 }
 
+bool History_File::Is_File_At(const QString& path) const
+{
+    struct stat own {};
+    struct stat other {};
+    return fd >= 0 && ::fstat(fd, &own) == 0 && ::stat(QFile::encodeName(path).constData(), &other) == 0
+           && own.st_dev == other.st_dev && own.st_ino == other.st_ino;
+}
+
 History_File::~History_File()
 {
     if (fd >= 0)

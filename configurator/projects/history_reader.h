@@ -35,6 +35,8 @@ public:
     History_File& operator=(const History_File&) = delete;
 
     qint64 Size() const { return size; }
+    // Whether `path` (its links followed) is this very file.
+    bool Is_File_At(const QString& path) const;
     qint64 Rows_Start() const { return rowsStart; }
     // The bytes of [offset, offset + length), fewer when the file has been cut short since.
     QByteArray Bytes(qint64 offset, qint64 length) const;

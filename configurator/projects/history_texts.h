@@ -11,3 +11,6 @@ inline constexpr int Text_History_Result = 141;
 inline constexpr int Text_History_Details = 142;
 inline constexpr int Text_History_Not_Written = 143;
 inline constexpr int Text_History_Not_Exported = 144;
+// Why an export was refused.
+inline constexpr int Text_Export_Kept_File = 173;
+inline constexpr int Text_Export_Not_A_File = 174;

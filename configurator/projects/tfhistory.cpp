@@ -81,7 +81,7 @@ void TFHistory::Load_History()
 
 bool TFHistory::Export_Csv(const QString& path, QString* error) const
 {
-    return Export_History(Model->File(), path, error);
+    return Export_History(Model->File(), path, UComon(), error);
 }
 
 void TFHistory::Btn_ExportClick()

@@ -79,6 +79,8 @@ bool Record_From_Result(const QByteArray& json, History_Record* record)
     record->Project = Status_Word(status.at(2));
     record->Verdict = verdict;
     record->Duration_S = QString::number(result.value(QStringLiteral("duration_ms")).toDouble() / 1000.0, 'f', 1);
+    // Why a run is not OK, in serupdate's fixed words ("port busy"), when it says.
+    record->Note = result.value(QStringLiteral("reason")).toString();
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The record of every update and read-back of a configuration: "history.csv" in its folder, one
 // row a run, oldest first, under a header row naming the fields. Comma-separated with the usual
 // double-quote rules, UTF-8, so that a spreadsheet or a script reads it as it is. Each row is one
@@ -59,3 +61,13 @@ QList<History_Record> Read_History(const QString& path);
 // write is not replaced. False, with the system's reason in
 // `error`, when that fails; the file is then cut back to its old length, never left torn.
 bool Append_History(const QString& path, const History_Record& record, QString* error);
+
+// The two calls that end an append, in this order: sync the file with its row, then close it, which
+// lets the lock go. Tests put their own in place to see that the row is on the disk before another
+// configurator may add one; the program keeps the system's own.
+struct History_Append_Calls {
+    std::function<int(int fd)> Sync;
+    std::function<int(int fd)> Close;
+};
+History_Append_Calls System_History_Append_Calls();
+void Set_History_Append_Calls(History_Append_Calls calls);

@@ -2,6 +2,7 @@
 
 #include "batch/batch_texts.h"
 #include "common/program_values.h"
+#include "common/visible_text.h"
 #include "device_config/image_builder.h"
 #include "device_config/par_gen_file.h"
 #include "device_config/parameter_set.h"
@@ -42,6 +43,11 @@ namespace {
 constexpr int First_Check_Delay_Ms = 60000;
 constexpr int Check_Period_Ms = 7200000;
 
+// A settings file that cannot be read: what the configurator did with it.
+constexpr int Text_Settings_Unreadable = 170;
+constexpr int Text_Settings_Kept_As = 171;
+constexpr int Text_Settings_Left_Unsaved = 172;
+
 LbButton* Make_Button(QWidget* parent, int left, int top, int width, int height, QStyle::StandardPixmap icon)
 {
     auto* button = new LbButton(parent);
@@ -72,7 +78,11 @@ void TFVeldrinoFirmWare::FormCreate(const QString& exeDir)
 
     ProgramValues& values = UComon();
     Remove_Stale_Saves(values);
-    const StoredSettings settings = Read_Settings(Join_Path(values.Workspace_Dir, Settings_File_Name));
+    const QString settingsPath = Join_Path(values.Workspace_Dir, Settings_File_Name);
+    const Settings_Reading reading = Read_Settings_File(settingsPath);
+    const StoredSettings& settings = reading.Settings;
+    if (!reading.Problem.isEmpty())
+        Keep_Unreadable_Settings(settingsPath, reading.Problem);
     values.Project_Name = settings.Project_Name;
     values.Last_IP = settings.Last_IP;
     values.Language_Name = settings.Language_Name;
@@ -89,7 +99,9 @@ void TFVeldrinoFirmWare::FormCreate(const QString& exeDir)
     Set_Label_Text(L_SW_Code, values.SW_Code_Text);
     Set_Label_Text(L_SW_Desc, values.SW_Desc_Text);
 
-    Load_Language(values);
+    Language_Problem = Load_Language(values);
+    if (!Language_Problem.isEmpty())
+        std::fprintf(stderr, "configurator: language file not used: %s\n", qPrintable(Visible_Text(Language_Problem)));
     Restore_Active_Configuration();
     Set_Lang();
     Set_Files();
@@ -178,6 +190,21 @@ void TFVeldrinoFirmWare::Make_Workspace(const QString& exeDir)
     Workspace_Problem = Make_Workspace_Folders(values.Workspace_Dir);
     if (!Workspace_Problem.isEmpty())
         std::fprintf(stderr, "configurator: %s\n", Workspace_Problem.toLocal8Bit().constData());
+}
+
+void TFVeldrinoFirmWare::Keep_Unreadable_Settings(const QString& path, const QString& problem)
+{
+    // Put aside, so that saving at exit cannot overwrite what the user may still need from it; a
+    // file that cannot be moved is left alone and never written.
+    QString error;
+    Settings_Kept_As = Put_Aside_Unreadable(path, &error);
+    Settings_Problem = path + QStringLiteral(": ") + problem;
+    if (Settings_Kept_As.isEmpty()) {
+        Settings_Not_Saved = true;
+        Settings_Problem += QStringLiteral("\n") + path + QStringLiteral(": ") + error;
+    }
+    std::fprintf(stderr, "configurator: the settings file cannot be read: %s\n",
+                 qPrintable(Visible_Text(Settings_Problem)));
 }
 
 void TFVeldrinoFirmWare::Restore_Active_Configuration()
@@ -404,6 +431,21 @@ void TFVeldrinoFirmWare::showEvent(QShowEvent* event)
         Workspace_Problem_Said = true;
         QTimer::singleShot(0, this, [this] { Show_Message(MessageKind::Error, Text(133) + QLatin1Char('\n') + Workspace_Problem); });
     }
+    if (!Language_Problem.isEmpty()) {
+        QTimer::singleShot(0, this, [this] {
+            Show_Message(MessageKind::Error, Text(Text_Language_File_Too_Large) + QLatin1Char('\n') + Language_Problem);
+        });
+        Language_Problem.clear();
+    }
+    if (!Settings_Problem.isEmpty() && !Settings_Problem_Said) {
+        Settings_Problem_Said = true;
+        QTimer::singleShot(0, this, [this] {
+            const QString fate = Settings_Not_Saved ? Text(Text_Settings_Left_Unsaved)
+                                                    : Text(Text_Settings_Kept_As) + QLatin1Char('\n') + Settings_Kept_As;
+            Show_Message(MessageKind::Error,
+                         Text(Text_Settings_Unreadable) + QLatin1Char('\n') + Settings_Problem + QLatin1Char('\n') + fate);
+        });
+    }
 }
 
 void TFVeldrinoFirmWare::closeEvent(QCloseEvent* event)
@@ -425,6 +467,8 @@ void TFVeldrinoFirmWare::FormClose()
 
 void TFVeldrinoFirmWare::Save_Setting_Or_Report()
 {
+    if (Settings_Not_Saved)
+        return;
     QString error;
     if (Save_Setting(UComon(), &error))
         return;

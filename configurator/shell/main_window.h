@@ -94,6 +94,7 @@ private:
     void FormCreate(const QString& exeDir);
     void Place_Controls();
     void Make_Workspace(const QString& exeDir);
+    void Keep_Unreadable_Settings(const QString& path, const QString& problem);
     void Restore_Active_Configuration();
     void FormClose();
     void Save_Setting_Or_Report();
@@ -104,6 +105,11 @@ private:
 
     QString Workspace_Problem;  // what keeps the workspace from being used; empty when nothing does
     bool Workspace_Problem_Said = false;
+    QString Settings_Problem;  // why the settings file could not be read; empty when it could
+    QString Settings_Kept_As;  // where that file was put aside
+    bool Settings_Not_Saved = false;  // it could not be moved: it is never written over
+    bool Settings_Problem_Said = false;
+    QString Language_Problem;  // why the language file was not used, until it is said
     TFNew_Project* FNew_Project = nullptr;
     TFOpenConf* FOpenConf = nullptr;
     TFParGen* FParGen = nullptr;

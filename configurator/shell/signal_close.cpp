@@ -32,6 +32,7 @@ void Catch_Termination_Signals()
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);  // a closed terminal must not lose the settings
 }
 
 bool Termination_Requested()

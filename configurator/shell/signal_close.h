@@ -2,11 +2,11 @@
 
 class QWidget;
 
-// Catches SIGTERM and SIGINT from the start of the program, so that none is lost while the
+// Catches SIGTERM, SIGINT and SIGHUP from the start of the program, so that none is lost while the
 // windows are being created.
 void Catch_Termination_Signals();
 
-// Makes a caught SIGTERM or SIGINT close `window` as its close button does and then end the
+// Makes a caught SIGTERM, SIGINT or SIGHUP close `window` as its close button does and then end the
 // program, also while a modal dialog is open; from the event loop rather than from inside the
 // signal handler.
 void Close_On_Termination_Signals(QWidget* window);

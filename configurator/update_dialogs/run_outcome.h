@@ -9,7 +9,7 @@
 inline constexpr int Text_Update_Not_Ok = 149;
 inline constexpr int Text_Read_Back_Not_Ok = 150;
 inline constexpr int Text_See_Update_History = 151;
-inline constexpr int Text_Update_Ok_Next = 183;
+inline constexpr int Text_Update_Ok_Next = 179;
 
 // What a serial run leaves to be said: for one whose verdict is not "OK", the verdict, the three
 // status lines as the run's record holds them (or, without them, the record's note), and where the

@@ -1,6 +1,8 @@
 #include "update_dialogs/serial_ports.h"
 
+#include "common/program_values.h"
 #include "common/visible_text.h"
+#include "serial/port_holder.h"
 #include "update_dialogs/udev_handles.h"
 #include "update_dialogs/update_command.h"
 
@@ -91,12 +93,27 @@ QString Adapter_Serial_At(const QString& devicePath)
     return {};
 }
 
-QString Port_Label(const Serial_Port& port, const std::function<bool(const QString&)>& mayOpen, qsizetype fieldLength)
+std::optional<QString> Port_Held_By_Path(const QString& devicePath)
+{
+    const std::optional<Port_Holder> holder = Port_Held_By(QFile::encodeName(devicePath).toStdString());
+    if (!holder)
+        return std::nullopt;
+    return holder->Pid > 0 ? QString::fromLocal8Bit(Holder_Text(*holder)) : QString();
+}
+
+QString Port_Label(const Serial_Port& port, const std::function<bool(const QString&)>& mayOpen, qsizetype fieldLength,
+                   const std::function<std::optional<QString>(const QString&)>& heldBy)
 {
     const QString identity = Port_Identity(port, fieldLength);
     const QString name = Visible_Text(port.Name);
     const QString label = identity.isEmpty() ? name : name + QStringLiteral(" \u2014 ") + identity;
-    return mayOpen(Port_Device_Path(port)) ? label : label + QStringLiteral(" (no access)");
+    const QString path = Port_Device_Path(port);
+    if (!mayOpen(path))
+        return label + QStringLiteral(" (no access)");
+    const std::optional<QString> holder = heldBy(path);
+    if (!holder)
+        return label;
+    return label + (holder->isEmpty() ? Text(Text_Port_In_Use) : Text(Text_Port_In_Use_By).arg(Visible_Text(*holder)));
 }
 
 int Port_To_Choose(const QStringList& devicePaths, const QStringList& wanted)

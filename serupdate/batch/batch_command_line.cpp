@@ -2,8 +2,12 @@
 
 #include "sequences/command_line.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSet>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -19,7 +23,14 @@ QString Problem_Of(const Batch_Plan& plan)
                               "PROJECT_FILE HARDWARE_TYPE)")
             .arg(plan.Words.size());
     QSet<QString> records, images;
+    QMap<dev_t, QString> devices;  // one port each, whatever name it is given by
     for (const QString& port : plan.Ports) {
+        struct stat node {};
+        if (::stat(QFile::encodeName(port).constData(), &node) == 0 && S_ISCHR(node.st_mode)) {
+            if (devices.contains(node.st_rdev))
+                return QStringLiteral("port %1 is the same device as port %2").arg(port, devices.value(node.st_rdev));
+            devices.insert(node.st_rdev, port);
+        }
         const QStringList parameters = plan.Parameters(port);
         if (const QString problem = Parameter_Problem(parameters); !problem.isEmpty())
             return QStringLiteral("port %1: %2").arg(port, problem);
@@ -148,7 +159,9 @@ QString Batch_Usage_Text()
         "                     (read the configuration) needs one for every port\n"
         "\n"
         "Prints a line, led by its port, whenever a port's status, device or progress changes, and\n"
-        "one summary line per port at the end. SIGINT or SIGTERM stops every port's run.\n"
+        "one summary line per port at the end. SIGINT, SIGTERM or SIGHUP stops every port's run.\n"
+        "Each record is replaced before its port starts by one that says FAILED, not finished; a\n"
+        "port that another program holds is not started (its record: FAILED, port busy).\n"
         "\n"
         "Exit status: 0 when every port ended OK, 1 when any did not, 2 for a command line that\n"
         "cannot be run.\n");

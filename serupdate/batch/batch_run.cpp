@@ -1,5 +1,11 @@
 #include "batch/batch_run.h"
 
+#include "sequences/escaped_text.h"
+#include "sequences/result_file.h"
+#include "sequences/result_record.h"
+#include "serial/port_holder.h"
+
+#include <QFile>
 #include <QProcessEnvironment>
 
 #include <csignal>
@@ -54,8 +60,28 @@ void Batch_Run::Start()
                 Updater_Ended(r, QStringLiteral("serupdate cannot be started: ") + r.Process->errorString());
         });
     }
-    for (const auto& run : Runs)
-        run->Process->start(Updater_Program, Plan.Parameters(run->Port));
+    for (const auto& run : Runs) {
+        // Replaced before the updater starts, so that a run that dies leaves no earlier verdict.
+        Run_Result begun
+            = Begun_Run(run->Port, Plan.Words.mid(0, 4).join(QLatin1Char(' ')).toUpper(), Plan.Words.value(6).toInt());
+        // A port that another program holds is said as such before anything runs on it.
+        const std::optional<Port_Holder> holder = Port_Held_By(QFile::encodeName(run->Port).toStdString());
+        if (holder)
+            begun.Reason = Reason_Port_Busy;
+        QString error;
+        QString why;
+        if (!Write_Result_File(Plan.Record_Path(run->Port), Result_Record(begun), &error))
+            why = QStringLiteral("its record cannot be written: ") + error;
+        else if (holder)
+            why = QStringLiteral("port in use by ") + Escaped_Text(QString::fromStdString(Holder_Text(*holder)));
+        if (why.isEmpty()) {
+            run->Process->start(Updater_Program, Plan.Parameters(run->Port));
+        } else {
+            // From the event loop, so that whoever waits for Finished hears it.
+            Port_Run* port = run.get();
+            QMetaObject::invokeMethod(this, [this, port, why] { Updater_Ended(*port, why); }, Qt::QueuedConnection);
+        }
+    }
 }
 
 void Batch_Run::Stop()
@@ -79,7 +105,7 @@ void Batch_Run::Read_Errors(Port_Run& run)
     const QList<QByteArray> lines = run.Process->readAllStandardError().split('\n');
     for (const QByteArray& line : lines)
         if (!line.isEmpty())
-            Print_Error(run.Port + QStringLiteral(": ") + QString::fromLocal8Bit(line));
+            Print_Error(Escaped_Text(run.Port) + QStringLiteral(": ") + Escaped_Text(QString::fromLocal8Bit(line)));
 }
 
 void Batch_Run::Updater_Ended(Port_Run& run, const QString& why)

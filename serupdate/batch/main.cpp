@@ -3,6 +3,7 @@
 
 #include "batch/batch_command_line.h"
 #include "batch/batch_run.h"
+#include "sequences/escaped_text.h"
 #include "sequences/termination_signals.h"
 
 #include <QCoreApplication>
@@ -34,7 +35,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (!command.Problem.isEmpty()) {
-        std::fprintf(stderr, "serupdate-batch: %s\n\n%s", command.Problem.toLocal8Bit().constData(),
+        std::fprintf(stderr, "serupdate-batch: %s\n\n%s", Escaped_Text(command.Problem).toLocal8Bit().constData(),
                      Batch_Usage_Text().toLocal8Bit().constData());
         return CannotRun;
     }

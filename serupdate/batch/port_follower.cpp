@@ -1,5 +1,7 @@
 #include "batch/port_follower.h"
 
+#include "sequences/escaped_text.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -20,7 +22,7 @@ Port_Follower::Port_Follower(QString port) : Port(std::move(port)) {}
 
 QString Port_Follower::Line(const QString& text) const
 {
-    return Port + QStringLiteral(": ") + text;
+    return Escaped_Text(Port) + QStringLiteral(": ") + text;
 }
 
 QStringList Port_Follower::Take(const QByteArray& line)
@@ -86,5 +88,5 @@ QString Port_Follower::Summary(const QString& recordPath) const
         text += QStringLiteral(", ") + Status;
     if (!Device_Id.isEmpty())
         text += QStringLiteral(", device ") + Device_Id;
-    return Line(text + QStringLiteral(", record ") + recordPath);
+    return Line(text + QStringLiteral(", record ") + Escaped_Text(recordPath));
 }

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // What one port's serupdate has told through its progress lines, and the lines serupdate-batch
-// prints of it, each led by the port. Lines that are no JSON object (the status lines serupdate
+// prints of it, each led by the port (escaped, as every name from outside that it prints). Lines that are no JSON object (the status lines serupdate
 // prints itself) and events it does not know are passed over.
 class Port_Follower {
 public:

@@ -270,6 +270,7 @@ void Dozi_SER::OpenPort()
             Trace->Line("port " + PortName + " open at 115200 bit/s, 8N1, DTR raised");
     } catch (const ECommError& error) {
         // The caller learns of it from PortOpened staying 0 ("Device Not Found").
+        PortInUse = error.PortInUse();
         if (Trace)
             Trace->Line("port " + PortName + " cannot be opened: " + error.what());
         Port->Close();

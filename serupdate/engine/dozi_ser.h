@@ -85,6 +85,7 @@ public:
     std::atomic<bool> ErrorFlag{false};     // some step of the current operation failed
     std::atomic<int> BlockCount{0};         // blocks completed by the current operation
     std::atomic<bool> PortLost{false};      // the port reported the device gone; request ended
+    std::atomic<bool> PortInUse{false};     // the port could not be opened: another process holds it
     std::string FileName;                   // set by the caller before a start operation
 
     // Areas: program memory 0 (0x4000..0x23FFF), 1 (0x24000..0x27FFF), 2 (0x28000..0x3BFFF);

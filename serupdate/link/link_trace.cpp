@@ -56,7 +56,7 @@ std::unique_ptr<LinkTrace> LinkTrace::From_Environment()
 }
 
 LinkTrace::LinkTrace(const std::string& path, int64_t limit)
-    : Limit(limit)
+    : Limit(limit), Path(path)
 {
     // Without O_NONBLOCK, a pipe that nobody reads would hold the program here for good.
     Handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
@@ -83,6 +83,8 @@ LinkTrace::~LinkTrace()
     }
     if (Handle >= 0)
         ::close(Handle);
+    if (!Write_Problem.empty())
+        std::fprintf(stderr, "serupdate: the trace was cut short: %s: %s\n", Path.c_str(), Write_Problem.c_str());
 }
 
 void LinkTrace::Line(const std::string& text)
@@ -151,10 +153,15 @@ void LinkTrace::Flush(const std::string& text)
             done += static_cast<size_t>(n);
         } else if (n < 0 && errno == EINTR) {
         } else if (n < 0 && errno == EAGAIN) {
-            if (!Wait_Until_Writable())
-                return;  // the trace has ended and its reader still does not read: the rest is dropped
+            if (!Wait_Until_Writable()) {
+                // The trace has ended and its reader still does not read: the rest is dropped.
+                Write_Problem = "its reader did not read the last " + std::to_string(text.size() - done) + " bytes";
+                return;
+            }
         } else {
-            return;  // a full disk or a reader gone ends the trace's output, never the update
+            // A full disk or a reader gone ends the trace's output, never the update.
+            Write_Problem = errno == EPIPE ? "its reader has gone" : std::strerror(errno);
+            return;
         }
     }
 }

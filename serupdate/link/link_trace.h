@@ -38,7 +38,7 @@ public:
 
     // Opens (creates or appends to) the file; Opened() says whether that worked.
     LinkTrace(const std::string& path, int64_t limit = DefaultLimit);
-    ~LinkTrace();  // writes whatever is queued and closes the file
+    ~LinkTrace();  // writes whatever is queued, closes the file, says on standard error what was lost
     LinkTrace(const LinkTrace&) = delete;
     LinkTrace& operator=(const LinkTrace&) = delete;
 
@@ -61,8 +61,10 @@ private:
 
     const std::chrono::steady_clock::time_point Began = std::chrono::steady_clock::now();
     const int64_t Limit;
+    const std::string Path;
     int Handle = -1;
     std::string OpenProblem;
+    std::string Write_Problem;  // why lines did not reach the file; the writer's own until it ends
 
     std::mutex Mutex;  // guards the four below
     std::condition_variable Wake;

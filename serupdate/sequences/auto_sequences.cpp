@@ -82,7 +82,9 @@ AutoSequences::Outcome AutoSequences::Init_And_Check()
 {
     if (!Still_Wanted())
         return Outcome::Stop;
-    const bool opened = Device.Open(Parameters.PortName);
+    const Port_Opening opening = Device.Open(Parameters.PortName);
+    const bool opened = opening == Port_Opening::Opened;
+    const Run_Reason notOpen = opening == Port_Opening::In_Use ? Run_Reason::PortBusy : Run_Reason::PortNotOpen;
     if (!Still_Wanted())
         return Outcome::Stop;
     const Identity_Reading reading = Device.Identify(Parameters.HardwareXL);
@@ -92,14 +94,14 @@ AutoSequences::Outcome AutoSequences::Init_And_Check()
     if (!Identity_Accepted(reading, Parameters.HardwareXL)) {
         Current = {InitCode::Protection, PhaseCode::FirmwareProtection, PhaseCode::ProjectProtection};
         Show();
-        Facts.Reason = !opened                                         ? Run_Reason::PortNotOpen
+        Facts.Reason = !opened                                         ? notOpen
                        : reading.Answer == IdentityAnswer::Unusable    ? Run_Reason::UnreadableIdentity
                        : reading.Answer == IdentityAnswer::None        ? Run_Reason::NoAnswer
                                                                        : Run_Reason::WrongModel;
         return Outcome::Stop;
     }
     if (!opened) {
-        Fail(&StatusCodes::Init, InitCode::DeviceNotFound, Run_Reason::PortNotOpen);
+        Fail(&StatusCodes::Init, InitCode::DeviceNotFound, notOpen);
         return Outcome::Stop;
     }
     Set(&StatusCodes::Init, InitCode::Ok);

@@ -20,9 +20,11 @@ std::unique_ptr<Line_Outlet> Line_Outlet::Open(const QString& path, QString* err
     int handle = -1;
     switch (target.Kind) {
     case Destination_Kind::Own_Descriptor:
-        if (::fcntl(target.Descriptor, F_GETFL) < 0)
-            break;
-        return std::unique_ptr<Line_Outlet>(new Line_Outlet(target.Descriptor, true));
+        if (auto own = std::make_unique<Unblocked_Descriptor>(target.Descriptor); own->Handle() >= 0) {
+            const int ownHandle = own->Handle();
+            return std::unique_ptr<Line_Outlet>(new Line_Outlet(ownHandle, std::move(own)));
+        }
+        break;
     case Destination_Kind::Device:
         // Without O_NONBLOCK a pipe that nobody reads would hold the start of the run for good.
         handle = ::open(target.Path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -33,18 +35,30 @@ std::unique_ptr<Line_Outlet> Line_Outlet::Open(const QString& path, QString* err
     case Destination_Kind::Unresolved: errno = target.Descriptor; break;
     }
     if (handle >= 0)
-        return std::unique_ptr<Line_Outlet>(new Line_Outlet(handle, false));
+        return std::unique_ptr<Line_Outlet>(new Line_Outlet(handle, nullptr));
     if (error)
         *error = errno == ENXIO ? QStringLiteral("a pipe that nobody reads") : QString::fromLocal8Bit(std::strerror(errno));
     return nullptr;
 }
 
-Line_Outlet::Line_Outlet(int handle, bool own) : Handle(handle), Own(own) {}
+Line_Outlet::Line_Outlet(int handle, std::unique_ptr<Unblocked_Descriptor> own) : Handle(handle), Own(std::move(own)) {}
 
 Line_Outlet::~Line_Outlet()
 {
     if (!Own)
         ::close(Handle);
+}
+
+QString Line_Outlet::Problem() const
+{
+    if (!Failure.isEmpty())
+        return Failure;
+    QString problem;
+    if (Dropped > 0)
+        problem = QStringLiteral("its reader did not keep up: %1 lines dropped").arg(Dropped);
+    if (!Backlog.isEmpty())
+        problem += (problem.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("its reader did not read the last %1 bytes").arg(Backlog.size());
+    return problem;
 }
 
 void Line_Outlet::Write(const QByteArray& line)
@@ -53,6 +67,8 @@ void Line_Outlet::Write(const QByteArray& line)
         return;
     if (Backlog.size() + line.size() <= Backlog_Bytes)
         Backlog += line;
+    else
+        ++Dropped;
     Write_Ready(0);
 }
 
@@ -70,19 +86,21 @@ bool Line_Outlet::Write_Ready(int waitMs)
 {
     const Pipe_Signal_Held pipeSignal;
     while (!Backlog.isEmpty()) {
-        // A descriptor of ours may block (a shell's pipe): it is written only when it takes the
-        // piece at once, which it does for up to PIPE_BUF bytes whenever it is writable.
         pollfd writable{Handle, POLLOUT, 0};
         const int ready = ::poll(&writable, 1, waitMs);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
             return ready == 0;
-        const ssize_t n = ::write(Handle, Backlog.constData(), std::min<size_t>(Backlog.size(), PIPE_BUF));
+        const char* data = Backlog.constData();
+        const size_t size = std::min<size_t>(Backlog.size(), PIPE_BUF);
+        const ssize_t n = Own ? Own->Write(data, size) : ::write(Handle, data, size);
         if (n > 0) {
             Backlog.remove(0, n);
         } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
-            Broken = true;  // the reader has gone or the disk is full: no more lines, the run goes on
+            // The reader has gone or the disk is full: no more lines, the run goes on.
+            Broken = true;
+            Failure = errno == EPIPE ? QStringLiteral("its reader has gone") : QString::fromLocal8Bit(std::strerror(errno));
             Backlog.clear();
             return false;
         }

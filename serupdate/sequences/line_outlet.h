@@ -5,10 +5,12 @@
 
 #include <memory>
 
+class Unblocked_Descriptor;
+
 // Whole lines for a reader that follows the run as it goes (a program that reads a pipe, a file, a
 // terminal), written where a path leads as the result record is: a regular file is appended to,
-// this program's own descriptors are written into, a pipe is opened without waiting (one that
-// nobody reads is refused at once).
+// this program's own descriptors are written into without waiting (Unblocked_Descriptor), a pipe
+// is opened without waiting (one that nobody reads is refused at once).
 //
 // A line is never half written by choice, and the update never waits for the reader: what the
 // reader does not take yet is kept, up to Backlog_Bytes, and given again with the next line; a
@@ -27,14 +29,19 @@ public:
     void Write(const QByteArray& line);
     // Waits until everything queued is written, the reader has gone, or the grace has passed.
     void Finish();
+    // What kept lines from their reader (a full disk, a reader gone, lines dropped or left
+    // unwritten); empty while every line has gone out or waits for its turn.
+    QString Problem() const;
 
 private:
-    Line_Outlet(int handle, bool own);
+    Line_Outlet(int handle, std::unique_ptr<Unblocked_Descriptor> own);
     // Writes what the reader takes without waiting; false once writing has failed for good.
     bool Write_Ready(int waitMs);
 
     const int Handle;
-    const bool Own;  // a descriptor of this program's: never closed here
+    const std::unique_ptr<Unblocked_Descriptor> Own;  // for a descriptor of this program's
     QByteArray Backlog;
     bool Broken = false;
+    QString Failure;       // why writing failed for good
+    qint64 Dropped = 0;    // lines that found the backlog full
 };

@@ -1,4 +1,6 @@
 #include "sequences/command_line.h"
+#include "sequences/escaped_text.h"
+#include "sequences/line_outlet.h"
 #include "sequences/program_start.h"
 #include "sequences/run_progress.h"
 #include "sequences/run_facts.h"
@@ -9,11 +11,14 @@
 #include "sequences/updater_messages.h"
 
 #include "link/link_trace.h"
+#include "serial/port_holder.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFile>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,12 +31,34 @@ bool Exit_When_Done()
     return qEnvironmentVariable("SERUPDATE_EXIT_WHEN_DONE") == QLatin1String("1");
 }
 
-void Print_Line(const QString& line)
-{
-    std::fputs(line.toLocal8Bit().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+// The lines that the scripted mode prints on the standard output, written as the progress lines
+// are: a reader that does not read never holds the run, and lines it did not get are said.
+class Printed_Lines {
+public:
+    Printed_Lines() : Outlet(Line_Outlet::Open(QStringLiteral("/dev/stdout"), &Problem)) {}
+
+    void Print(const QString& line)
+    {
+        if (Outlet)
+            Outlet->Write(line.toLocal8Bit() + '\n');
+    }
+    // Gives the reader its grace and says what it did not get, once.
+    void Finish()
+    {
+        if (Outlet) {
+            Outlet->Finish();
+            Problem = Outlet->Problem();
+        }
+        if (!Problem.isEmpty() && !Said)
+            std::fprintf(stderr, "serupdate: status lines cut short: standard output: %s\n", Problem.toLocal8Bit().constData());
+        Said = Said || !Problem.isEmpty();
+    }
+
+private:
+    QString Problem;
+    const std::unique_ptr<Line_Outlet> Outlet;
+    bool Said = false;
+};
 
 // An unattended run ends once a transfer has gone nowhere for this long (SERUPDATE_SILENCE_LIMIT,
 // in seconds): nobody is there to close a window over a device that has stopped answering.
@@ -46,6 +73,7 @@ int64_t Silence_Limit_Ms()
 constexpr int PhaseFailed = 1;
 constexpr int NothingDone = 2;
 constexpr int CannotRun = 2;
+constexpr int RecordLost = 3;
 
 }  // namespace
 
@@ -79,8 +107,11 @@ int main(int argc, char** argv)
         trace->Line(("serupdate " + QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + ", parameters: "
                      + QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')))
                         .toStdString());
-    if (unattended)
-        Set_Updater_Message_Handler([](UpdaterMessage, const QString& text) { Print_Line(text); });
+    std::unique_ptr<Printed_Lines> printed;
+    if (unattended) {
+        printed = std::make_unique<Printed_Lines>();
+        Set_Updater_Message_Handler([&printed](UpdaterMessage, const QString& text) { printed->Print(text); });
+    }
 
     TFUpdate window(QCoreApplication::arguments().mid(1));
     window.Set_Trace(trace.get());
@@ -91,18 +122,27 @@ int main(int argc, char** argv)
     // SERUPDATE_PROGRESS=<file>: progress lines as the run goes, for a program that follows it.
     Run_Progress progress(qEnvironmentVariable("SERUPDATE_PROGRESS"), window);
     if (window.Mode() == StartMode::NothingToDo) {
+        if (printed)
+            printed->Finish();
         recorder.Program_Ends();
         progress.Program_Ends();
-        return unattended ? NothingDone : 0;
+        return recorder.Lost() ? RecordLost : unattended ? NothingDone : 0;
+    }
+    // A port that another program holds is said before the sequence tries it, with who holds it.
+    const QString port = window.Run_Parameters().PortName;
+    if (const std::optional<Port_Holder> holder = Port_Held_By(QFile::encodeName(port).toStdString())) {
+        std::fprintf(stderr, "serupdate: %s: port in use by %s\n", Escaped_Text(port).toLocal8Bit().constData(),
+                     Escaped_Text(QString::fromStdString(Holder_Text(*holder))).toLocal8Bit().constData());
     }
     // The status lines come before the record, which may go to the same standard output.
     if (unattended) {
-        QObject::connect(&window, &TFUpdate::Sequence_Ended, &app, [&window] {
+        QObject::connect(&window, &TFUpdate::Sequence_Ended, &app, [&window, &printed] {
             for (const QString& line : Result_Report(window.Status()))
-                Print_Line(line);
+                printed->Print(line);
             const QString why = Reason_Text(window.Facts());
             if (!All_Phases_Ok(window.Status()) && !why.isEmpty())
                 std::fprintf(stderr, "serupdate: %s\n", why.toLocal8Bit().constData());
+            printed->Finish();
             QCoreApplication::exit(All_Phases_Ok(window.Status()) ? 0 : PhaseFailed);
         });
     }
@@ -112,7 +152,10 @@ int main(int argc, char** argv)
     QObject::connect(&window, &TFUpdate::Sequence_Ended, &app, [&progress] { progress.Sequence_Ended(); });
     window.show();
     const int status = app.exec();
+    if (printed)
+        printed->Finish();
     recorder.Program_Ends();
     progress.Program_Ends();
-    return status;
+    // A record asked for and not written must not leave a script with an earlier one as this run's.
+    return recorder.Lost() ? RecordLost : status;
 }

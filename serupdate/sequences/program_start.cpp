@@ -27,7 +27,8 @@ std::string Usage_Text()
            "Exit status: 0 when the window is closed, or in scripted mode when every line reads \"OK\"\n"
            "or \"Not Used\"; 1 in scripted mode when a phase did not end \"OK\"; 2 for a command line\n"
            "that cannot be run, for no display, and in scripted mode when the parameters ask for\n"
-           "nothing to be written.\n";
+           "nothing to be written; 3 when the result record (SERUPDATE_RESULT) could not be written,\n"
+           "whatever the run did.\n";
 }
 
 bool Asks_For_Help(const std::vector<std::string>& arguments)

@@ -30,7 +30,7 @@ Progress_Channel::Progress_Channel(Line_Writer write, Milliseconds now) : Write(
 
 void Progress_Channel::Start(const QString& port, const QString& operations, qint64 pid)
 {
-    if (Ended)
+    if (Is_Ended)
         return;
     Write(Line("start", {{QStringLiteral("port"), port},
                          {QStringLiteral("operations"), operations},
@@ -39,7 +39,7 @@ void Progress_Channel::Start(const QString& port, const QString& operations, qin
 
 void Progress_Channel::Status(const StatusCodes& codes)
 {
-    if (Ended || (Status_Told && codes == Shown))
+    if (Is_Ended || (Status_Told && codes == Shown))
         return;
     const Running running = Transfer_Of(codes);
     if (!(running == Current))
@@ -57,7 +57,7 @@ void Progress_Channel::Status(const StatusCodes& codes)
 
 void Progress_Channel::Device(int deviceId)
 {
-    if (Ended || Device_Told)
+    if (Is_Ended || Device_Told)
         return;
     Device_Told = true;
     Write(Line("device", {{QStringLiteral("device_id"), deviceId}}));
@@ -65,7 +65,7 @@ void Progress_Channel::Device(int deviceId)
 
 void Progress_Channel::Transfer(qint64 done, qint64 total)
 {
-    if (Ended || Current.Phase.isEmpty() || total <= 0)
+    if (Is_Ended || Current.Phase.isEmpty() || total <= 0)
         return;
     Total = total;
     if (!Transfer_Told) {
@@ -82,13 +82,13 @@ void Progress_Channel::Transfer(qint64 done, qint64 total)
 
 void Progress_Channel::End(const QString& verdict, const StatusCodes& codes)
 {
-    if (Ended)
+    if (Is_Ended)
         return;
     Close_Transfer();
     QJsonObject fields = Words(Result_Report(codes));
     fields.insert(QStringLiteral("verdict"), verdict);
     Write(Line("end", fields));
-    Ended = true;
+    Is_Ended = true;
 }
 
 Progress_Channel::Running Progress_Channel::Transfer_Of(const StatusCodes& codes)

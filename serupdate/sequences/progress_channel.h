@@ -33,6 +33,7 @@ public:
     // The running transfer's figures; ignored while none runs.
     void Transfer(qint64 done, qint64 total);
     void End(const QString& verdict, const StatusCodes& codes);
+    bool Ended() const { return Is_Ended; }
 
 private:
     struct Running {
@@ -47,7 +48,7 @@ private:
 
     const Line_Writer Write;
     const Milliseconds Now;
-    bool Ended = false;
+    bool Is_Ended = false;
     bool Device_Told = false;
     bool Status_Told = false;
     StatusCodes Shown;

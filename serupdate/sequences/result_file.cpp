@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
@@ -23,14 +24,16 @@ QString Errno_Text()
 // Writes the whole record into `handle`; returns what went wrong, empty when nothing did. A reader
 // that stops reading gets Reader_Grace_Ms; a reader that has gone ends the write, not the program
 // (SIGPIPE is held back meanwhile).
-QString Write_All(int handle, const QByteArray& record)
+using Writer = std::function<ssize_t(const char* data, size_t size)>;
+
+QString Write_All(int handle, const QByteArray& record, const Writer& write)
 {
     const Pipe_Signal_Held pipeSignal;
     const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(Reader_Grace_Ms);
     qsizetype done = 0;
     QString problem;
     while (done < record.size() && problem.isEmpty()) {
-        const ssize_t n = ::write(handle, record.constData() + done, static_cast<size_t>(record.size() - done));
+        const ssize_t n = write(record.constData() + done, static_cast<size_t>(record.size() - done));
         if (n > 0) {
             done += n;
         } else if (n < 0 && errno == EAGAIN) {
@@ -43,6 +46,21 @@ QString Write_All(int handle, const QByteArray& record)
         }
     }
     return problem;
+}
+
+QString Write_All(int handle, const QByteArray& record)
+{
+    return Write_All(handle, record, [handle](const char* data, size_t size) { return ::write(handle, data, size); });
+}
+
+// A descriptor handed in may be blocking: it is written through an opening of its own that is not.
+QString Write_Own(int descriptor, const QByteArray& record)
+{
+    const Unblocked_Descriptor unblocked(descriptor);
+    if (unblocked.Handle() < 0)
+        return errno == ENXIO ? QStringLiteral("a pipe that nobody reads") : Errno_Text();
+    return Write_All(unblocked.Handle(), record,
+                     [&unblocked](const char* data, size_t size) { return unblocked.Write(data, size); });
 }
 
 QString Write_Into(const std::string& path, const QByteArray& record)
@@ -90,7 +108,7 @@ QString Replace(const std::string& path, const QByteArray& record)
 QString Deliver(const Destination& target, const QByteArray& record)
 {
     switch (target.Kind) {
-    case Destination_Kind::Own_Descriptor: return Write_All(target.Descriptor, record);
+    case Destination_Kind::Own_Descriptor: return Write_Own(target.Descriptor, record);
     case Destination_Kind::Device: return Write_Into(target.Path, record);
     case Destination_Kind::Regular: return Replace(target.Path, record);
     case Destination_Kind::Unresolved: return QString::fromLocal8Bit(std::strerror(target.Descriptor));

@@ -28,7 +28,21 @@ QByteArray Result_Record(const Run_Result& result)
         {QStringLiteral("verdict"), result.Verdict},
         {QStringLiteral("duration_ms"), result.Duration_Ms},
     };
+    if (!result.Reason.isEmpty())
+        record.insert(QStringLiteral("reason"), result.Reason);
     return QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
+}
+
+Run_Result Begun_Run(const QString& port, const QString& operations, int hardwareType)
+{
+    Run_Result result;
+    result.Started = QDateTime::currentDateTime();
+    result.Port = port;
+    result.Operations = operations;
+    result.Hardware_Type = hardwareType;
+    result.Verdict = Verdict_Failed;
+    result.Reason = Reason_Not_Finished;
+    return result;
 }
 
 QString Sha256_Of_Bytes(QByteArrayView bytes)

@@ -19,14 +19,22 @@ struct Run_Result {
     QStringList Status_Lines; // the three lines as shown, such as "INIT : OK"
     QString Verdict;          // Verdict_Ok, Verdict_Failed or Verdict_Interrupted
     qint64 Duration_Ms = 0;
+    QString Reason;           // why a run is not OK, in fixed English words; left out when empty
 };
 
 inline const QString Verdict_Ok = QStringLiteral("OK");                    // every phase that ran ended "OK"
 inline const QString Verdict_Failed = QStringLiteral("FAILED");            // the sequence ended otherwise
 inline const QString Verdict_Interrupted = QStringLiteral("INTERRUPTED");  // closed before its end
 
+inline const QString Reason_Not_Finished = QStringLiteral("not finished");  // begun, no end recorded
+inline const QString Reason_Port_Busy = QStringLiteral("port busy");        // another program holds the port
+
 // The record: one JSON object on one line, ended by a line end.
 QByteArray Result_Record(const Run_Result& result);
+
+// The record that stands for a run from just before it starts until it records its own end: not
+// OK, so that a run that dies never leaves an earlier run's verdict behind.
+Run_Result Begun_Run(const QString& port, const QString& operations, int hardwareType);
 
 // The SHA-256 of the bytes in lower-case hex.
 QString Sha256_Of_Bytes(QByteArrayView bytes);

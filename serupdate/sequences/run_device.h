@@ -6,6 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+// How "Init" left the port.
+enum class Port_Opening {
+    Opened,
+    Not_Opened,  // missing, no access, or no serial port
+    In_Use,      // another program holds it
+};
+
 // How a started transfer ended.
 enum class Transfer_End {
     Done,          // every block went through
@@ -21,8 +28,8 @@ class Run_Device {
 public:
     virtual ~Run_Device() = default;
 
-    // "Init": a new worker on the port, given its time to open it. Whether the port is open.
-    virtual bool Open(const QString& portName) = 0;
+    // "Init": a new worker on the port, given its time to open it.
+    virtual Port_Opening Open(const QString& portName) = 0;
     // Reads the identifier and waits for the read's own end (its own waits and tries); the hardware
     // type is what it is judged against, for the trace.
     virtual Identity_Reading Identify(bool hardwareXL) = 0;

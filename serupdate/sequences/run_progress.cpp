@@ -1,5 +1,6 @@
 #include "sequences/run_progress.h"
 
+#include "sequences/escaped_text.h"
 #include "sequences/run_recorder.h"
 #include "sequences/tf_update.h"
 
@@ -7,7 +8,7 @@
 
 #include <cstdio>
 
-Run_Progress::Run_Progress(const QString& path, const TFUpdate& window) : Window(window)
+Run_Progress::Run_Progress(const QString& path, const TFUpdate& window) : Window(window), Path(path)
 {
     if (path.isEmpty() || Window.Mode() == StartMode::Service)
         return;
@@ -67,6 +68,11 @@ void Run_Progress::End(const QString& verdict)
     if (!Channel)
         return;
     Look_For_Device();
+    if (Channel->Ended())
+        return;
     Channel->End(verdict, Window.Status());
     Outlet->Finish();
+    if (const QString problem = Outlet->Problem(); !problem.isEmpty())
+        std::fprintf(stderr, "serupdate: progress lines cut short: %s: %s\n", Escaped_Text(Path).toLocal8Bit().constData(),
+                     problem.toLocal8Bit().constData());
 }

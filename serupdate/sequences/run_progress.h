@@ -12,8 +12,8 @@ class TFUpdate;
 
 // Writes the progress lines of this run where SERUPDATE_PROGRESS leads, from the window's status
 // lines, its device's identifier and the running transfer's addresses. Without the setting, and in
-// the service mode, it does nothing. A destination that cannot be opened is said on the standard
-// error output; the run goes on without progress lines.
+// the service mode, it does nothing. A destination that cannot be opened, and lines that did not
+// reach their reader, are said on the standard error output; the run goes on without them.
 class Run_Progress {
 public:
     Run_Progress(const QString& path, const TFUpdate& window);
@@ -29,6 +29,7 @@ private:
     void End(const QString& verdict);
 
     const TFUpdate& Window;
+    const QString Path;
     std::unique_ptr<Line_Outlet> Outlet;
     std::unique_ptr<Progress_Channel> Channel;
     QElapsedTimer Clock;

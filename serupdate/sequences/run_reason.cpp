@@ -1,4 +1,5 @@
 #include "sequences/run_facts.h"
+#include "sequences/result_record.h"
 
 QString Reason_Word(Run_Reason reason)
 {
@@ -6,6 +7,7 @@ QString Reason_Word(Run_Reason reason)
     case Run_Reason::None: return {};
     case Run_Reason::Stopped: return QStringLiteral("stopped");
     case Run_Reason::PortNotOpen: return QStringLiteral("port not open");
+    case Run_Reason::PortBusy: return Reason_Port_Busy;
     case Run_Reason::PortLost: return QStringLiteral("port lost");
     case Run_Reason::NoAnswer: return QStringLiteral("no answer");
     case Run_Reason::UnreadableIdentity: return QStringLiteral("identifier unreadable");
@@ -27,6 +29,8 @@ QString Reason_Text(const Run_Facts& facts)
         return QStringLiteral("The run was stopped before its end; the device may hold part of an update. Run the update again.");
     case Run_Reason::PortNotOpen:
         return QStringLiteral("The port cannot be opened. Check the port name and that no other program uses it.");
+    case Run_Reason::PortBusy:
+        return QStringLiteral("The port is in use by another program. Close it, or wait for its run to end, then run again.");
     case Run_Reason::PortLost:
         return QStringLiteral("The port vanished (adapter pulled?). Plug it back and run the update again.");
     case Run_Reason::NoAnswer:

@@ -7,6 +7,7 @@ enum class Run_Reason {
     None,
     Stopped,             // the window was closed or the program told to end
     PortNotOpen,         // the port could not be opened
+    PortBusy,            // another program holds the port
     PortLost,            // the port's device went away during the run (an adapter pulled)
     NoAnswer,            // the device never answered the identifier read
     UnreadableIdentity,  // replies came, but none passed its checksum

@@ -53,9 +53,12 @@ void Run_Recorder::Record(const QString& verdict)
     const StatusCodes& status = Window.Status();
     result.Status_Lines = Result_Report(status);
     result.Verdict = verdict;
+    if (verdict != Verdict_Ok)
+        result.Reason = Reason_Word(facts.Reason);
     result.Duration_Ms = Clock.elapsed();
     QString error;
-    if (!Write_Result_File(Path, Result_Record(result), &error))
+    Record_Lost = !Write_Result_File(Path, Result_Record(result), &error);
+    if (Record_Lost)
         std::fprintf(stderr, "serupdate: the result record was not delivered: %s: %s\n", Path.toLocal8Bit().constData(),
                      error.toLocal8Bit().constData());
 }

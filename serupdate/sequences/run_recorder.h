@@ -16,13 +16,15 @@ QString Program_End_Verdict(const TFUpdate& window);
 // Writes the result record of this run into the file that SERUPDATE_RESULT names, once: when the
 // sequence ends, else when the program ends (a run closed early records what it knows). Without
 // the setting it does nothing. A record that cannot be written is said on the standard error
-// output; the run's own result and exit status stay as they are.
+// output, and Lost() tells it (the program then ends with its own exit status for it).
 class Run_Recorder {
 public:
     Run_Recorder(const QString& path, const TFUpdate& window);
 
     void Sequence_Ended();
     void Program_Ends();
+    // Whether a record was asked for and could not be written.
+    bool Lost() const { return Record_Lost; }
 
 private:
     void Record(const QString& verdict);
@@ -32,4 +34,5 @@ private:
     const QDateTime Started = QDateTime::currentDateTime();
     QElapsedTimer Clock;
     bool Recorded = false;
+    bool Record_Lost = false;
 };

@@ -15,6 +15,7 @@ sigset_t Termination_Set()
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGHUP);  // a terminal closed or a session dropped ends a run as SIGTERM does
     return set;
 }
 

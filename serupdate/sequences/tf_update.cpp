@@ -263,11 +263,11 @@ TFUpdate::Window_Device::Window_Device(TFUpdate& window)
 {
 }
 
-bool TFUpdate::Window_Device::Open(const QString& portName)
+Port_Opening TFUpdate::Window_Device::Open(const QString& portName)
 {
     Window.Panel_Button->CB_ComPort->setCurrentText(portName);
     Window.Panel_Button->Button2Click();
-    return Device.Worker()->PortOpened.load() == 1;
+    return Opening();
 }
 
 bool TFUpdate::Window_Device::Stop_Asked()

@@ -1,8 +1,17 @@
 #include "sequences/worker_run_device.h"
 
-bool Worker_Run_Device::Open(const QString& portName)
+Port_Opening Worker_Run_Device::Open(const QString& portName)
 {
-    return Device.Init(portName);
+    Device.Init(portName);
+    return Opening();
+}
+
+Port_Opening Worker_Run_Device::Opening() const
+{
+    const Dozi_SER& worker = *Device.Worker();
+    if (worker.PortOpened.load() == 1)
+        return Port_Opening::Opened;
+    return worker.PortInUse.load() ? Port_Opening::In_Use : Port_Opening::Not_Opened;
 }
 
 Identity_Reading Worker_Run_Device::Identify(bool hardwareXL)

@@ -15,7 +15,7 @@ public:
     // A transfer that goes nowhere for this long ends the run (0: never, while a person watches).
     void Set_Silence_Limit(int64_t milliseconds) { Silence_Limit_Ms = milliseconds; }
 
-    bool Open(const QString& portName) override;
+    Port_Opening Open(const QString& portName) override;
     Identity_Reading Identify(bool hardwareXL) override;
     bool Start_Write(int area, const QString& source, const std::vector<uint8_t>& bytes) override;
     bool Start_Read(int area, int64_t length, const QString& file) override;
@@ -23,6 +23,9 @@ public:
     void Pause(int milliseconds) override { Device.Pause(milliseconds); }
 
 protected:
+    // How the worker's port stands after "Init".
+    Port_Opening Opening() const;
+
     // Waits until the worker is idle again, asking the watch (when there is one) as it goes; false
     // when the watch told silence or the run was stopped meanwhile.
     virtual bool Wait_For_Worker(Silence_Watch* watch) = 0;

@@ -12,9 +12,13 @@ public:
     // True for the error numbers with which a port reports that its device has gone away
     // (hang-up, adapter pulled out); retrying on such a port cannot succeed.
     bool DeviceGone() const;
+    // True when the open failed because another process holds the port (its lock, or the
+    // terminal's exclusive mode): the port is in use, not missing.
+    bool PortInUse() const;
 
 private:
     int ErrorCode;
+    bool Access_Failed;  // the text is Comm_Text::AccessDevice
 };
 
 // The texts of the port layer's failures.

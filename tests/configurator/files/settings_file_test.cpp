@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -278,13 +279,46 @@ TEST(SettingsReadingOfHostileFiles, GiveTheElementDefaultsWithoutParsing)
     const QString path = dir.filePath("Veldrin.xml");
     for (const auto& c : cases) {
         Write_File(path, c.content);
-        const StoredSettings s = Read_Settings(path);
-        EXPECT_EQ(s.Language_Name, "English") << c.name;
-        EXPECT_EQ(s.Last_IP, "192.168.0.88") << c.name;
+        const Settings_Reading reading = Read_Settings_File(path);
+        EXPECT_EQ(reading.Settings.Language_Name, "English") << c.name;
+        EXPECT_EQ(reading.Settings.Last_IP, "192.168.0.88") << c.name;
+        EXPECT_FALSE(reading.Problem.isEmpty()) << c.name << ": the file is said to be unreadable";
     }
     // The same values in a file of ordinary size and shape are read.
     Write_File(path, "<Conf_Settings>" + values + "</Conf_Settings>");
     EXPECT_EQ(Read_Settings(path).Language_Name, "Dansk");
+    EXPECT_EQ(Read_Settings_File(path).Problem, "");
+}
+
+// A file that does not parse names its line; one that parses but lacks elements, and a missing
+// file, are no problem.
+TEST(SettingsReadingOfHostileFiles, AFileThatDoesNotParseNamesItsLine)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Veldrin.xml");
+    EXPECT_EQ(Read_Settings_File(path).Problem, "");
+    Write_File(path, "<Conf_Settings>\n<lastipadd><ipaddress>1 & 2</ipaddress></lastipadd>\n</Conf_Settings>");
+    EXPECT_TRUE(Read_Settings_File(path).Problem.contains("line 2")) << Read_Settings_File(path).Problem.toStdString();
+    Write_File(path, "<Other/>");
+    EXPECT_EQ(Read_Settings_File(path).Problem, "");
+}
+
+// An unreadable file is put aside under the first free name; one put aside before stays.
+TEST(SettingsReadingOfHostileFiles, AnUnreadableFileIsPutAsideNeverOverAnEarlierOne)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Veldrin.xml");
+    Write_File(dir.filePath("Veldrin.xml.unreadable"), "earlier");
+    Write_File(path, "<Conf_Settings><");
+    QString error;
+    EXPECT_EQ(Put_Aside_Unreadable(path, &error), dir.filePath("Veldrin.xml.unreadable-2")) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    QFile earlier(dir.filePath("Veldrin.xml.unreadable"));
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), "earlier");
+    QFile aside(dir.filePath("Veldrin.xml.unreadable-2"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), "<Conf_Settings><");
 }
 
 }  // namespace

@@ -41,6 +41,15 @@ const StructureCase Structure_Cases[] = {
     {"quoted > and = are part of a value", "<r a='>=>=' b=\"=>\">" + Nested(Xml_Depth_Limit - 1) + "</r>", true},
     {"an unclosed deep document is refused before the parser", "<r>" + QByteArray("<a>").repeated(300000), false},
     {"a huge attribute list is refused before the parser", With_Attributes(90000), false},
+    // One entity of 1000 characters referenced 300 000 times fits the size limit and would
+    // expand to 300 MB: no entity is declared in the configurator's files, none is taken.
+    {"an entity referenced many times",
+     "<!DOCTYPE r [<!ENTITY e \"" + QByteArray(1000, 'x') + "\">]><r>" + QByteArray("&e;").repeated(300000) + "</r>",
+     false},
+    {"a single small entity", "<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>", false},
+    {"a parameter entity", "<!DOCTYPE r [<!ENTITY % p \"x\">]><r/>", false},
+    {"a document type without entities", "<!DOCTYPE r><r>&amp;&lt;&#65;</r>", true},
+    {"entity markup inside a comment", "<r><!-- <!ENTITY e \"x\"> --></r>", true},
 };
 
 TEST(XmlStructureLimits, RefuseOnlyWhatGoesBeyondThem)
@@ -59,6 +68,15 @@ TEST(XmlStructureLimits, MalformedXmlGivesThePlaceOfTheFault)
     QString error;
     EXPECT_FALSE(Parse_Xml("<r>\n<a></b></r>", document, &error));
     EXPECT_TRUE(error.contains("(line 2, column")) << error.toStdString();
+}
+
+TEST(XmlStructureLimits, AnEntityDeclarationIsRefusedWithItsPlace)
+{
+    QDomDocument document;
+    QString error;
+    EXPECT_FALSE(Parse_Xml("<!DOCTYPE r [\n  <!ENTITY e \"x\">]><r>&e;</r>", document, &error));
+    EXPECT_TRUE(error.contains("entit")) << error.toStdString();
+    EXPECT_TRUE(error.contains("(line 2, column 3)")) << error.toStdString();
 }
 
 TEST(XmlFileSize, FileOfTheLimitIsReadAndOneByteMoreIsNot)

@@ -116,3 +116,23 @@ TEST_F(Load_Language_Test, Unreadable_File_Leaves_The_Built_In_Texts)
     EXPECT_EQ(values.Language_Name, "Deutsch");
     Expect_Table({});
 }
+
+// A file of the limit is read; one byte more (a single endless line, as a broken editor may
+// leave) is not read at all, and the loader says so with the file's path.
+TEST_F(Load_Language_Test, A_File_Larger_Than_The_Limit_Is_Said_And_Not_Used)
+{
+    for (const qint64 size : {Lng_File_Size_Limit, Lng_File_Size_Limit + 1}) {
+        SCOPED_TRACE(size);
+        const QByteArray entry = "STR040 = Sprache\n";
+        Write_Bytes(dir.filePath("Deutsch.lng"), entry + "STR041 = " + QByteArray(size - entry.size() - 9, 'x'));
+        values.Language_Name = "Deutsch";
+        const QString problem = Load_Language(values);
+        if (size == Lng_File_Size_Limit) {
+            EXPECT_EQ(problem, "");
+            EXPECT_EQ(values.Texts[40], "Sprache");
+        } else {
+            EXPECT_TRUE(problem.startsWith(dir.filePath("Deutsch.lng") + ": ")) << problem.toStdString();
+            EXPECT_EQ(values.Texts, Built_In_Texts());
+        }
+    }
+}

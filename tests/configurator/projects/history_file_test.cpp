@@ -10,6 +10,7 @@
 #include "projects/history_export.h"
 #include "projects/history_model.h"
 #include "projects/history_reader.h"
+#include "projects/history_texts.h"
 #include "projects/tfhistory.h"
 #include "projects/update_history.h"
 #include "common/visible_text.h"
@@ -17,6 +18,7 @@
 #include "widgets/message_box.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +30,8 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -35,6 +39,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -159,6 +164,87 @@ TEST(HistoryFile, ARowWaitsWhileAnotherConfiguratorIsHalfWayThroughItsOwn)
     ASSERT_TRUE(appender.waitForFinished(60000));
     EXPECT_EQ(appender.exitCode(), 0) << appender.readAllStandardError().toStdString();
     EXPECT_EQ(Notes(Read_History(path)), QStringList({"first", "held", "waiting 0"}));
+}
+
+// The row is on the disk before the lock is let go: the sync comes while the lock is still held,
+// and before the close that lets it go, so that a power cut never loses a row another
+// configurator has already seen.
+TEST(HistoryFile, TheRowIsSyncedWhileTheLockIsHeldAndBeforeItIsLetGo)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(History_File_Name);
+    ASSERT_TRUE(Append_History(path, Sample("OK", "first"), nullptr));
+    QStringList calls;
+    const auto lockHeld = [&path] {
+        const int other = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const bool held = other >= 0 && ::flock(other, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(other);
+        return held;
+    };
+    const History_Append_Calls system = System_History_Append_Calls();
+    Set_History_Append_Calls({.Sync =
+                                  [&](int fd) {
+                                      calls.append(lockHeld() ? "sync under the lock" : "sync without the lock");
+                                      return system.Sync(fd);
+                                  },
+                              .Close =
+                                  [&](int fd) {
+                                      calls.append("close");
+                                      return system.Close(fd);
+                                  }});
+    const bool added = Append_History(path, Sample("OK", "second"), nullptr);
+    Set_History_Append_Calls(system);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(calls, QStringList({"sync under the lock", "close"}));
+    EXPECT_EQ(Notes(Read_History(path)), QStringList({"first", "second"}));
+}
+
+// The reader takes the file's length under the shared lock: a row that another configurator is
+// half-way through is never shown cut, it waits for the row to be whole.
+TEST(HistoryFile, TheReaderTakesTheLengthOnlyOnceARowIsWhole)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(History_File_Name);
+    ASSERT_TRUE(Append_History(path, Sample("OK", "first"), nullptr));
+    const QByteArray row = Csv_Line(History_Values(Sample("FAILED", "held")));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    ASSERT_EQ(::write(fd, row.constData(), 20), 20);
+    auto reading = std::async(std::launch::async, [&path] {
+        const History_File file(path);
+        QStringList notes;
+        for (History_Scan scan(file); !scan.At_Start();)
+            for (const History_Entry& entry : scan.Older(10))
+                notes.append(entry.Record.Note);
+        return notes;
+    });
+    const bool waiting = QTest::qWaitFor(
+        [&] {
+            return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready
+                   || Waits_For_A_File_Lock(QCoreApplication::applicationPid());
+        },
+        60000);
+    EXPECT_TRUE(waiting && reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        << "read the file's length while a row was half written";
+    ASSERT_EQ(::write(fd, row.constData() + 20, size_t(row.size() - 20)), row.size() - 20);
+    ::close(fd);
+    EXPECT_EQ(reading.get(), QStringList({"held", "first"}));
+}
+
+// A row without a verdict is no record of a run: neither listed nor exported.
+TEST(HistoryFile, ARowWithoutAVerdictIsNeitherListedNorExported)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(History_File_Name);
+    Write(path, Csv_Line(History_Fields()) + Csv_Line(History_Values(Sample("OK", "first")))
+                    + Csv_Line(History_Values(Sample("", "no verdict"))) + Csv_Line(History_Values(Sample("FAILED", "last"))));
+    EXPECT_EQ(Notes(Read_History(path)), QStringList({"first", "last"}));
+    const History_File file(path);
+    QString error;
+    ASSERT_TRUE(Export_History(file, folder.filePath("export.csv"), ProgramValues{}, &error)) << error.toStdString();
+    EXPECT_EQ(Notes(Read_History(folder.filePath("export.csv"))), QStringList({"last", "first"}));
+    EXPECT_FALSE(Read(folder.filePath("export.csv")).contains("no verdict"));
 }
 
 TEST(HistoryFile, AWriteThatFailsHalfWayIsReportedAndCutBackSoEveryRowStaysReadable)
@@ -440,7 +526,7 @@ TEST(HistoryExport, FieldsASpreadsheetWouldTakeForFormulasAreLedByAQuote)
     Write(path, text);
     const History_File file(path);
     QString error;
-    ASSERT_TRUE(Export_History(file, folder.filePath("export.csv"), &error)) << error.toStdString();
+    ASSERT_TRUE(Export_History(file, folder.filePath("export.csv"), ProgramValues{}, &error)) << error.toStdString();
     EXPECT_TRUE(Read(folder.filePath("export.csv")).startsWith(Csv_Line(History_Fields()))) << "the header as it is";
     const QList<History_Record> exported = Read_History(folder.filePath("export.csv"));
     ASSERT_EQ(exported.size(), std::size(cases));
@@ -449,8 +535,82 @@ TEST(HistoryExport, FieldsASpreadsheetWouldTakeForFormulasAreLedByAQuote)
         EXPECT_EQ(record.Adapter_Serial, cases[i].exported) << cases[i].exported.toStdString();
         EXPECT_EQ(record.Note, cases[i].exported);
     }
-    EXPECT_FALSE(Export_History(file, folder.filePath("missing/export.csv"), &error));
+    EXPECT_FALSE(Export_History(file, folder.filePath("missing/export.csv"), ProgramValues{}, &error));
     EXPECT_EQ(error, Strerror(ENOENT));
+}
+
+// An export replaces only a file the user may replace: never the history itself (through any name
+// of it), nor a file the configurator keeps, nor a folder, a device or a named pipe; a link to a
+// file is written through and stays a link, its target keeping its permissions.
+TEST(HistoryExport, WritesOnlyAFileTheUserMayReplace)
+{
+    QTemporaryDir folder;
+    ProgramValues values;
+    values.Workspace_Dir = folder.path();
+    values.Projects_Dir = folder.filePath("PROJECTS");
+    values.Master_Dir = folder.filePath("MASTER");
+    values.Language_Dir = folder.filePath("LANGUAGE");
+    values.Download_Dir = folder.filePath("DOWNLOAD");
+    values.Texts = QStringList(200, QString());
+    values.Texts[Text_Export_Kept_File] = "kept";
+    values.Texts[Text_Export_Not_A_File] = "no file";
+    const ProgramValues kept = std::exchange(UComon(), values);
+    for (const char* sub : {"PROJECTS/Plant1", "MASTER", "LANGUAGE", "DOWNLOAD", "out"})
+        QDir().mkpath(folder.filePath(sub));
+    const QString history = folder.filePath("PROJECTS/Plant1/history.csv");
+    const QByteArray rows = Csv_Line(History_Fields()) + Csv_Line(History_Values(Sample("OK")));
+    Write(history, rows);
+    Write(folder.filePath("PROJECTS/Plant1/ParGen.xml"), "<GeneralParameter/>");
+    Write(folder.filePath("Veldrin.xml"), "<Conf_Settings/>");
+    Write(folder.filePath("MASTER/fw_rpm.sim"), "firmware");
+    ASSERT_TRUE(QFile::link(history, folder.filePath("out/link-to-history.csv")));
+    ASSERT_EQ(::link(QFile::encodeName(history).constData(), QFile::encodeName(folder.filePath("out/hard.csv")).constData()), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath("out/fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/null", folder.filePath("out/null")));
+    ASSERT_TRUE(QFile::link(folder.filePath("out/nowhere"), folder.filePath("out/dangling.csv")));
+    const History_File file(history);
+
+    const struct {
+        const char* path;
+        QString error;
+    } refused[] = {
+        {"PROJECTS/Plant1/history.csv", "kept"},
+        {"out/link-to-history.csv", "kept"},
+        {"out/hard.csv", "kept"},
+        {"PROJECTS/Plant1/ParGen.xml", "kept"},
+        {"PROJECTS/Plant1/../Plant1/history.csv", "kept"},
+        {"Veldrin.xml", "kept"},
+        {"MASTER/fw_rpm.sim", "kept"},
+        {"MASTER/new.csv", "kept"},
+        {"out/fifo", "no file"},
+        {"out/null", "no file"},
+        {"out", "no file"},
+        {"out/dangling.csv", Strerror(ENOENT)},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.path);
+        QString error;
+        EXPECT_FALSE(Export_History(file, folder.filePath(c.path), values, &error));
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_EQ(Read(history), rows);
+    struct stat entry {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder.filePath("out/fifo")).constData(), &entry), 0);
+    EXPECT_TRUE(S_ISFIFO(entry.st_mode));
+    EXPECT_TRUE(QFileInfo(folder.filePath("out/dangling.csv")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("out/nowhere")));
+
+    // Through a link: the target gets the rows and keeps its permissions, the link stays.
+    Write(folder.filePath("out/target.csv"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.filePath("out/target.csv")).constData(), 0640), 0);
+    ASSERT_TRUE(QFile::link(folder.filePath("out/target.csv"), folder.filePath("out/export.csv")));
+    QString error;
+    ASSERT_TRUE(Export_History(file, folder.filePath("out/export.csv"), values, &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(folder.filePath("out/export.csv")).isSymLink());
+    EXPECT_EQ(Read_History(folder.filePath("out/target.csv")).size(), 1);
+    ASSERT_EQ(::stat(QFile::encodeName(folder.filePath("out/target.csv")).constData(), &entry), 0);
+    EXPECT_EQ(entry.st_mode & 07777, 0640u);
+    UComon() = kept;
 }
 
 }  // namespace

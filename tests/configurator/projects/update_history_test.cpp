@@ -89,6 +89,11 @@ TEST(UpdateHistory, RecordOfARunFromTheUpdatersResultOrFromWhatTheConfiguratorKn
     EXPECT_EQ(record.Project, "Error After Read");
     EXPECT_EQ(record.Duration_S, "12.3");
     EXPECT_EQ(record.Kind, "update");
+    EXPECT_EQ(record.Note, "") << "no reason given";
+    record = Run_Record(serial, QByteArray(result).replace(R"("verdict")", R"("reason":"port busy","verdict")"), "t", true,
+                        true, 1, 1.0);
+    EXPECT_EQ(record.Verdict, "FAILED");
+    EXPECT_EQ(record.Note, "port busy") << "serupdate's reason is the row's note";
 
     // No result from serupdate: nothing is claimed.
     record = Run_Record(serial, "", "2026-12-15T09:59:59+01:00", true, true, 0, 3.0);
@@ -100,6 +105,14 @@ TEST(UpdateHistory, RecordOfARunFromTheUpdatersResultOrFromWhatTheConfiguratorKn
     EXPECT_EQ(record.Note, "the updater was still running when the configurator stopped waiting");
     record = Run_Record(serial, "", "t", false, false, -1, 0.0);
     EXPECT_EQ(record.Verdict, "FAILED");
+    // A record without a verdict is not serupdate's word on the run: the row says it is unknown,
+    // and is kept in the history like every other.
+    for (const QByteArray& json : {QByteArray(R"({"port":"/dev/ttyUSB0","status":[]})"), QByteArray(R"({"verdict":""})")}) {
+        SCOPED_TRACE(json.toStdString());
+        record = Run_Record(serial, json, "t", true, true, 0, 1.0);
+        EXPECT_EQ(record.Verdict, "UNKNOWN");
+        EXPECT_EQ(record.Note, "the updater ended without a result record; exit status 0");
+    }
 
     const Planned_Run ethernet{"update", "ethernet", "192.168.2.205", "FW NO PW NO", 2, folder.filePath("bank_K.bin"), {}};
     record = Run_Record(ethernet, "", "t", true, true, 0, 1.0);

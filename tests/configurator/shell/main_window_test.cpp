@@ -150,6 +150,58 @@ TEST_F(MainWindowStart, KeepsTheNameOfAConfigurationWhoseFolderIsMissing)
     EXPECT_EQ(UComon().Project_Dir, Folder("PROJECTS/Gone"));
 }
 
+// A hand-edited settings file that no longer parses is said, with its line, once the window shows;
+// the configurator starts on its defaults, and the file is put aside, never written over.
+TEST_F(MainWindowStart, ASettingsFileThatCannotBeReadIsSaidAndKept)
+{
+    const QByteArray edited = "<Conf_Settings><lastproj><projectname>Plant1</projectname></lastproj>\n"
+                              "<lastipadd><ipaddress>10.0.0.7 & 8</ipaddress></lastipadd></Conf_Settings>";
+    Write("Veldrin.xml", edited);
+    {
+        TFVeldrinoFirmWare window(workspace.path());
+        EXPECT_EQ(UComon().Last_IP, "192.168.0.88");
+        window.show();
+        QDeadlineTimer deadline(10000);
+        while (shown.empty() && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].first, MessageKind::Error);
+        EXPECT_TRUE(shown[0].second.contains(Folder("Veldrin.xml") + ": ")) << shown[0].second.toStdString();
+        EXPECT_TRUE(shown[0].second.contains("line 2")) << shown[0].second.toStdString();
+        EXPECT_TRUE(shown[0].second.contains(Folder("Veldrin.xml.unreadable"))) << shown[0].second.toStdString();
+        window.Btn_Close->click();
+    }
+    QFile kept(Folder("Veldrin.xml.unreadable"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), edited);
+    EXPECT_EQ(Read_Settings_File(Folder("Veldrin.xml")).Problem, "") << "the new file is whole";
+}
+
+// When the file cannot be put aside (every name beside it taken), it is left as it is and the
+// session's settings are never written over it.
+TEST_F(MainWindowStart, ASettingsFileThatCannotBePutAsideIsNeverWritten)
+{
+    const QByteArray edited = "<Conf_Settings><lastipadd><ipaddress>&</ipaddress></lastipadd></Conf_Settings>";
+    Write("Veldrin.xml", edited);
+    Write("Veldrin.xml.unreadable", "");
+    for (int number = 2; number <= 100; ++number)
+        Write("Veldrin.xml.unreadable-" + QString::number(number), "");
+    {
+        TFVeldrinoFirmWare window(workspace.path());
+        window.show();
+        QDeadlineTimer deadline(10000);
+        while (shown.empty() && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].second.contains("will not be saved")) << shown[0].second.toStdString();
+        UComon().Last_IP = "10.0.0.9";
+        window.Btn_Close->click();
+    }
+    QFile file(Folder("Veldrin.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), edited);
+}
+
 TEST_F(MainWindowStart, UpdateTimerRunsOnlyWithBothInternetFlags)
 {
     const struct {

@@ -1,4 +1,5 @@
 #include "launch/command_words.h"
+#include "localisation/language.h"
 #include "update_dialogs/serial_ports.h"
 #include "update_dialogs/update_command.h"
 #include "update_dialogs/valid_ip.h"
@@ -152,6 +153,30 @@ TEST(PortLabel, MarksAPortTheUserMayNotOpenAndAsksByDevicePath)
     EXPECT_EQ(Port_Label({.Name = "ttyS0", .Driver = "serial8250"}, refuseUsb), "ttyS0 \u2014 serial8250");
     EXPECT_EQ(Port_Label({.Name = "/tmp/demo/ttySIM0"}, refuseUsb), "/tmp/demo/ttySIM0");
     EXPECT_EQ(asked, (QStringList{"/dev/ttyUSB0", "/dev/ttyS0", "/tmp/demo/ttySIM0"}));
+}
+
+// A port that another program holds says so in the list, with the holder when it is known, before
+// any run is tried there; the holder's name is made visible like every other part.
+TEST(PortLabel, MarksAPortInUseWithItsHolder)
+{
+    Load_Default_Texts(UComon());
+    const auto allowed = [](const QString&) { return true; };
+    QStringList asked;
+    const auto heldBy = [&](const QString& path) -> std::optional<QString> {
+        asked.append(path);
+        if (path == "/dev/ttyUSB0")
+            return QStringLiteral("serupdate (pid 1234)");
+        if (path == "/dev/ttyUSB1")
+            return QString();
+        if (path == "/dev/ttyUSB2")
+            return QStringLiteral("evil\x1B[2J (pid 5)");
+        return std::nullopt;
+    };
+    EXPECT_EQ(Port_Label({.Name = "ttyUSB0"}, allowed, Shown_Field_Length, heldBy), "ttyUSB0 (in use by serupdate (pid 1234))");
+    EXPECT_EQ(Port_Label({.Name = "ttyUSB1"}, allowed, Shown_Field_Length, heldBy), "ttyUSB1 (in use)");
+    EXPECT_EQ(Port_Label({.Name = "ttyUSB2"}, allowed, Shown_Field_Length, heldBy), "ttyUSB2 (in use by evil\\x1B[2J (pid 5))");
+    EXPECT_EQ(Port_Label({.Name = "ttyS0"}, allowed, Shown_Field_Length, heldBy), "ttyS0");
+    EXPECT_EQ(asked, (QStringList{"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyUSB2", "/dev/ttyS0"}));
 }
 
 TEST(PortIdentity, SaysWhatIsKnownAndTheDriverOnlyWithoutNames)

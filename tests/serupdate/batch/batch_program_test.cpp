@@ -201,10 +201,11 @@ TEST(BatchProgram, ACommandLineThatCannotRunStartsNothing)
     EXPECT_TRUE(QDir(bench.Records()).isEmpty());
 }
 
-// SIGTERM or SIGINT to the batch stops every port's run: each records INTERRUPTED.
+// SIGTERM, SIGINT or SIGHUP (a terminal closed) to the batch stops every port's run: each records
+// INTERRUPTED.
 TEST(BatchProgram, ASignalStopsEveryPort)
 {
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         std::vector<std::unique_ptr<SimDevice>> devices;
         for (int i = 0; i < 2; ++i)
@@ -236,6 +237,81 @@ TEST(BatchProgram, ASignalStopsEveryPort)
         }
         EXPECT_EQ(updaters, 2);
     }
+}
+
+// A port that another run holds, here under another name (one that a terminal would act on), is
+// said to be in use before anything runs on it: its record says so, and the name is printed
+// escaped. The same device named twice in one batch is refused at once.
+TEST(BatchProgram, APortInUseIsSaidBeforeAnythingRunsOnIt)
+{
+    SimDevice device;
+    Bench bench;
+    Write_Test_File(bench.Master() + "fw_rpm.sim", Test_Bytes(65536, 89));  // held for seconds
+    const QString port = QString::fromStdString(device.Port());
+    const QString odd = bench.Root.filePath("odd\nname\x1B[2J");
+    ASSERT_TRUE(QFile::link(port, odd));
+    const QStringList words{"--", "FW", "NO", "NO", "NO", bench.Master(), bench.Image("a.bin"), "0"};
+
+    Batch twice(QStringList{"--records", bench.Records(), port, odd} + words);
+    ASSERT_TRUE(twice.Finish());
+    EXPECT_EQ(twice.ExitCode(), 2);
+    EXPECT_TRUE(twice.Errors().contains("is the same device as port")) << twice.Errors().toStdString();
+
+    Batch holder(QStringList{"--records", bench.Records(), port} + words);
+    ASSERT_TRUE(holder.Wait_For(QRegularExpression("^" + QRegularExpression::escape(port) + ": firmware write [1-9]")));
+    const QRegularExpressionMatch started
+        = QRegularExpression(": started, serupdate ([0-9]+),").match(holder.Lines().join('\n'));
+    ASSERT_TRUE(started.hasMatch());
+
+    const QString otherRecords = bench.Root.filePath("other");
+    QDir().mkpath(otherRecords);
+    Batch second(QStringList{"--records", otherRecords, odd} + words);
+    ASSERT_TRUE(second.Finish());
+    EXPECT_EQ(second.ExitCode(), 1);
+    const QString output = QString::fromUtf8(second.Process.readAllStandardOutput());
+    EXPECT_FALSE(output.contains(QChar(0x1B))) << "no raw escape reaches the terminal";
+    const QString shown = odd.chopped(9) + "\\n" + "name\\u001b[2J";
+    const QStringList lines = output.split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.startsWith(shown + ": ")) << line.toStdString();
+    EXPECT_TRUE(output.contains("ended FAILED: port in use by serupdate (pid " + started.captured(1) + ")"))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains(": started, serupdate")) << "nothing ran on it";
+    const QJsonObject record
+        = QJsonDocument::fromJson(Read_Test_File(otherRecords + "/" + QString(odd).remove(0, 1).replace('/', '_') + ".json"))
+              .object();
+    EXPECT_EQ(record["verdict"].toString(), "FAILED");
+    EXPECT_EQ(record["reason"].toString(), "port busy");
+    holder.Process.terminate();
+    ASSERT_TRUE(holder.Finish());
+}
+
+// A record left by an earlier run that went well is replaced before the port's updater starts: an
+// updater killed mid-write leaves a record that says its run did not finish, never "OK".
+TEST(BatchProgram, AnUpdaterThatDiesLeavesNoEarlierVerdict)
+{
+    SimDevice device;
+    Bench bench;
+    Write_Test_File(bench.Master() + "fw_rpm.sim", Test_Bytes(16384, 88));
+    const QString port = QString::fromStdString(device.Port());
+    const QString recordName = port.mid(5).replace('/', '_');
+    Write_Test_File(bench.Records() + "/" + recordName + ".json", R"({"verdict":"OK","port":"earlier"})" "\n");
+    Batch batch(QStringList{"--records", bench.Records(), port, "--", "FW", "FR", "NO", "NO", bench.Master(),
+                            bench.Image("a.bin"), "0"});
+    ASSERT_TRUE(batch.Wait_For(QRegularExpression("^" + QRegularExpression::escape(port) + ": firmware write [1-9]")));
+    const QRegularExpressionMatch started
+        = QRegularExpression(": started, serupdate ([0-9]+),").match(batch.Lines().join('\n'));
+    ASSERT_TRUE(started.hasMatch());
+    ASSERT_EQ(::kill(static_cast<pid_t>(started.captured(1).toLongLong()), SIGKILL), 0);
+    ASSERT_TRUE(batch.Finish());
+    EXPECT_EQ(batch.ExitCode(), 1);
+    EXPECT_EQ(Summary_Verdict(batch.Lines(), port), "FAILED");
+    const QJsonObject record = bench.Record(device.Port());
+    EXPECT_EQ(record["verdict"].toString(), "FAILED");
+    EXPECT_EQ(record["reason"].toString(), "not finished");
+    EXPECT_EQ(record["port"].toString(), port);
+    EXPECT_EQ(record["operations"].toString(), "FW FR NO NO");
 }
 
 }  // namespace

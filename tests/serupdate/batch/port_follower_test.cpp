@@ -58,4 +58,29 @@ TEST(PortFollower, AnUpdaterThatEndsWithoutItsEndLineHasFailed)
     EXPECT_FALSE(follower.Ok());
 }
 
+// A port's name is printed so that no character of it acts on the terminal or splits the line:
+// controls as JSON escapes them, DEL, C1 controls and format characters as \uHHHH; quotes stand.
+TEST(PortFollower, ThePortIsPrintedEscaped)
+{
+    const struct {
+        QString port;
+        QString shown;
+    } cases[] = {
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"/tmp/a\nb", "/tmp/a\\nb"},
+        {"/tmp/\x1B[2J", "/tmp/\\u001b[2J"},
+        {"/tmp/\"q\"\\", "/tmp/\"q\"\\\\"},
+        {QString::fromUtf8("/tmp/\u202Eevil"), "/tmp/\\u202eevil"},
+        {QString::fromUtf8("/tmp/\u009B1m\u007F"), "/tmp/\\u009b1m\\u007f"},
+        {QString::fromUtf8("/tmp/Gr\u00FC\u00DFe"), QString::fromUtf8("/tmp/Gr\u00FC\u00DFe")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port.toStdString());
+        Port_Follower follower(c.port);
+        EXPECT_EQ(follower.Take(R"({"event":"start","port":"x","operations":"FW NO NO NO","pid":7})"),
+                  QStringList{c.shown + ": started, serupdate 7, FW NO NO NO"});
+        EXPECT_EQ(follower.Summary(c.port), c.shown + ": FAILED, record " + c.shown);
+    }
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -208,6 +209,32 @@ TEST(UpdaterProgram, PortThatCannotBeOpened)
     EXPECT_EQ(readOnly.ExitCode(), 1);
 }
 
+// A second run on a port that a first one holds, here under another name of the same device, says
+// on its standard error that the port is in use and by whom, and its record says why it failed.
+TEST(UpdaterProgram, APortInUseIsSaidWithItsHolder)
+{
+    SimDevice device;
+    Workspace workspace;
+    Write_Test_File(workspace.Firmware("fw_rpm.sim"), Test_Bytes(65536, 13));  // held for seconds
+    Updater first(workspace.Parameters(device.Port(), "FW NO NO NO"), true, {{"SERUPDATE_PROGRESS", "/dev/stdout"}});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!first.Text().contains("\"action\":\"write\"") && std::chrono::steady_clock::now() < deadline
+           && first.Process.state() != QProcess::NotRunning)
+        first.Process.waitForReadyRead(20);
+    ASSERT_TRUE(first.Text().contains("\"action\":\"write\"")) << "the first run holds the port";
+    const QString other = workspace.Root.filePath("same-port");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(device.Port()), other));
+    const QString record = workspace.Root.filePath("second.json");
+    Updater second(workspace.Parameters(other.toStdString(), "FW NO NO NO"), true, {{"SERUPDATE_RESULT", record}}, true);
+    ASSERT_TRUE(second.Finish());
+    EXPECT_EQ(second.ExitCode(), 1);
+    EXPECT_TRUE(second.Errors().contains(
+        "serupdate: " + other + ": port in use by serupdate (pid " + QString::number(first.Process.processId()) + ")"));
+    const QJsonObject result = QJsonDocument::fromJson(Read_Test_File(record)).object();
+    EXPECT_EQ(result["verdict"].toString(), "FAILED");
+    EXPECT_EQ(result["reason"].toString(), "port busy");
+}
+
 // A fault on the line, and the status lines the run must end with. Whatever the fault, a run
 // either reports "OK" with the device holding exactly its files, or reports something other than
 // "OK"; never "OK" with wrong data.
@@ -394,7 +421,7 @@ struct SignalCase {
 // its partial file deleted, and the port given back.
 TEST(UpdaterProgram, TerminationSignalsEndTheProgramAsClosingItsWindowDoes)
 {
-    for (const SignalCase& c : {SignalCase{SIGTERM, true}, SignalCase{SIGINT, false}}) {
+    for (const SignalCase& c : {SignalCase{SIGTERM, true}, SignalCase{SIGINT, false}, SignalCase{SIGHUP, true}}) {
         SCOPED_TRACE(c.signal);
         SimDevice device({"--delay", "20"});  // a read-back of 32 blocks that takes over a second
         Workspace workspace;
@@ -406,6 +433,7 @@ TEST(UpdaterProgram, TerminationSignalsEndTheProgramAsClosingItsWindowDoes)
                && run.Process.state() == QProcess::Running)
             run.Process.waitForFinished(10);
         ASSERT_FALSE(Read_Back_Files(workspace.Master()).isEmpty()) << "the read-back has begun";
+        ASSERT_EQ(run.Process.state(), QProcess::Running) << "a signal to pid 0 would reach the whole group";
         ::kill(static_cast<pid_t>(run.Process.processId()), c.signal);
         ASSERT_TRUE(run.Finish(30000));
         EXPECT_EQ(run.Process.exitStatus(), QProcess::NormalExit);
@@ -501,8 +529,8 @@ TEST(UpdaterProgram, ResultRecordSaysWhatTheRunDid)
         Updater updater(workspace.Parameters(device.Port(), "NO NO PW NO"), true,
                         {{"SERUPDATE_RESULT", workspace.Root.filePath("no-such-folder/result.json")}});
         ASSERT_TRUE(updater.Finish());
-        EXPECT_EQ(updater.Lines(), Lines("OK", "Not Used", "OK")) << "a record that cannot be written changes nothing";
-        EXPECT_EQ(updater.ExitCode(), 0);
+        EXPECT_EQ(updater.Lines(), Lines("OK", "Not Used", "OK")) << "a record that cannot be written changes the run in nothing";
+        EXPECT_EQ(updater.ExitCode(), 3) << "but the exit status says it is lost";
     }
 }
 
@@ -638,7 +666,7 @@ TEST(UpdaterProgram, ResultRecordIntoAPipeNeverHoldsTheEnd)
     {
         Updater unread(workspace.Parameters(device.Port(), "NO NO PW NO"), true, {{"SERUPDATE_RESULT", pipePath}}, true);
         ASSERT_TRUE(unread.Finish(60000)) << "a pipe that nobody reads holds the end of the run";
-        EXPECT_EQ(unread.ExitCode(), 0) << "the run's own result stands";
+        EXPECT_EQ(unread.ExitCode(), 3) << "the record is lost";
         EXPECT_TRUE(unread.Errors().contains("the result record was not delivered: " + pipePath + ": a pipe that nobody reads"));
     }
     const int reader = ::open(QFile::encodeName(pipePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -653,7 +681,7 @@ TEST(UpdaterProgram, ResultRecordIntoAPipeNeverHoldsTheEnd)
         }
         Updater stalled(workspace.Parameters(device.Port(), "NO NO PW NO"), true, {{"SERUPDATE_RESULT", pipePath}}, true);
         ASSERT_TRUE(stalled.Finish(60000)) << "a reader that does not read holds the end of the run";
-        EXPECT_EQ(stalled.ExitCode(), 0);
+        EXPECT_EQ(stalled.ExitCode(), 3);
         EXPECT_TRUE(stalled.Errors().contains(": its reader does not read"));
         char drain[4096];
         while (::read(reader, drain, sizeof drain) > 0) {
@@ -674,6 +702,72 @@ TEST(UpdaterProgram, ResultRecordIntoAPipeNeverHoldsTheEnd)
 
 // SERUPDATE_RESULT=/dev/stdout with the output appended to a log by the shell: the log keeps what it
 // had, then the status lines, then the record.
+// Descriptors handed in by the caller are blocking: a record, progress lines and the status lines
+// into a pipe that is full and never read hold the run no longer than the reader's grace, and
+// each loss is said on standard error; the lost record also in the exit status.
+TEST(UpdaterProgram, InheritedPipesThatAreNeverReadNeverHoldTheRun)
+{
+    SimDevice device(Quick);
+    Workspace workspace;
+    Write_Test_File(workspace.Project(), Test_Bytes(300, 64));
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);  // blocking, as a shell makes it
+    ::fcntl(pipe[1], F_SETPIPE_SZ, 4096);
+    ::fcntl(pipe[1], F_SETFL, O_NONBLOCK);
+    const QByteArray fill(4096, 'x');
+    while (::write(pipe[1], fill.constData(), fill.size()) > 0) {
+    }
+    ::fcntl(pipe[1], F_SETFL, 0);
+    QProcess updater;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("SERUPDATE_EXIT_WHEN_DONE", "1");
+    environment.insert("SERUPDATE_RESULT", "/dev/fd/3");
+    environment.insert("SERUPDATE_PROGRESS", "/dev/fd/3");
+    environment.remove("SERUPDATE_TRACE");
+    updater.setProcessEnvironment(environment);
+    updater.setStandardOutputFile(QProcess::nullDevice());
+    updater.setChildProcessModifier([fd = pipe[1]] {
+        ::dup2(fd, 3);
+        ::dup2(fd, STDOUT_FILENO);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    updater.start(qEnvironmentVariable("BIN_DIR") + "/serupdate", workspace.Parameters(device.Port(), "NO NO PW NO"));
+    const bool ended = updater.waitForFinished(60000);
+    if (!ended)
+        updater.kill();
+    ASSERT_TRUE(ended) << "a full pipe holds the run";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_EQ(updater.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(updater.exitCode(), 3);
+    const QString errors = QString::fromUtf8(updater.readAllStandardError());
+    EXPECT_TRUE(errors.contains("the result record was not delivered: /dev/fd/3: its reader does not read")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("progress lines cut short: /dev/fd/3: ")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("status lines cut short: standard output: ")) << errors.toStdString();
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+}
+
+// Outputs that fail (a full disk) are said, never passed over as if written.
+TEST(UpdaterProgram, OutputsThatCannotBeWrittenAreSaid)
+{
+    SimDevice device(Quick);
+    Workspace workspace;
+    Write_Test_File(workspace.Firmware("fw_rpm.sim"), Test_Bytes(4096, 65));
+    Updater updater(workspace.Parameters(device.Port(), "FW NO NO NO"), true,
+                    {{"SERUPDATE_PROGRESS", "/dev/full"}, {"SERUPDATE_TRACE", "/dev/full"}, {"SERUPDATE_RESULT", "/dev/full"}},
+                    true);
+    ASSERT_TRUE(updater.Finish());
+    EXPECT_EQ(updater.Lines(), Lines("OK", "OK", "Not Used"));
+    EXPECT_EQ(updater.ExitCode(), 3);
+    const QString errors = updater.Errors();
+    EXPECT_TRUE(errors.contains("progress lines cut short: /dev/full: " + QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains("the trace was cut short: /dev/full: " + QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains("the result record was not delivered: /dev/full: ")) << errors.toStdString();
+}
+
 TEST(UpdaterProgram, ResultRecordOnStandardOutputAppendsToTheLog)
 {
     SimDevice device(Quick);

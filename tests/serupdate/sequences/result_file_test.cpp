@@ -4,15 +4,20 @@
 
 #include "sequences/result_file.h"
 
+#include "sequences/destination.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -163,6 +168,84 @@ TEST_F(ResultFile, WhatCannotBeWrittenIsSaid)
     EXPECT_FALSE(Write_Result_File(Path("folder"), Record, &error));
     EXPECT_EQ(error, "Is a directory");
     EXPECT_TRUE(QFileInfo(Path("folder")).isDir());
+}
+
+}  // namespace
+
+namespace {
+
+// As root, a link that another user put into a sticky folder that anyone may write (/tmp) must not
+// lead the record into a folder that user may not write; the kernel refuses such a link to a
+// plain open (protected_symlinks), and the record's own resolution of links refuses it too. The
+// folder's owner's links and this user's own are followed.
+TEST_F(ResultFile, ALinkOfAnotherUserInAStickyFolderIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to give a link to another user";
+    const uid_t other = 65534;
+    const QString shared = Path("shared"), secret = Path("secret"), plain = Path("plain");
+    for (const QString& folder : {shared, secret, plain})
+        ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0700), 0);
+    const QString target = secret + "/passwd";
+    Write(target, "root's own\n", 0600);
+    const auto link = [&](const QString& path, uid_t owner) {
+        ASSERT_TRUE(QFile::link(target, path));
+        ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), owner, owner), 0);
+    };
+    link(shared + "/record.json", other);
+    link(shared + "/own.json", 0);
+    link(plain + "/record.json", other);
+
+    QString error;
+    EXPECT_FALSE(Write_Result_File(shared + "/record.json", Record, &error));
+    EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(EACCES)));
+    EXPECT_EQ(Read(target), "root's own\n");
+    EXPECT_TRUE(S_ISLNK(Entry(shared + "/record.json").st_mode));
+
+    EXPECT_TRUE(Write_Result_File(shared + "/own.json", Record, &error)) << error.toStdString();
+    EXPECT_EQ(Read(target), Record);
+    Write(target, "root's own\n", 0600);
+    EXPECT_TRUE(Write_Result_File(plain + "/record.json", Record, &error)) << error.toStdString() << ": not a shared folder";
+    EXPECT_EQ(Read(target), Record);
+}
+
+}  // namespace
+
+namespace {
+
+// A descriptor handed in that this user may not open anew (a pipe another user made, here root's
+// after the process has become another user) is written as it stands, but only when it takes the
+// bytes at once: a full pipe answers EAGAIN instead of holding the writer.
+TEST(UnblockedDescriptor, APipeThatCannotBeOpenedAnewIsWrittenOnlyWhenWritable)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to become another user with root's pipe";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);  // a write that waits ends the child, and the test fails
+        int pipe[2];
+        if (::pipe(pipe) != 0 || ::fcntl(pipe[1], F_SETPIPE_SZ, 4096) < 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(10);
+        const Unblocked_Descriptor unblocked(pipe[1]);
+        if (unblocked.Handle() < 0)
+            ::_exit(11);
+        const QByteArray piece(1024, 'x');
+        ssize_t written = 0;
+        for (int i = 0; i < 100; ++i) {
+            const ssize_t n = unblocked.Write(piece.constData(), static_cast<size_t>(piece.size()));
+            if (n < 0)
+                ::_exit(errno == EAGAIN && written > 0 ? 0 : 12);
+            written += n;
+        }
+        ::_exit(13);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the write waited for a reader";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

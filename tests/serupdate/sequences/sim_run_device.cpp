@@ -76,10 +76,10 @@ int64_t Sim_Run_Device::Now_Us() const
     return Sim->NowUs();
 }
 
-bool Sim_Run_Device::Open(const QString&)
+Port_Opening Sim_Run_Device::Open(const QString&)
 {
     Link->Resync();  // as the worker does once its port is open
-    return true;
+    return Port_Opening::Opened;
 }
 
 Identity_Reading Sim_Run_Device::Identify(bool)

@@ -1,5 +1,6 @@
 #include "serial/tcomm.h"
 
+#include "serial/port_holder.h"
 #include "sim_device.h"
 
 #include <gtest/gtest.h>
@@ -133,10 +134,42 @@ TEST(TComm, PortHeldByAnotherProcessCannotBeOpened)
     Expect_Comm_Error([&] { Open_Boot_Line(port, device.Port()); },
                       "Error accessing specified device (Error: " + std::to_string(EWOULDBLOCK) + ") ", EWOULDBLOCK);
     EXPECT_FALSE(port.IsOpen());
+    try {
+        Open_Boot_Line(port, device.Port());
+    } catch (const ECommError& error) {
+        EXPECT_TRUE(error.PortInUse()) << "in use, not missing";
+    }
+    // Who holds it is found without opening it, also under another name of the same device.
+    const std::string link = "/tmp/tcomm-held-" + std::to_string(::getpid());
+    ASSERT_EQ(::symlink(device.Port().c_str(), link.c_str()), 0);
+    for (const std::string& name : {device.Port(), link}) {
+        SCOPED_TRACE(name);
+        const std::optional<Port_Holder> found = Port_Held_By(name);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->Pid, holder);
+        EXPECT_EQ(Holder_Text(*found), found->Program + " (pid " + std::to_string(holder) + ")");
+        EXPECT_FALSE(found->Program.empty());
+    }
+    ::unlink(link.c_str());
 
     ::close(release[1]);
     ::waitpid(holder, nullptr, 0);
     ::close(held[0]);
+    EXPECT_FALSE(Port_Held_By(device.Port()).has_value()) << "let go";
+}
+
+// A port that is missing, or that nobody holds, is not in use; other failures of an open are not
+// taken for a port in use.
+TEST(TComm, OnlyAHeldPortCountsAsInUse)
+{
+    SimDevice device({"--no-pace"});
+    EXPECT_FALSE(Port_Held_By(device.Port()).has_value());
+    EXPECT_FALSE(Port_Held_By("/dev/missing-port").has_value());
+    EXPECT_TRUE(ECommError(Comm_Text::AccessDevice, EBUSY).PortInUse());
+    EXPECT_FALSE(ECommError(Comm_Text::AccessDevice, ENOENT).PortInUse());
+    EXPECT_FALSE(ECommError(Comm_Text::WriteError, EWOULDBLOCK).PortInUse());
+    EXPECT_EQ(Holder_Text({}), "another program");
+    EXPECT_EQ(Holder_Text({.Pid = 12, .Program = {}}), "pid 12");
 }
 
 TEST(TComm, OpenFailuresCarryTheirTextsAndCodes)
