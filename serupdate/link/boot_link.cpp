@@ -13,9 +13,10 @@ constexpr int AckChars = 8;            // an acknowledgement on the wire, about
 constexpr int AckKeep = 256;           // bytes of an acknowledgement that are kept
 constexpr int ReplyCapacity = 320;
 constexpr int ResyncAttempts = 3;
-// Acknowledgements that must end at their line end, one after the other, before the link takes the
-// next one at its line end instead of after the quiet pause.
-constexpr int CrEndingsToTrust = 3;
+// Acknowledgements that must end alike (CR, CR LF, LF CR, or at one length with nothing after),
+// one after the other, before the link takes the next one at that end instead of after the quiet
+// pause.
+constexpr int EndingsToTrust = 3;
 // Asks for the 57-byte answer that shows where the device stands, this often before giving up.
 constexpr int MarkerRounds = 3;
 // Blocks read lately whose bytes are kept, for a read put in between.
@@ -132,6 +133,11 @@ void BootLink::Send(const std::string& frame, int command, Key key, Asked asked)
     if (!Port.IsOpen()) {
         LastTrouble = PortTrouble::NotOpen;
         return;
+    }
+    if (Trace && !PortNoted) {
+        PortNoted = true;
+        if (const std::string note = Port.Note(); !note.empty())
+            Trace->Line(note);
     }
     try {
         DropWaiting();
@@ -265,7 +271,6 @@ BootLink::Reply BootLink::AwaitAck()
                                  : grace     ? std::min(firstByteBy + allowance, FrameOutAt + LongestWaitUs)
                                              : firstByteBy;
     const int64_t endBy = SentAt + LongestWaitUs;
-    const bool takeAtLineEnd = AcksEndingAtCr >= CrEndingsToTrust;
     char reply[AckKeep];
     int kept = 0;
     int64_t firstByteAt = 0;
@@ -290,7 +295,7 @@ BootLink::Reply BootLink::AwaitAck()
                 const int take = std::min(n, AckKeep - kept);
                 std::copy_n(chunk, take, reply + kept);
                 kept += take;
-                if (takeAtLineEnd && kept >= 7 && reply[kept - 1] == '\r' && Boot_Frame::Ack_Is_Ok(reply, kept))
+                if ((Boot_Frame::Ack_Is_Ok(reply, kept) && EndsAsLearnt(reply, kept)) || WholeRefusal(reply, kept))
                     break;
             }
             if (!ReplyBegun) {
@@ -299,6 +304,7 @@ BootLink::Reply BootLink::AwaitAck()
                         Trace->Linef("time-out: no acknowledgement within %lld ms",
                                      static_cast<long long>((lastChanceBy - SentAt) / 1000));
                     Fail("no acknowledgement");
+                    AnswerOwed = true;
                     LongestAckWaitSpent = LongestAckWaitSpent || longestWait;
                     LastAckWaitSilent = LastAckWaitSilent || !erase;
                     GraceInVain = GraceInVain || grace;
@@ -332,28 +338,65 @@ BootLink::Reply BootLink::AwaitAck()
     if (Boot_Frame::Holds_Further_Answer(reply, kept)) {
         if (Trace)
             Trace->Line("not taken: two answers in one");
-        AcksEndingAtCr = 0;
+        AckEndingsAlike = 0;
         Fail("two answers in one");
         LetLineGoQuiet(AckAllowanceUs());
         return result;
     }
+    const bool owedBefore = AnswerOwed;
+    AnswerOwed = firstByteAt < FrameOutAt;
     if (!ok) {
+        // "ERR." that began after the frame, with nothing else owed, is this write's whole answer.
+        const bool ownRefusal = Boot_Frame::Is_Refusal(reply, kept) && !owedBefore && !AnswerOwed;
+        Fail(ownRefusal ? "refused" : "acknowledgement without O.K.");
         // An answer without "O.K." may be a piece of an earlier one, whose own answer is still to
         // come: a write sent at once would arrive while the device answers and, on a device deaf
         // while it sends, be spoilt in turn, one answer behind for ever.
-        Fail("acknowledgement without O.K.");
-        LetLineGoQuiet(AckAllowanceUs());
+        if (!ownRefusal)
+            LetLineGoQuiet(AckAllowanceUs());
         return result;
     }
-    const bool endsAtCr = reply[kept - 1] == '\r' && std::count(reply, reply + kept, '\r') == 1
-                          && std::count(reply, reply + kept, '\n') == 0;
-    AcksEndingAtCr = endsAtCr ? AcksEndingAtCr + 1 : 0;
-    if (Trace && endsAtCr && AcksEndingAtCr == CrEndingsToTrust)
-        Trace->Line("acknowledgements end at their line end: taken there from now on");
+    LearnEnding(reply, kept);
     result.Good = true;
     result.Timed = firstByteAt >= FrameOutAt;
     result.DeviceUs = firstByteAt - FrameOutAt;
     return result;
+}
+
+void BootLink::LearnEnding(const char* reply, int kept)
+{
+    const Boot_Frame::Ending ending = Boot_Frame::Ending_Of(reply, kept);
+    const bool alike = ending.Regular && AckEnding.Regular && ending.LineEnd == AckEnding.LineEnd
+                       && (!ending.LineEnd.empty() || ending.Length == AckEnding.Length);
+    AckEndingsAlike = !ending.Regular ? 0 : alike ? AckEndingsAlike + 1 : 1;
+    AckEnding = ending;
+    if (Trace && AckEndingsAlike == EndingsToTrust)
+        Trace->Line("acknowledgements end alike (" + (ending.LineEnd.empty() ? std::to_string(ending.Length) + " bytes"
+                                                                           : LinkTrace::Shown(ending.LineEnd.data(), static_cast<int>(ending.LineEnd.size())))
+                    + "): taken there from now on");
+}
+
+bool BootLink::EndsAsLearnt(const char* reply, int kept) const
+{
+    if (AckEndingsAlike < EndingsToTrust)
+        return false;
+    const Boot_Frame::Ending ending = Boot_Frame::Ending_Of(reply, kept);
+    return ending.Regular && ending.LineEnd == AckEnding.LineEnd
+           && (!ending.LineEnd.empty() || ending.Length == AckEnding.Length);
+}
+
+// "ERR." is whole at the line end this device ends its answers with (any line end before that is
+// known; at once on a device whose answers end with nothing).
+bool BootLink::WholeRefusal(const char* reply, int kept) const
+{
+    if (!Boot_Frame::Is_Refusal(reply, kept))
+        return false;
+    const Boot_Frame::Ending ending = Boot_Frame::Ending_Of(reply, kept);
+    if (AckEndingsAlike < EndingsToTrust)
+        return ending.Regular && !ending.LineEnd.empty();
+    if (AckEnding.LineEnd.empty())
+        return kept == 4;
+    return ending.Regular && ending.LineEnd == AckEnding.LineEnd;
 }
 
 // Reads and drops whatever comes until nothing has come for `quietUs`, for at most the longest wait.
@@ -626,19 +669,30 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
             ReplyBegun = ReplyBegun || have > 0;
             if (have >= digits)
                 break;
+            if (WholeRefusal(reply, have)) {
+                // A whole answer: the request is refused, and waiting on would only lose time.
+                if (Trace)
+                    Trace->Line("refused: " + LinkTrace::Shown(reply, have));
+                AnswerOwed = firstByteAt < FrameOutAt;
+                Fail("refused");
+                return result;
+            }
             if (now >= deadline) {
                 if (Trace)
                     Trace->Linef("time-out: %d of %d reply bytes within %lld ms%s", have, digits,
                                  static_cast<long long>((deadline - SentAt) / 1000),
                                  have > 0 ? ", reply thrown away" : "");
                 Fail(ReplyBegun ? "reply incomplete" : "no reply");
+                AnswerOwed = true;
                 // The device may be slower than it was: each wait in a row that runs out is longer,
                 // up to 0.7 s (a described device answers within 0.5 s), so that a lost answer costs less
                 // than a second.
                 ReplyBoostUs = std::max(ReplyBoostUs, std::min(2 * ReplyAllowanceUs(), ReplyBoostLimitUs));
                 return result;
             }
-            if (n > 0) {
+            // A refusal is a few bytes long: its end is awaited as it comes.
+            const bool mayBeRefusal = std::equal(reply, reply + std::min(have, 4), "ERR.");
+            if (n > 0 && !mayBeRefusal) {
                 // The rest cannot come sooner than the wire carries it.
                 const int64_t micros = std::min(WireUs(digits - have), deadline - now);
                 if (micros >= 500)
@@ -658,6 +712,7 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
             const int n = Port.Read(scrap, sizeof scrap);
             more = std::any_of(scrap, scrap + std::max(n, 0), Hex_Digit);
         }
+        AnswerOwed = firstByteAt < FrameOutAt;
         const Boot_Frame::Decoded decoded = Boot_Frame::Decode_Reply(reply, have, into, count);
         if (into == Block)
             BlockLength = decoded.Length;
@@ -667,8 +722,9 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
                          more ? ", more digits after it" : "");
         if (more) {
             // The device is answering requests queued behind this one: the line is let go quiet,
-            // so that the next request finds it idle.
-            LetLineGoQuiet(AckQuietUs);
+            // so that the next request finds it idle. After a wait that ran out, the device may be
+            // slower than it was and answering one behind: the quiet must outlast its own time.
+            LetLineGoQuiet(ReplyBoostUs > 0 ? ReplyAllowanceUs() : AckQuietUs);
             Fail("more came than one reply");
         }
         else if (!decoded.Good)

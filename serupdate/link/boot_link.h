@@ -149,6 +149,9 @@ private:
     bool Fail(const char* why);
     void DropWaiting();
     void LetLineGoQuiet(int64_t quietUs);
+    void LearnEnding(const char* reply, int kept);
+    bool EndsAsLearnt(const char* reply, int kept) const;
+    bool WholeRefusal(const char* reply, int kept) const;
     Reply AwaitAck();
     Reply AwaitReply(uint8_t* into, int count);
     bool Take(Key key, const Content& got);
@@ -190,8 +193,12 @@ private:
     bool LastAckWaitSilent = false;    // the last write's wait ran out with nothing come
     bool GraceOfUse = false;           // an acknowledgement came later than its allowance
     bool GraceInVain = false;          // a wait of as long again ran out with nothing come
-    int AcksEndingAtCr = 0;  // acknowledgements in a row that ended at their line end
+    Boot_Frame::Ending AckEnding;  // how the last acknowledgement ended
+    int AckEndingsAlike = 0;       // acknowledgements in a row that ended so
+    // A wait ended without the answer of its own request: that answer may still come.
+    bool AnswerOwed = true;
     bool ReplyBegun = false;
     const char* LastFailure = "";
     LinkTrace* Trace = nullptr;
+    bool PortNoted = false;  // what the port says of itself is in the trace
 };

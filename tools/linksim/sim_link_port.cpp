@@ -72,6 +72,7 @@ SimLinkPort::SimLinkPort(Device_Memory& memory, std::vector<Link_Fault> faults, 
     , Banner(behaviour.Banner)
 {
     Loader.SetStrict(behaviour.Strict);
+    Loader.SetAckEnd(behaviour.AckEnd);
     Loader.SetSlowPages(behaviour.SlowPageUs, behaviour.PageBytes);
     Intake.SetBusyMode(behaviour.Busy);
 }

@@ -24,6 +24,7 @@ public:
     Answer Handle(const std::string& frame, bool corruptWrite);
 
     void SetStrict(Strictness strict) { Strict = strict; }
+    void SetAckEnd(Ack_End end) { AckEnd = end; }
     // The first write into each page of pageBytes takes extraUs more, until the next Restart or
     // erase of its memory; 0 switches it off.
     void SetSlowPages(int64_t extraUs, uint32_t pageBytes);
@@ -49,10 +50,12 @@ private:
     Answer Read(int selector, uint32_t address, uint32_t length);
     Answer Erase(int selector);
     Answer Refuse(Answer lenient);
+    std::string Ack(const char* command, bool ok) const;
     int64_t PageTime(int selector, uint32_t address, uint32_t length);
 
     Device_Memory& Memory;
     Strictness Strict = Strictness::Off;
+    Ack_End AckEnd = Ack_End::Cr;
     int64_t SlowPageUs = 0;
     uint32_t PageBytes = 1024;
     std::set<std::pair<int, uint32_t>> Erased;  // (selector, page) written since the last Restart

@@ -32,6 +32,8 @@
 //   --slow-page MS[:BYTES]     the first write into each flash page of BYTES (1024) takes MS
 //                              more, as a page erase does; counted afresh after an erase of
 //                              the memory or a reset                         (slow-page MS [BYTES])
+//   --ack-end cr|crlf|lfcr|none  what ends acknowledgements and refusals: CR (the default),
+//                              CR LF, LF CR, or nothing                     (ack-end END)
 //   --banner TEXT              what the device sends after a reset ("\r\nBOOT O.K.\r\n"
 //                              unless given; \r, \n, \\ as escapes)          (banner [TEXT])
 //   --id N                     identifier in the identification block at 0x3F000 (first four
@@ -108,7 +110,7 @@ bool Options_To_Commands(int argc, char** argv, std::vector<std::string>& comman
         // part the command's values (--fault lose:3 is "fault lose 3").
         static const std::pair<const char*, bool> valued[] = {
             {"delay", false},  {"delay-data", false}, {"delay-ack", false}, {"strict", false},
-            {"busy", false},   {"slow-page", true},   {"banner", false},    {"id", false},
+            {"busy", false},   {"slow-page", true},   {"banner", false},    {"ack-end", false},    {"id", false},
             {"link", false},   {"log", false},        {"fault", true},
         };
         const auto command = std::find_if(std::begin(valued), std::end(valued),
@@ -163,7 +165,7 @@ int main(int argc, char** argv)
     bool keep = false;
     if (!Options_To_Commands(argc, argv, commands, keep)) {
         std::cerr << "usage: simdevice [--no-pace] [--delay MS] [--delay-data MS] [--delay-ack MS] [--strict err|silent]"
-                     " [--busy queue|lose|overrun] [--slow-page MS[:PAGE_BYTES]] [--banner TEXT] [--id N] [--link PATH]"
+                     " [--busy queue|lose|overrun] [--slow-page MS[:PAGE_BYTES]] [--ack-end END] [--banner TEXT] [--id N] [--link PATH]"
                      " [--load MEM:ADDR:FILE] [--log FILE] [--fault NAME[:COUNT[:ARG[:SKIP]]]] [--silent] [--keep]\n";
         return 2;
     }
