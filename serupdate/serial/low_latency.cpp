@@ -24,14 +24,14 @@ std::string Timer_Text(int ms)
 
 }  // namespace
 
-int Adapter_Latency_Timer(const std::string& device)
+int Adapter_Latency_Timer(int handle, const std::string& device)
 {
-    // The port's own name first (a link such as /dev/serial/by-id/... leads to it), then the name
-    // it was opened by.
+    // The port's own name first (a link such as /dev/serial/by-id/... leads to it), as the open
+    // descriptor shows it, then the name it was opened by.
     std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::canonical(device, error);
+    const std::filesystem::path opened = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(handle), error);
     if (!error) {
-        if (const int ms = Timer_Of(resolved.filename().string()); ms >= 0)
+        if (const int ms = Timer_Of(opened.filename().string()); ms >= 0)
             return ms;
     }
     return Timer_Of(std::filesystem::path(device).filename().string());
@@ -40,7 +40,7 @@ int Adapter_Latency_Timer(const std::string& device)
 void Low_Latency::Ask(int handle, const std::string& device)
 {
     Changed = false;
-    const int before = Adapter_Latency_Timer(device);
+    const int before = Adapter_Latency_Timer(handle, device);
     serial_struct info{};
     if (::ioctl(handle, TIOCGSERIAL, &info) != 0) {
         Said = "low latency not asked: the driver has no serial settings (" + std::string(std::strerror(errno))
@@ -59,7 +59,7 @@ void Low_Latency::Ask(int handle, const std::string& device)
         return;
     }
     Changed = true;
-    Said = "low latency asked and granted; the adapter's latency timer " + Timer_Text(Adapter_Latency_Timer(device))
+    Said = "low latency asked and granted; the adapter's latency timer " + Timer_Text(Adapter_Latency_Timer(handle, device))
            + ", before " + Timer_Text(before);
 }
 

@@ -24,6 +24,7 @@ private:
     std::string Said;
 };
 
-// The latency timer the system shows for a port, in milliseconds; -1 where it shows none (no USB
-// adapter of that kind). `device` may be a link to the port, as /dev/serial/by-id/ names are.
-int Adapter_Latency_Timer(const std::string& device);
+// The latency timer the system shows for the port open on `handle` as `device`, in milliseconds;
+// -1 where it shows none (no USB adapter of that kind). `device` may be a link to the port, as
+// /dev/serial/by-id/ names are.
+int Adapter_Latency_Timer(int handle, const std::string& device);

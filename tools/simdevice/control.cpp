@@ -88,6 +88,10 @@ std::string Sim_Device::Command(const std::string& line)
     } else if (verb == "ack-end" && Parse_Ack_End(a, end)) {
         Behaviour.AckEnd = end;
         Loader.SetAckEnd(end);
+    } else if (verb == "adapter" && a == "none") {
+        Line.SetAdapter(std::nullopt);
+    } else if (verb == "adapter" && a == "ftdi" && (b.empty() || (Parse_Number(b, n) && n > 0 && n <= 255))) {
+        Line.SetAdapter(Adapter_Packets(std::chrono::milliseconds(b.empty() ? 16 : n), c));
     } else if (verb == "slow-page" && Parse_Number(a, n) && n >= 0 && (b.empty() || (Parse_Number(b, m) && m > 0))) {
         Behaviour.SlowPageUs = n * 1000;
         Behaviour.PageBytes = b.empty() ? 1024 : static_cast<uint32_t>(m);

@@ -23,7 +23,6 @@ TEST(LowLatency, APortWithoutSerialSettingsCarriesOnAndSaysSo)
     const std::string note = port.LatencyNote();
     EXPECT_NE(note.find("low latency not asked"), std::string::npos) << note;
     EXPECT_NE(note.find("not shown by the system"), std::string::npos) << note;
-    EXPECT_EQ(Adapter_Latency_Timer(device.Port()), -1);
 
     const std::string request = "0003F000030080\r";
     ASSERT_EQ(port.Write(request.data(), static_cast<int>(request.size())), static_cast<int>(request.size()));
