@@ -5,6 +5,7 @@
 #include "serial/comm_error.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -24,6 +25,12 @@ constexpr size_t KnownBlocksKept = 8;
 constexpr int BlockBytes = Boot_Frame::BlockSize;
 // After a reply, bytes that go on coming this soon belong to another answer the reply was glued to.
 constexpr int64_t GlueWindowUs = 1000;
+// Of the last this many writes, two that went well only when sent again a moment after a failure
+// right after the acknowledgement before them show a device that needs a breath; a lost answer now
+// and then does not.
+constexpr unsigned BreathWindow = 0xF;
+// Writes with the breath before it is tried shorter again, in case it no longer helps.
+constexpr int BreathTrial = 64;
 
 bool Hex_Digit(char c)
 {
@@ -140,6 +147,7 @@ void BootLink::Send(const std::string& frame, int command, Key key, Asked asked)
             Trace->Line(note);
     }
     try {
+        LeaveBreath();
         DropWaiting();
         // A frame that does not go out in time simply gets no answer.
         const int written = Port.Write(frame.data(), static_cast<int>(frame.size()));
@@ -236,11 +244,63 @@ bool BootLink::Learns(Key key) const
     return SendsOfKey == 1 && LastKey == key;
 }
 
+// On a device that has shown it needs one, the pause after a write's acknowledgement.
+void BootLink::LeaveBreath()
+{
+    SentRightAfterAck = AfterWriteAck;
+    AfterWriteAck = false;
+    if (!SentRightAfterAck || Breath == 0)
+        return;
+    const int64_t wait = AckTakenAt + (TryingShorter ? Breath / 2 : Breath) - Port.NowUs();
+    if (wait > 0)
+        Port.Sleep(wait);
+}
+
+// A request sent right after a write's acknowledgement that fails, while the same request a moment
+// later does not, shows a device still deaf then (programming its flash); the breath grows while
+// that happens again and again, and is tried shorter now and then.
+void BootLink::LearnBreath(bool good)
+{
+    if (!good) {
+        LostRightAfterAck = LostRightAfterAck || SentRightAfterAck;
+        return;
+    }
+    const bool needed = LostRightAfterAck && !SentRightAfterAck && SendsOfKey > 1;
+    LostRightAfterAck = false;
+    if (LastCommand != Boot_Frame::CommandWrite)
+        return;
+    BreathNeeded = (BreathNeeded << 1 | (needed ? 1u : 0u)) & BreathWindow;
+    if (TryingShorter) {
+        TryingShorter = false;
+        if (!needed) {
+            Breath = Breath / 2 < FirstBreathUs ? 0 : Breath / 2;
+            if (Trace)
+                Trace->Linef("a shorter breath sufficed: %lld ms after each acknowledgement from now on",
+                             static_cast<long long>(Breath / 1000));
+        }
+    } else if (std::popcount(BreathNeeded) >= 2 && Breath < LongestBreathUs) {
+        Breath = Breath == 0 ? FirstBreathUs : std::min(2 * Breath, LongestBreathUs);
+        BreathNeeded = 0;
+        BreathWrites = 0;
+        if (Trace)
+            Trace->Linef("requests right after an acknowledgement are lost: %lld ms of breath after each from now on",
+                         static_cast<long long>(Breath / 1000));
+    } else if (Breath > 0 && ++BreathWrites >= BreathTrial) {
+        BreathWrites = 0;
+        TryingShorter = true;
+    }
+}
+
 bool BootLink::WaitAck()
 {
     if (!ReadyToReceive())
         return false;
     const Reply ack = AwaitAck();
+    AfterWriteAck = ack.Good && LastCommand == Boot_Frame::CommandWrite;
+    if (AfterWriteAck)
+        AckTakenAt = Port.NowUs();
+    if (LastTrouble == PortTrouble::None)
+        LearnBreath(ack.Good);
     if (ack.Good && ack.Timed && LastCommand == Boot_Frame::CommandWrite && Learns(LastKey)) {
         const int64_t before = AckAllowanceUs();
         Acks.Learn(ack.DeviceUs);
@@ -432,6 +492,8 @@ bool BootLink::ReceiveBlock()
         return Fail("not a block read");
     }
     const Reply reply = AwaitReply(Block, BlockBytes);
+    if (LastTrouble == PortTrouble::None)
+        LearnBreath(reply.Good);
     if (!reply.Good) {
         Doubt = true;
         return false;

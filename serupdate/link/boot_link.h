@@ -73,6 +73,10 @@ public:
     static constexpr int64_t AckFloorUs = 400000;
     static constexpr int PaceSamples = 64;
     static constexpr int64_t ReplyBoostLimitUs = 700000;  // the longest a reply wait grows to after time-outs
+    // The pause after a write's acknowledgement on a device that has shown it needs one: it starts
+    // at the specified updater's own 10 ms of quiet and doubles while it does not suffice.
+    static constexpr int64_t FirstBreathUs = 10000;
+    static constexpr int64_t LongestBreathUs = 40000;
 
     explicit BootLink(LinkPort& port);
 
@@ -108,6 +112,8 @@ public:
     // What the next data reply and the next write's acknowledgement are given beyond their wire time.
     int64_t ReplyAllowanceUs() const;
     int64_t AckAllowanceUs() const;
+    // The pause left to the device after each write's acknowledgement (0: none).
+    int64_t BreathUs() const { return Breath; }
 
 private:
     using Content = std::array<uint8_t, Boot_Frame::BlockSize>;
@@ -150,6 +156,8 @@ private:
     void DropWaiting();
     void LetLineGoQuiet(int64_t quietUs);
     void LearnEnding(const char* reply, int kept);
+    void LeaveBreath();
+    void LearnBreath(bool good);
     bool EndsAsLearnt(const char* reply, int kept) const;
     bool WholeRefusal(const char* reply, int kept) const;
     Reply AwaitAck();
@@ -201,4 +209,13 @@ private:
     const char* LastFailure = "";
     LinkTrace* Trace = nullptr;
     bool PortNoted = false;  // what the port says of itself is in the trace
+    // The device's breath after a write's acknowledgement: what arrives at once may be lost.
+    int64_t Breath = 0;
+    int64_t AckTakenAt = 0;
+    bool AfterWriteAck = false;      // the last exchange ended with a write's acknowledgement
+    bool SentRightAfterAck = false;  // the last send followed such an acknowledgement at once
+    bool LostRightAfterAck = false;  // a request sent so failed, and has not been answered since
+    unsigned BreathNeeded = 0;       // of the last writes, those that went well only sent later
+    int BreathWrites = 0;            // writes since the breath was last tried shorter
+    bool TryingShorter = false;      // this write is given half the breath, to see if it suffices
 };

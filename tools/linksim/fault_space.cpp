@@ -129,6 +129,13 @@ const std::vector<Device_Behaviour>& Behaviours()
             b.Strict = end == Ack_End::None ? Strictness::Err : Strictness::Off;
             all.push_back(b);
         }
+        // Deaf while it programs its flash after acknowledging a write.
+        for (Strictness strict : {Strictness::Err, Strictness::Silent}) {
+            Device_Behaviour b;
+            b.Strict = strict;
+            b.FlashDeafUs = 20 * Ms;
+            all.push_back(b);
+        }
         Device_Behaviour everything;
         everything.Strict = Strictness::Err;
         everything.Busy = Busy_Mode::Overrun;

@@ -9,8 +9,8 @@
 //                                FAULT kind@frame[xCOUNT][:position[:delay in ms]] as the proofs
 //                                print them (late, twice, reset, quiet: kind@frame:ms), SETTING
 //                                strict=err|silent, busy=lose|overrun, ack-end=crlf|lfcr|none,
-//                                data=MS, ack=MS or slow-page=MS[:BYTES] for the device of the
-//                                whole run
+//                                data=MS, ack=MS, flash-deaf=MS or slow-page=MS[:BYTES] for the
+//                                device of the whole run
 //   --device-behaviours          before random or repeat: the device also behaves in the ways its
 //                                description allows (strict, slow at the edge of its waits, slow
 //                                flash pages, deaf while busy, answering twice, reset with a
@@ -105,7 +105,7 @@ bool Parse_Fault(const std::string& text, Link_Fault& fault)
 }
 
 // strict=err|silent, busy=queue|lose|overrun, ack-end=cr|crlf|lfcr|none, data=MS, ack=MS,
-// slow-page=MS[:BYTES].
+// flash-deaf=MS, slow-page=MS[:BYTES].
 bool Parse_Setting(const std::string& text, Device_Behaviour& device)
 {
     const size_t is = text.find('=');
@@ -127,6 +127,8 @@ bool Parse_Setting(const std::string& text, Device_Behaviour& device)
         device.DataUs = ms * 1000;
     else if (name == "ack")
         device.AckUs = ms * 1000;
+    else if (name == "flash-deaf")
+        device.FlashDeafUs = ms * 1000;
     else if (name == "slow-page") {
         device.SlowPageUs = ms * 1000;
         device.PageBytes = bytes;

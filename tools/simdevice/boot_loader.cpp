@@ -158,6 +158,7 @@ Boot_Loader::Answer Boot_Loader::Write(int selector, uint32_t address, uint32_t 
     std::copy(data.begin(), data.end(), Memory.Memory(selector)->begin() + address);
     Answer answer{Ack("02", true), false};
     answer.ExtraUs = PageTime(selector, address, length);
+    answer.Written = true;
     return answer;
 }
 

@@ -19,6 +19,7 @@ public:
         bool IsData = false;  // a data reply (hex digits and checksum), not an acknowledgement
         bool Silent = false;  // nothing is sent: a strict device ignores the request
         int64_t ExtraUs = 0;  // the device's time beyond its usual one: a flash page erased
+        bool Written = false; // a write was carried out: the flash is programmed after its answer
     };
     // A corrupt write stores the data with one byte changed but acknowledges it as good.
     Answer Handle(const std::string& frame, bool corruptWrite);

@@ -88,6 +88,8 @@ std::string Sim_Device::Command(const std::string& line)
     } else if (verb == "ack-end" && Parse_Ack_End(a, end)) {
         Behaviour.AckEnd = end;
         Loader.SetAckEnd(end);
+    } else if (verb == "flash-deaf" && Parse_Number(a, n) && n >= 0) {
+        Behaviour.FlashDeafUs = n * 1000;
     } else if (verb == "adapter" && a == "none") {
         Line.SetAdapter(std::nullopt);
     } else if (verb == "adapter" && a == "ftdi" && (b.empty() || (Parse_Number(b, n) && n > 0 && n <= 255))) {
@@ -181,6 +183,8 @@ void Sim_Device::Serve(const Request_Intake::Request& request)
     }
     FreeAt = at;
     Intake.BusyUntil(Tick(FreeAt));
+    if (answer.Written && Behaviour.FlashDeafUs > 0)
+        Intake.LoseBytesUntil(Tick(FreeAt + std::chrono::microseconds(Behaviour.FlashDeafUs)));
     if (plan.Endless)
         Line.SendFillerForever();
 }

@@ -73,6 +73,8 @@ std::string Describe(const Device_Behaviour& behaviour)
     if (behaviour.SlowPageUs > 0)
         add("slow pages " + std::to_string(behaviour.SlowPageUs / 1000) + " ms per " + std::to_string(behaviour.PageBytes)
             + " bytes");
+    if (behaviour.FlashDeafUs > 0)
+        add("deaf " + std::to_string(behaviour.FlashDeafUs / 1000) + " ms after each write's acknowledgement");
     if (behaviour.AckEnd != Ack_End::Cr)
         add(std::string("acknowledgements ending ") + Ack_End_Name(behaviour.AckEnd));
     return text.empty() ? "usual device" : text;

@@ -14,6 +14,9 @@
 //               overrun (those bytes are lost; the rest of the frame reaches the parser)
 //   slow-page   the first write into each flash page since the device started, erased the memory
 //               or was reset takes this much longer (a page erase)
+//   flash-deaf  after acknowledging a write the device programs its flash and loses every byte
+//               that arrives in this time after the acknowledgement has left (a UART overrun);
+//               the rest of a frame reaches the parser
 //   ack-end     what ends its acknowledgements and refusals: cr, crlf, lfcr, or none (nothing
 //               after the last character)
 enum class Strictness { Off, Err, Silent };
@@ -29,6 +32,7 @@ struct Device_Behaviour {
     int64_t SlowPageUs = 0;
     uint32_t PageBytes = 1024;
     Ack_End AckEnd = Ack_End::Cr;
+    int64_t FlashDeafUs = 0;
     // Sent after a reset; contains "O.K." on purpose, as an acknowledgement does.
     std::string Banner = "\r\nBOOT O.K.\r\n";
 };

@@ -414,6 +414,39 @@ TEST(LinkRules, ARefusalIsTakenAsSoonAsItHasCome)
     }
 }
 
+// A device that programs its flash deaf after each acknowledgement loses the head of a request
+// sent at once. The link learns to leave it that breath after each acknowledgement: the writes then
+// cost about what the device's own time and the breath take, whether the device refuses the rest
+// of the frame or ignores it; every block is the one written.
+TEST(LinkRules, ADeviceDeafAfterItsAcknowledgementIsLeftItsBreath)
+{
+    for (Strictness strict : {Strictness::Err, Strictness::Silent}) {
+        SCOPED_TRACE(Strictness_Name(strict));
+        Device_Behaviour deaf;
+        deaf.Strict = strict;
+        deaf.FlashDeafUs = 20 * Ms;
+        Rig rig({}, 2000, deaf);
+        for (int block = 0; block < 8; ++block)
+            ASSERT_TRUE(rig.Write_Until_Done(block, Block_Content(block + 90))) << "block " << block;
+        const int frames = rig.Frames();
+        const int64_t start = rig.port->NowUs();
+        for (int block = 8; block < 24; ++block)
+            ASSERT_TRUE(rig.Write_Until_Done(block, Block_Content(block + 90))) << "block " << block;
+        // Each write: 273 + 8 characters on the wire, 2 ms in the device, 20 ms of breath.
+        EXPECT_LT(rig.port->NowUs() - start, 16 * (27 + 20) * Ms * 110 / 100);
+        EXPECT_EQ(rig.Frames() - frames, 16);
+        for (int block = 0; block < 24; ++block)
+            EXPECT_TRUE(rig.Holds(block, Block_Content(block + 90))) << "block " << block;
+        EXPECT_LE(rig.link->BreathUs(), BootLink::LongestBreathUs);
+    }
+    // An answer lost now and then, right after an acknowledgement as every write is, is no sign of
+    // a device that needs a breath.
+    Rig quick({Fault(F::LoseAnswer, 3), Fault(F::LoseRequest, 9), Fault(F::LoseAnswer, 30)});
+    for (int block = 0; block < 32; ++block)
+        ASSERT_TRUE(quick.Write_Until_Done(block, Block_Content(block + 90))) << "block " << block;
+    EXPECT_EQ(quick.link->BreathUs(), 0);
+}
+
 // Once the exchange is no longer wanted (a stop), nothing goes on the line: no write, no read, not
 // the 57-byte read a doubtful line would put before a read, and the reply operation fails at once.
 TEST(LinkRules, NothingIsSentOnceTheExchangeIsNoLongerWanted)
