@@ -25,10 +25,11 @@ constexpr size_t KnownBlocksKept = 8;
 constexpr int BlockBytes = Boot_Frame::BlockSize;
 // After a reply, bytes that go on coming this soon belong to another answer the reply was glued to.
 constexpr int64_t GlueWindowUs = 1000;
-// Of the last this many writes, two that went well only when sent again a moment after a failure
-// right after the acknowledgement before them show a device that needs a breath; a lost answer now
-// and then does not.
+// Of the last four writes, three that went well only when sent again a moment after a failure
+// right after the acknowledgement before them show a device that needs a breath; answers lost now
+// and then, even 3 % of them, do not.
 constexpr unsigned BreathWindow = 0xF;
+constexpr int BreathShown = 3;
 // Writes with the breath before it is tried shorter again, in case it no longer helps.
 constexpr int BreathTrial = 64;
 
@@ -278,7 +279,7 @@ void BootLink::LearnBreath(bool good)
                 Trace->Linef("a shorter breath sufficed: %lld ms after each acknowledgement from now on",
                              static_cast<long long>(Breath / 1000));
         }
-    } else if (std::popcount(BreathNeeded) >= 2 && Breath < LongestBreathUs) {
+    } else if (std::popcount(BreathNeeded) >= BreathShown && Breath < LongestBreathUs) {
         Breath = Breath == 0 ? FirstBreathUs : std::min(2 * Breath, LongestBreathUs);
         BreathNeeded = 0;
         BreathWrites = 0;

@@ -439,9 +439,9 @@ TEST(LinkRules, ADeviceDeafAfterItsAcknowledgementIsLeftItsBreath)
             EXPECT_TRUE(rig.Holds(block, Block_Content(block + 90))) << "block " << block;
         EXPECT_LE(rig.link->BreathUs(), BootLink::LongestBreathUs);
     }
-    // An answer lost now and then, right after an acknowledgement as every write is, is no sign of
-    // a device that needs a breath.
-    Rig quick({Fault(F::LoseAnswer, 3), Fault(F::LoseRequest, 9), Fault(F::LoseAnswer, 30)});
+    // Answers lost now and then, right after an acknowledgement as every write is, even two writes
+    // in a row, are no sign of a device that needs a breath.
+    Rig quick({Fault(F::LoseAnswer, 3), Fault(F::LoseRequest, 5), Fault(F::LoseAnswer, 30)});
     for (int block = 0; block < 32; ++block)
         ASSERT_TRUE(quick.Write_Until_Done(block, Block_Content(block + 90))) << "block " << block;
     EXPECT_EQ(quick.link->BreathUs(), 0);
