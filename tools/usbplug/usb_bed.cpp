@@ -33,8 +33,6 @@ std::string Property_Text(std::string text)
     return text;
 }
 
-}  // namespace
-
 // The serial settings of one adapter as its driver keeps them.
 struct Serial_Driver {
     UMockdevTestbed* Bed;
@@ -43,12 +41,15 @@ struct Serial_Driver {
     serial_struct Info{};
 };
 
-namespace {
-
 void Show_Timer(Serial_Driver& driver)
 {
+    // A program may give the mode back after the adapter has been pulled: nothing shows it then.
+    char* root = umockdev_testbed_get_root_dir(driver.Bed);
+    const bool present = std::filesystem::exists(std::string(root) + driver.Device);
+    g_free(root);
     const int ms = driver.Info.flags & ASYNC_LOW_LATENCY ? 1 : driver.Timer;
-    umockdev_testbed_set_attribute(driver.Bed, driver.Device.c_str(), "latency_timer", std::to_string(ms).c_str());
+    if (present)
+        umockdev_testbed_set_attribute(driver.Bed, driver.Device.c_str(), "latency_timer", std::to_string(ms).c_str());
 }
 
 // The serial settings, which a terminal does not have, are the driver's own: its low-latency mode
@@ -78,11 +79,13 @@ gboolean Serve_Serial_Settings(UMockdevIoctlClient* client, Serial_Driver& drive
 // umockdev answers a program's requests on a node of the bed itself, and knows little of
 // terminals; each request is made on the terminal instead, and its answer (result, error and
 // data) goes back to the program.
-gboolean Pass_Request_On(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer driver)
+gboolean Pass_Request_On(UMockdevIoctlBase* requests, UMockdevIoctlClient* client, gpointer)
 {
     const gulong request = umockdev_ioctl_client_get_request(client);
+    // The driver lives as long as its requests object, which a request being served holds on to.
+    auto* driver = static_cast<Serial_Driver*>(g_object_get_data(G_OBJECT(requests), "driver"));
     if (request == TIOCGSERIAL || request == TIOCSSERIAL)
-        return Serve_Serial_Settings(client, *static_cast<Serial_Driver*>(driver), request == TIOCSSERIAL);
+        return Serve_Serial_Settings(client, *driver, request == TIOCSSERIAL);
     int error = 0;
     const int result = umockdev_ioctl_client_execute(client, &error, nullptr);
     umockdev_ioctl_client_complete(client, result, error);
@@ -104,8 +107,7 @@ Usb_Bed::~Usb_Bed()
         umockdev_testbed_detach_ioctl(Bed, node.c_str(), nullptr);
         g_object_unref(requests);
     }
-    for (const auto& [node, driver] : Drivers)
-        delete driver;
+
     g_object_unref(Bed);
 }
 
@@ -168,18 +170,17 @@ void Usb_Bed::Plug(const Usb_Adapter& adapter, const std::string& terminal)
     driver->Info.type = PORT_16550A;
     driver->Info.baud_base = 3000000;
     UMockdevIoctlBase* requests = umockdev_ioctl_base_new();
-    g_signal_connect(requests, "handle-ioctl", G_CALLBACK(Pass_Request_On), driver);
+    g_object_set_data_full(G_OBJECT(requests), "driver", driver, [](gpointer d) { delete static_cast<Serial_Driver*>(d); });
+    g_signal_connect(requests, "handle-ioctl", G_CALLBACK(Pass_Request_On), nullptr);
     GError* refused = nullptr;
     if (!umockdev_testbed_attach_ioctl(Bed, node.c_str(), requests, &refused)) {
         const std::string reason = refused ? refused->message : "unknown reason";
         g_clear_error(&refused);
         g_object_unref(requests);
-        delete driver;
         std::filesystem::remove(Node_In_Bed(adapter), error);
         throw std::runtime_error("no terminal requests on " + node + ": " + reason);
     }
     Terminal_Requests[node] = requests;
-    Drivers[node] = driver;
     Add(Description(adapter));
 }
 
@@ -202,10 +203,7 @@ void Usb_Bed::Pull(const Usb_Adapter& adapter)
         g_object_unref(requests->second);
         Terminal_Requests.erase(requests);
     }
-    if (auto driver = Drivers.find(node); driver != Drivers.end()) {
-        delete driver->second;
-        Drivers.erase(driver);
-    }
+
     // umockdev keeps its note of the node's device number, which would stop the adapter from
     // being plugged in again, and our node, through which a program would still reach the line.
     std::error_code error;

@@ -14,7 +14,6 @@
 
 struct _UMockdevTestbed;
 struct _UMockdevIoctlBase;
-struct Serial_Driver;
 
 // One adapter as udev knows it once its rules have run: the device's own strings in its
 // attributes, the hardware database's names and its serial number in the tty's properties.
@@ -59,5 +58,4 @@ private:
 
     _UMockdevTestbed* Bed = nullptr;
     std::map<std::string, _UMockdevIoctlBase*> Terminal_Requests;  // by node, while plugged in
-    std::map<std::string, Serial_Driver*> Drivers;                  // by node, while plugged in
 };
