@@ -128,6 +128,7 @@ void BootLink::DropWaiting()
 void BootLink::Send(const std::string& frame, int command, Key key, Asked asked)
 {
     LastTrouble = PortTrouble::None;
+    LeaveBreath();
     // An exchange nobody wants any more puts nothing on the line: a stop means no further write.
     SendCancelled = Cancelled();
     if (SendCancelled) {
@@ -148,7 +149,6 @@ void BootLink::Send(const std::string& frame, int command, Key key, Asked asked)
             Trace->Line(note);
     }
     try {
-        LeaveBreath();
         DropWaiting();
         // A frame that does not go out in time simply gets no answer.
         const int written = Port.Write(frame.data(), static_cast<int>(frame.size()));
@@ -245,7 +245,8 @@ bool BootLink::Learns(Key key) const
     return SendsOfKey == 1 && LastKey == key;
 }
 
-// On a device that has shown it needs one, the pause after a write's acknowledgement.
+// On a device that has shown it needs one, the pause after a write's acknowledgement (cut short by
+// a cancel request, which the send then finds).
 void BootLink::LeaveBreath()
 {
     SentRightAfterAck = AfterWriteAck;
@@ -427,23 +428,19 @@ BootLink::Reply BootLink::AwaitAck()
 void BootLink::LearnEnding(const char* reply, int kept)
 {
     const Boot_Frame::Ending ending = Boot_Frame::Ending_Of(reply, kept);
-    const bool alike = ending.Regular && AckEnding.Regular && ending.LineEnd == AckEnding.LineEnd
-                       && (!ending.LineEnd.empty() || ending.Length == AckEnding.Length);
-    AckEndingsAlike = !ending.Regular ? 0 : alike ? AckEndingsAlike + 1 : 1;
+    AckEndingsAlike = !ending.Regular ? 0 : Boot_Frame::Ends_Alike(ending, AckEnding) ? AckEndingsAlike + 1 : 1;
     AckEnding = ending;
-    if (Trace && AckEndingsAlike == EndingsToTrust)
-        Trace->Line("acknowledgements end alike (" + (ending.LineEnd.empty() ? std::to_string(ending.Length) + " bytes"
-                                                                           : LinkTrace::Shown(ending.LineEnd.data(), static_cast<int>(ending.LineEnd.size())))
-                    + "): taken there from now on");
+    if (Trace && AckEndingsAlike == EndingsToTrust) {
+        const std::string end = ending.LineEnd.empty()
+                                    ? std::to_string(ending.Length) + " bytes"
+                                    : LinkTrace::Shown(ending.LineEnd.data(), static_cast<int>(ending.LineEnd.size()));
+        Trace->Line("acknowledgements end alike (" + end + "): taken there from now on");
+    }
 }
 
 bool BootLink::EndsAsLearnt(const char* reply, int kept) const
 {
-    if (AckEndingsAlike < EndingsToTrust)
-        return false;
-    const Boot_Frame::Ending ending = Boot_Frame::Ending_Of(reply, kept);
-    return ending.Regular && ending.LineEnd == AckEnding.LineEnd
-           && (!ending.LineEnd.empty() || ending.Length == AckEnding.Length);
+    return AckEndingsAlike >= EndingsToTrust && Boot_Frame::Ends_Alike(Boot_Frame::Ending_Of(reply, kept), AckEnding);
 }
 
 // "ERR." is whole at the line end this device ends its answers with (any line end before that is

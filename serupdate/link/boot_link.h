@@ -51,7 +51,12 @@ enum class PortTrouble {
 // answered, a read of a block known to hold other bytes does the same).
 //
 // An acknowledgement only paces the writes: a copy of an earlier one, or a banner, may pass for
-// it, so a write is proven by reading the block back (the automatic sequences always do).
+// it, so a write is proven by reading the block back (the automatic sequences always do). Once
+// three in a row have ended alike (CR, CR LF, LF CR, or one length with nothing after), the next is
+// taken at that end instead of after 10 ms of quiet. A refusal, "ERR.", is a whole answer, taken as
+// soon as it has come. On a device that loses what arrives right after it has acknowledged a write
+// (it programs its flash), the link learns to leave it a breath after each acknowledgement. Once
+// the cancel test says the exchange is no longer wanted, nothing more is sent.
 //
 // The waits follow the device: before it has answered, a data reply is given 0.5 s and the first
 // write's acknowledgement 11 s (a write sent again would be carried out again; after a wait in

@@ -79,6 +79,11 @@ Ending Ending_Of(const char* reply, int length)
     return ending;
 }
 
+bool Ends_Alike(const Ending& a, const Ending& b)
+{
+    return a.Regular && b.Regular && a.LineEnd == b.LineEnd && (!a.LineEnd.empty() || a.Length == b.Length);
+}
+
 bool Is_Refusal(const char* reply, int length)
 {
     return length >= 4 && reply[0] == 'E' && reply[1] == 'R' && reply[2] == 'R' && reply[3] == '.';

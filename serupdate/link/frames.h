@@ -38,6 +38,8 @@ struct Ending {
     bool Regular = false;
 };
 Ending Ending_Of(const char* reply, int length);
+// Whether two answers end alike: both regular, with the same line end, or with none and of one length.
+bool Ends_Alike(const Ending& a, const Ending& b);
 
 // Whether the answer begins with the device's refusal, "ERR.".
 bool Is_Refusal(const char* reply, int length);
