@@ -79,7 +79,8 @@ public:
     static constexpr int PaceSamples = 64;
     static constexpr int64_t ReplyBoostLimitUs = 700000;  // the longest a reply wait grows to after time-outs
     // The pause after a write's acknowledgement on a device that has shown it needs one: it starts
-    // at the specified updater's own 10 ms of quiet and doubles while it does not suffice.
+    // at the 10 ms of quiet the updater first left after every answer, and doubles while it does
+    // not suffice.
     static constexpr int64_t FirstBreathUs = 10000;
     static constexpr int64_t LongestBreathUs = 40000;
 
