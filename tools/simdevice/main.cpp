@@ -116,9 +116,10 @@ bool Options_To_Commands(int argc, char** argv, std::vector<std::string>& comman
         // Options of one value that stand for the command of their name; where marked, colons
         // part the command's values (--fault lose:3 is "fault lose 3").
         static const std::pair<const char*, bool> valued[] = {
-            {"delay", false},  {"delay-data", false}, {"delay-ack", false}, {"strict", false},
-            {"busy", false},   {"slow-page", true},   {"banner", false},    {"ack-end", false},   {"adapter", true},    {"flash-deaf", false},    {"id", false},
-            {"link", false},   {"log", false},        {"fault", true},
+            {"delay", false},   {"delay-data", false}, {"delay-ack", false},  {"strict", false},
+            {"busy", false},    {"slow-page", true},   {"ack-end", false},    {"adapter", true},
+            {"flash-deaf", false}, {"banner", false},  {"id", false},         {"link", false},
+            {"log", false},     {"fault", true},
         };
         const auto command = std::find_if(std::begin(valued), std::end(valued),
                                           [&option](const auto& v) { return option == std::string("--") + v.first; });
