@@ -1,9 +1,12 @@
 // The link against devices that behave in the ways their description allows, each written and
 // read back by the transfer engine at 115200 bit/s; every figure a ratio measured in this run:
 //   the usual and a strict device (one that answers anything but the updater's own requests with
-//   "ERR."), clean: wall time over the wire's bound without the 10 ms quiet window (goal 1.05);
-//   the strict device with one lost acknowledgement, one lost data reply (goal under 1 s each), 1 %
-//   and 0.1 % of its answers lost (goal 1.25 and 1.05 times its clean run);
+//   "ERR."), clean, and the usual device with acknowledgements that end in CR LF or in nothing:
+//   wall time over the wire's bound without the 10 ms quiet window (goal 1.05);
+//   the strict device with one lost acknowledgement, one lost data reply (goal under 1 s each), 3 %,
+//   1 % and 0.1 % of its answers lost (goal 1.15, 1.05 and 1.05 times its clean run);
+//   the strict device deaf for 20 ms after each write's acknowledgement (it programs its flash):
+//   wall time over its clean run and 20 ms per write (goal 1.10);
 //   a device slow at the edge of its waits (data replies after 480 ms, acknowledgements after
 //   480 ms or 10 s): wall time over what the waits an updater is given would take on it (goal 1.05);
 //   slow flash pages (the first write into each 1 KiB page 600 ms longer), alone and with a device
@@ -95,6 +98,10 @@ int main()
     std::printf("clean line, against the wire's bound without the 10 ms quiet window:\n");
     const Run_Result usual = bench.Ratio("usual device", Blocks, Wire_Bound_Without_Quiet(Blocks), 1.05, {});
     const Run_Result strict = bench.Ratio("strict device", Blocks, Wire_Bound_Without_Quiet(Blocks), 1.05, {"--strict", "err"});
+    bench.Ratio("acknowledgements ending in CR LF", Blocks, Wire_Bound_Without_Quiet(Blocks), 1.05, {"--ack-end", "crlf"});
+    bench.Ratio("acknowledgements ending in nothing", Blocks, Wire_Bound_Without_Quiet(Blocks), 1.05, {"--ack-end", "none"});
+    bench.Ratio("strict, deaf 20 ms after each acknowledgement of a write", Blocks, strict.Total() + 0.020 * Blocks, 1.10,
+                {"--strict", "err", "--flash-deaf", "20"});
 
     std::printf("strict device, lost answers:\n");
     const Run_Result lostAck = bench.Run("one acknowledgement lost", Blocks, {"--strict", "err"},
@@ -103,8 +110,10 @@ int main()
     const Run_Result lostReply = bench.Run("one data reply lost", Blocks, {"--strict", "err"},
                                            {"fault lose 1 0 " + std::to_string(StartAnswers + Blocks + Blocks / 2)});
     std::printf("    costs %.3f s (goal under 1 s)\n", lostReply.Read.Wall - strict.Read.Wall);
+    const Run_Result three = bench.Run("3 % of the answers lost", Blocks, {"--strict", "err"}, {"lose-rate 300 7"});
+    std::printf("    %.3f times the clean run (goal <= 1.15)\n", three.Total() / strict.Total());
     const Run_Result percent = bench.Run("1 % of the answers lost", Blocks, {"--strict", "err"}, {"lose-rate 100 7"});
-    std::printf("    %.3f times the clean run (goal <= 1.25)\n", percent.Total() / strict.Total());
+    std::printf("    %.3f times the clean run (goal <= 1.05)\n", percent.Total() / strict.Total());
     const Run_Result permille = bench.Run("0.1 % of the answers lost", Blocks, {"--strict", "err"}, {"lose-rate 10 7"});
     std::printf("    %.3f times the clean run (goal <= 1.05)\n", permille.Total() / strict.Total());
 

@@ -67,13 +67,15 @@ struct Run_Result {
 
 // The engine alone writes the image and reads it back; with a trace, every event goes to it. As in
 // the updater, the device's identifier is read first, untimed, which also lets the link find its
-// step when the port opens (three reads of the identification block and the 57-byte read).
+// step when the port opens (three reads of the identification block and the 57-byte read). The
+// port is the device's own unless one leading to it is given (a simulated USB adapter's).
 inline Run_Result Engine_Run(SimDevice& device, const std::string& firmware, const std::vector<uint8_t>& image,
                              LinkTrace* trace, bool noisy = false,
-                             std::chrono::milliseconds poll = std::chrono::milliseconds(100))
+                             std::chrono::milliseconds poll = std::chrono::milliseconds(100),
+                             const std::string& port = {})
 {
     const std::string readBack = device.TempFolder() + "/USB.b79";
-    Dozi_SER worker(device.Port(), trace);
+    Dozi_SER worker(port.empty() ? device.Port() : port, trace);
     worker.Start();
     while (worker.PortOpened == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

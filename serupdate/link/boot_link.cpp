@@ -5,6 +5,7 @@
 #include "serial/comm_error.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -13,9 +14,10 @@ constexpr int AckChars = 8;            // an acknowledgement on the wire, about
 constexpr int AckKeep = 256;           // bytes of an acknowledgement that are kept
 constexpr int ReplyCapacity = 320;
 constexpr int ResyncAttempts = 3;
-// Acknowledgements that must end at their line end, one after the other, before the link takes the
-// next one at its line end instead of after the quiet pause.
-constexpr int CrEndingsToTrust = 3;
+// Acknowledgements that must end alike (CR, CR LF, LF CR, or at one length with nothing after),
+// one after the other, before the link takes the next one at that end instead of after the quiet
+// pause.
+constexpr int EndingsToTrust = 3;
 // Asks for the 57-byte answer that shows where the device stands, this often before giving up.
 constexpr int MarkerRounds = 3;
 // Blocks read lately whose bytes are kept, for a read put in between.
@@ -23,6 +25,13 @@ constexpr size_t KnownBlocksKept = 8;
 constexpr int BlockBytes = Boot_Frame::BlockSize;
 // After a reply, bytes that go on coming this soon belong to another answer the reply was glued to.
 constexpr int64_t GlueWindowUs = 1000;
+// Of the last four writes, three that went well only when sent again a moment after a failure
+// right after the acknowledgement before them show a device that needs a breath; answers lost now
+// and then, even 3 % of them, do not.
+constexpr unsigned BreathWindow = 0xF;
+constexpr int BreathShown = 3;
+// Writes with the breath before it is tried shorter again, in case it no longer helps.
+constexpr int BreathTrial = 64;
 
 bool Hex_Digit(char c)
 {
@@ -119,6 +128,7 @@ void BootLink::DropWaiting()
 void BootLink::Send(const std::string& frame, int command, Key key, Asked asked)
 {
     LastTrouble = PortTrouble::None;
+    LeaveBreath();
     // An exchange nobody wants any more puts nothing on the line: a stop means no further write.
     SendCancelled = Cancelled();
     if (SendCancelled) {
@@ -132,6 +142,11 @@ void BootLink::Send(const std::string& frame, int command, Key key, Asked asked)
     if (!Port.IsOpen()) {
         LastTrouble = PortTrouble::NotOpen;
         return;
+    }
+    if (Trace && !PortNoted) {
+        PortNoted = true;
+        if (const std::string note = Port.Note(); !note.empty())
+            Trace->Line(note);
     }
     try {
         DropWaiting();
@@ -230,11 +245,64 @@ bool BootLink::Learns(Key key) const
     return SendsOfKey == 1 && LastKey == key;
 }
 
+// On a device that has shown it needs one, the pause after a write's acknowledgement (cut short by
+// a cancel request, which the send then finds).
+void BootLink::LeaveBreath()
+{
+    SentRightAfterAck = AfterWriteAck;
+    AfterWriteAck = false;
+    if (!SentRightAfterAck || Breath == 0)
+        return;
+    const int64_t wait = AckTakenAt + (TryingShorter ? Breath / 2 : Breath) - Port.NowUs();
+    if (wait > 0)
+        Port.Sleep(wait);
+}
+
+// A request sent right after a write's acknowledgement that fails, while the same request a moment
+// later does not, shows a device still deaf then (programming its flash); the breath grows while
+// that happens again and again, and is tried shorter now and then.
+void BootLink::LearnBreath(bool good)
+{
+    if (!good) {
+        LostRightAfterAck = LostRightAfterAck || SentRightAfterAck;
+        return;
+    }
+    const bool needed = LostRightAfterAck && !SentRightAfterAck && SendsOfKey > 1;
+    LostRightAfterAck = false;
+    if (LastCommand != Boot_Frame::CommandWrite)
+        return;
+    BreathNeeded = (BreathNeeded << 1 | (needed ? 1u : 0u)) & BreathWindow;
+    if (TryingShorter) {
+        TryingShorter = false;
+        if (!needed) {
+            Breath = Breath / 2 < FirstBreathUs ? 0 : Breath / 2;
+            if (Trace)
+                Trace->Linef("a shorter breath sufficed: %lld ms after each acknowledgement from now on",
+                             static_cast<long long>(Breath / 1000));
+        }
+    } else if (std::popcount(BreathNeeded) >= BreathShown && Breath < LongestBreathUs) {
+        Breath = Breath == 0 ? FirstBreathUs : std::min(2 * Breath, LongestBreathUs);
+        BreathNeeded = 0;
+        BreathWrites = 0;
+        if (Trace)
+            Trace->Linef("requests right after an acknowledgement are lost: %lld ms of breath after each from now on",
+                         static_cast<long long>(Breath / 1000));
+    } else if (Breath > 0 && ++BreathWrites >= BreathTrial) {
+        BreathWrites = 0;
+        TryingShorter = true;
+    }
+}
+
 bool BootLink::WaitAck()
 {
     if (!ReadyToReceive())
         return false;
     const Reply ack = AwaitAck();
+    AfterWriteAck = ack.Good && LastCommand == Boot_Frame::CommandWrite;
+    if (AfterWriteAck)
+        AckTakenAt = Port.NowUs();
+    if (LastTrouble == PortTrouble::None)
+        LearnBreath(ack.Good);
     if (ack.Good && ack.Timed && LastCommand == Boot_Frame::CommandWrite && Learns(LastKey)) {
         const int64_t before = AckAllowanceUs();
         Acks.Learn(ack.DeviceUs);
@@ -265,7 +333,6 @@ BootLink::Reply BootLink::AwaitAck()
                                  : grace     ? std::min(firstByteBy + allowance, FrameOutAt + LongestWaitUs)
                                              : firstByteBy;
     const int64_t endBy = SentAt + LongestWaitUs;
-    const bool takeAtLineEnd = AcksEndingAtCr >= CrEndingsToTrust;
     char reply[AckKeep];
     int kept = 0;
     int64_t firstByteAt = 0;
@@ -290,7 +357,7 @@ BootLink::Reply BootLink::AwaitAck()
                 const int take = std::min(n, AckKeep - kept);
                 std::copy_n(chunk, take, reply + kept);
                 kept += take;
-                if (takeAtLineEnd && kept >= 7 && reply[kept - 1] == '\r' && Boot_Frame::Ack_Is_Ok(reply, kept))
+                if ((Boot_Frame::Ack_Is_Ok(reply, kept) && EndsAsLearnt(reply, kept)) || WholeRefusal(reply, kept))
                     break;
             }
             if (!ReplyBegun) {
@@ -299,6 +366,7 @@ BootLink::Reply BootLink::AwaitAck()
                         Trace->Linef("time-out: no acknowledgement within %lld ms",
                                      static_cast<long long>((lastChanceBy - SentAt) / 1000));
                     Fail("no acknowledgement");
+                    AnswerOwed = true;
                     LongestAckWaitSpent = LongestAckWaitSpent || longestWait;
                     LastAckWaitSilent = LastAckWaitSilent || !erase;
                     GraceInVain = GraceInVain || grace;
@@ -332,28 +400,61 @@ BootLink::Reply BootLink::AwaitAck()
     if (Boot_Frame::Holds_Further_Answer(reply, kept)) {
         if (Trace)
             Trace->Line("not taken: two answers in one");
-        AcksEndingAtCr = 0;
+        AckEndingsAlike = 0;
         Fail("two answers in one");
         LetLineGoQuiet(AckAllowanceUs());
         return result;
     }
+    const bool owedBefore = AnswerOwed;
+    AnswerOwed = firstByteAt < FrameOutAt;
     if (!ok) {
+        // "ERR." that began after the frame, with nothing else owed, is this write's whole answer.
+        const bool ownRefusal = Boot_Frame::Is_Refusal(reply, kept) && !owedBefore && !AnswerOwed;
+        Fail(ownRefusal ? "refused" : "acknowledgement without O.K.");
         // An answer without "O.K." may be a piece of an earlier one, whose own answer is still to
         // come: a write sent at once would arrive while the device answers and, on a device deaf
         // while it sends, be spoilt in turn, one answer behind for ever.
-        Fail("acknowledgement without O.K.");
-        LetLineGoQuiet(AckAllowanceUs());
+        if (!ownRefusal)
+            LetLineGoQuiet(AckAllowanceUs());
         return result;
     }
-    const bool endsAtCr = reply[kept - 1] == '\r' && std::count(reply, reply + kept, '\r') == 1
-                          && std::count(reply, reply + kept, '\n') == 0;
-    AcksEndingAtCr = endsAtCr ? AcksEndingAtCr + 1 : 0;
-    if (Trace && endsAtCr && AcksEndingAtCr == CrEndingsToTrust)
-        Trace->Line("acknowledgements end at their line end: taken there from now on");
+    LearnEnding(reply, kept);
     result.Good = true;
     result.Timed = firstByteAt >= FrameOutAt;
     result.DeviceUs = firstByteAt - FrameOutAt;
     return result;
+}
+
+void BootLink::LearnEnding(const char* reply, int kept)
+{
+    const Boot_Frame::Ending ending = Boot_Frame::Ending_Of(reply, kept);
+    AckEndingsAlike = !ending.Regular ? 0 : Boot_Frame::Ends_Alike(ending, AckEnding) ? AckEndingsAlike + 1 : 1;
+    AckEnding = ending;
+    if (Trace && AckEndingsAlike == EndingsToTrust) {
+        const std::string end = ending.LineEnd.empty()
+                                    ? std::to_string(ending.Length) + " bytes"
+                                    : LinkTrace::Shown(ending.LineEnd.data(), static_cast<int>(ending.LineEnd.size()));
+        Trace->Line("acknowledgements end alike (" + end + "): taken there from now on");
+    }
+}
+
+bool BootLink::EndsAsLearnt(const char* reply, int kept) const
+{
+    return AckEndingsAlike >= EndingsToTrust && Boot_Frame::Ends_Alike(Boot_Frame::Ending_Of(reply, kept), AckEnding);
+}
+
+// "ERR." is whole at the line end this device ends its answers with (any line end before that is
+// known; at once on a device whose answers end with nothing).
+bool BootLink::WholeRefusal(const char* reply, int kept) const
+{
+    if (!Boot_Frame::Is_Refusal(reply, kept))
+        return false;
+    const Boot_Frame::Ending ending = Boot_Frame::Ending_Of(reply, kept);
+    if (AckEndingsAlike < EndingsToTrust)
+        return ending.Regular && !ending.LineEnd.empty();
+    if (AckEnding.LineEnd.empty())
+        return kept == 4;
+    return ending.Regular && ending.LineEnd == AckEnding.LineEnd;
 }
 
 // Reads and drops whatever comes until nothing has come for `quietUs`, for at most the longest wait.
@@ -389,6 +490,8 @@ bool BootLink::ReceiveBlock()
         return Fail("not a block read");
     }
     const Reply reply = AwaitReply(Block, BlockBytes);
+    if (LastTrouble == PortTrouble::None)
+        LearnBreath(reply.Good);
     if (!reply.Good) {
         Doubt = true;
         return false;
@@ -626,19 +729,30 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
             ReplyBegun = ReplyBegun || have > 0;
             if (have >= digits)
                 break;
+            if (WholeRefusal(reply, have)) {
+                // A whole answer: the request is refused, and waiting on would only lose time.
+                if (Trace)
+                    Trace->Line("refused: " + LinkTrace::Shown(reply, have));
+                AnswerOwed = firstByteAt < FrameOutAt;
+                Fail("refused");
+                return result;
+            }
             if (now >= deadline) {
                 if (Trace)
                     Trace->Linef("time-out: %d of %d reply bytes within %lld ms%s", have, digits,
                                  static_cast<long long>((deadline - SentAt) / 1000),
                                  have > 0 ? ", reply thrown away" : "");
                 Fail(ReplyBegun ? "reply incomplete" : "no reply");
+                AnswerOwed = true;
                 // The device may be slower than it was: each wait in a row that runs out is longer,
                 // up to 0.7 s (a described device answers within 0.5 s), so that a lost answer costs less
                 // than a second.
                 ReplyBoostUs = std::max(ReplyBoostUs, std::min(2 * ReplyAllowanceUs(), ReplyBoostLimitUs));
                 return result;
             }
-            if (n > 0) {
+            // A refusal is a few bytes long: its end is awaited as it comes.
+            const bool mayBeRefusal = std::equal(reply, reply + std::min(have, 4), "ERR.");
+            if (n > 0 && !mayBeRefusal) {
                 // The rest cannot come sooner than the wire carries it.
                 const int64_t micros = std::min(WireUs(digits - have), deadline - now);
                 if (micros >= 500)
@@ -658,6 +772,7 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
             const int n = Port.Read(scrap, sizeof scrap);
             more = std::any_of(scrap, scrap + std::max(n, 0), Hex_Digit);
         }
+        AnswerOwed = firstByteAt < FrameOutAt;
         const Boot_Frame::Decoded decoded = Boot_Frame::Decode_Reply(reply, have, into, count);
         if (into == Block)
             BlockLength = decoded.Length;
@@ -667,8 +782,9 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
                          more ? ", more digits after it" : "");
         if (more) {
             // The device is answering requests queued behind this one: the line is let go quiet,
-            // so that the next request finds it idle.
-            LetLineGoQuiet(AckQuietUs);
+            // so that the next request finds it idle. After a wait that ran out, the device may be
+            // slower than it was and answering one behind: the quiet must outlast its own time.
+            LetLineGoQuiet(ReplyBoostUs > 0 ? ReplyAllowanceUs() : AckQuietUs);
             Fail("more came than one reply");
         }
         else if (!decoded.Good)

@@ -51,7 +51,12 @@ enum class PortTrouble {
 // answered, a read of a block known to hold other bytes does the same).
 //
 // An acknowledgement only paces the writes: a copy of an earlier one, or a banner, may pass for
-// it, so a write is proven by reading the block back (the automatic sequences always do).
+// it, so a write is proven by reading the block back (the automatic sequences always do). Once
+// three in a row have ended alike (CR, CR LF, LF CR, or one length with nothing after), the next is
+// taken at that end instead of after 10 ms of quiet. A refusal, "ERR.", is a whole answer, taken as
+// soon as it has come. On a device that loses what arrives right after it has acknowledged a write
+// (it programs its flash), the link learns to leave it a breath after each acknowledgement. Once
+// the cancel test says the exchange is no longer wanted, nothing more is sent.
 //
 // The waits follow the device: before it has answered, a data reply is given 0.5 s and the first
 // write's acknowledgement 11 s (a write sent again would be carried out again; after a wait in
@@ -73,6 +78,11 @@ public:
     static constexpr int64_t AckFloorUs = 400000;
     static constexpr int PaceSamples = 64;
     static constexpr int64_t ReplyBoostLimitUs = 700000;  // the longest a reply wait grows to after time-outs
+    // The pause after a write's acknowledgement on a device that has shown it needs one: it starts
+    // at the 10 ms of quiet the updater first left after every answer, and doubles while it does
+    // not suffice.
+    static constexpr int64_t FirstBreathUs = 10000;
+    static constexpr int64_t LongestBreathUs = 40000;
 
     explicit BootLink(LinkPort& port);
 
@@ -108,6 +118,8 @@ public:
     // What the next data reply and the next write's acknowledgement are given beyond their wire time.
     int64_t ReplyAllowanceUs() const;
     int64_t AckAllowanceUs() const;
+    // The pause left to the device after each write's acknowledgement (0: none).
+    int64_t BreathUs() const { return Breath; }
 
 private:
     using Content = std::array<uint8_t, Boot_Frame::BlockSize>;
@@ -149,6 +161,11 @@ private:
     bool Fail(const char* why);
     void DropWaiting();
     void LetLineGoQuiet(int64_t quietUs);
+    void LearnEnding(const char* reply, int kept);
+    void LeaveBreath();
+    void LearnBreath(bool good);
+    bool EndsAsLearnt(const char* reply, int kept) const;
+    bool WholeRefusal(const char* reply, int kept) const;
     Reply AwaitAck();
     Reply AwaitReply(uint8_t* into, int count);
     bool Take(Key key, const Content& got);
@@ -190,8 +207,21 @@ private:
     bool LastAckWaitSilent = false;    // the last write's wait ran out with nothing come
     bool GraceOfUse = false;           // an acknowledgement came later than its allowance
     bool GraceInVain = false;          // a wait of as long again ran out with nothing come
-    int AcksEndingAtCr = 0;  // acknowledgements in a row that ended at their line end
+    Boot_Frame::Ending AckEnding;  // how the last acknowledgement ended
+    int AckEndingsAlike = 0;       // acknowledgements in a row that ended so
+    // A wait ended without the answer of its own request: that answer may still come.
+    bool AnswerOwed = true;
     bool ReplyBegun = false;
     const char* LastFailure = "";
     LinkTrace* Trace = nullptr;
+    bool PortNoted = false;  // what the port says of itself is in the trace
+    // The device's breath after a write's acknowledgement: what arrives at once may be lost.
+    int64_t Breath = 0;
+    int64_t AckTakenAt = 0;
+    bool AfterWriteAck = false;      // the last exchange ended with a write's acknowledgement
+    bool SentRightAfterAck = false;  // the last send followed such an acknowledgement at once
+    bool LostRightAfterAck = false;  // a request sent so failed, and has not been answered since
+    unsigned BreathNeeded = 0;       // of the last writes, those that went well only sent later
+    int BreathWrites = 0;            // writes since the breath was last tried shorter
+    bool TryingShorter = false;      // this write is given half the breath, to see if it suffices
 };

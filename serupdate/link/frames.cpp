@@ -64,6 +64,31 @@ bool Holds_Further_Answer(const char* reply, int length)
     return i < length;
 }
 
+Ending Ending_Of(const char* reply, int length)
+{
+    auto line_end = [](char c) { return c == '\r' || c == '\n'; };
+    int body = length;
+    while (body > 0 && line_end(reply[body - 1]))
+        --body;
+    Ending ending;
+    ending.LineEnd.assign(reply + body, reply + length);
+    ending.Length = length;
+    ending.Regular = body > 0;
+    for (int i = 0; i < body; ++i)
+        ending.Regular = ending.Regular && !line_end(reply[i]);
+    return ending;
+}
+
+bool Ends_Alike(const Ending& a, const Ending& b)
+{
+    return a.Regular && b.Regular && a.LineEnd == b.LineEnd && (!a.LineEnd.empty() || a.Length == b.Length);
+}
+
+bool Is_Refusal(const char* reply, int length)
+{
+    return length >= 4 && reply[0] == 'E' && reply[1] == 'R' && reply[2] == 'R' && reply[3] == '.';
+}
+
 Decoded Decode_Reply(const char* reply, int length, uint8_t* block, int capacity)
 {
     Decoded result;

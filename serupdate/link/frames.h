@@ -30,6 +30,20 @@ bool Ack_Is_Ok(const char* reply, int length);
 // "O.K." come bytes other than line ends.
 bool Holds_Further_Answer(const char* reply, int length);
 
+// How an answer ends: the line-end bytes (CR, LF) after its last other byte, and its length. An
+// answer with a line end inside it has no regular ending.
+struct Ending {
+    std::string LineEnd;
+    int Length = 0;
+    bool Regular = false;
+};
+Ending Ending_Of(const char* reply, int length);
+// Whether two answers end alike: both regular, with the same line end, or with none and of one length.
+bool Ends_Alike(const Ending& a, const Ending& b);
+
+// Whether the answer begins with the device's refusal, "ERR.".
+bool Is_Refusal(const char* reply, int length);
+
 struct Decoded {
     bool Good = false;  // the checksum field is two hex digits equal to the XOR of the data
     int Length = 0;     // data bytes stored in the block

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // What the boot loader link needs of a serial port and a clock. The link decides only from what
 // these calls return, so a simulated device and a simulated clock can stand behind them and run a
@@ -25,4 +26,7 @@ public:
     virtual int64_t NowUs() = 0;
     // The time one character takes on the line.
     virtual int64_t CharUs() const = 0;
+    // What the port has to say for the trace once it is open (how its adapter delivers what it
+    // receives); empty: nothing.
+    virtual std::string Note() const { return {}; }
 };

@@ -49,6 +49,11 @@ int64_t TCommLinkPort::NowUs()
         .count();
 }
 
+std::string TCommLinkPort::Note() const
+{
+    return Port.LatencyNote().empty() ? std::string() : "port: " + Port.LatencyNote();
+}
+
 // Rounded up: a wait for the rest of a reply must not end a few bytes short of it.
 int64_t TCommLinkPort::CharUs() const
 {

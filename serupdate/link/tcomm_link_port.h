@@ -19,6 +19,7 @@ public:
     void Sleep(int64_t microseconds) override;
     int64_t NowUs() override;
     int64_t CharUs() const override;
+    std::string Note() const override;
 
 private:
     TComm& Port;

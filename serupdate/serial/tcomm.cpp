@@ -58,6 +58,7 @@ void TCustomComm::Open()
     }
     if (ReadBuffer <= 0 || WriteBuffer <= 0)
         Fail(Comm_Text::Buffers, EINVAL);
+    Latency.Ask(Handle, Device);
 }
 
 // Each step fails with its own text: a device that is not a terminal (/dev/null) opens and is a
@@ -109,6 +110,7 @@ void TCustomComm::Release()
 {
     if (Handle < 0)
         return;
+    Latency.Restore(Handle);
     if (HoldsEarlier)
         ::tcsetattr(Handle, TCSANOW, &Earlier);
     if (Exclusive)

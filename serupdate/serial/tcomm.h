@@ -2,6 +2,7 @@
 
 #include "serial/comm_error.h"
 #include "serial/comm_settings.h"
+#include "serial/low_latency.h"
 
 #include <mutex>
 #include <string>
@@ -21,6 +22,8 @@ public:
     // Restores the terminal settings that the device had before Open and ends the exclusive mode.
     void Close();
     bool IsOpen() const { return Handle >= 0; }
+    // What the driver was asked for the adapter's latency when the port opened, and what it does.
+    const std::string& LatencyNote() const { return Latency.Note(); }
 
     // Sends count bytes; the number written, or -1 when they did not all go out within WriteTimeout.
     int Write(const void* buffer, int count);
@@ -87,6 +90,7 @@ private:
     termios Earlier{};          // the device's settings when it was opened
     bool HoldsEarlier = false;  // Earlier is to be restored
     bool Exclusive = false;     // the terminal's exclusive mode is on
+    Low_Latency Latency;        // asked for at open, given back at close
     std::mutex IoLock;  // one transfer at a time
 };
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -173,6 +174,64 @@ TEST(SimDeviceDelays, DataRepliesAndAcknowledgementsEachTakeTheirOwnTime)
     const Raw::Line::Piece quick = rig.line.Next(Ok_Ack.size());
     EXPECT_GE(Since(again, quick.First), 123ms);
     EXPECT_LT(Since(again, quick.First), 2000ms);
+}
+
+// Acknowledgements and refusals end as the device is told: CR, CR LF, LF CR, or nothing.
+TEST(SimDeviceAckEnd, AcknowledgementsAndRefusalsEndAsTold)
+{
+    const struct {
+        const char* End;
+        std::string Ack;
+        std::string Refused;
+    } cases[] = {
+        {"cr", "02:O.K.\r", "ERR.\r"},
+        {"crlf", "02:O.K.\r\n", "ERR.\r\n"},
+        {"lfcr", "02:O.K.\n\r", "ERR.\n\r"},
+        {"none", "02:O.K.", "ERR."},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.End);
+        Rig rig({"--strict", "err", "--ack-end", test.End});
+        EXPECT_EQ(rig.Exchange(Write_Block(0x24000, 3), test.Ack.size()), test.Ack);
+        EXPECT_EQ(rig.Exchange(Raw::Read(0, 0x4001, 1), test.Refused.size()), test.Refused);
+        EXPECT_EQ(rig.Exchange(Read_Block(2), 258), Reply_Of(2)) << "nothing more came";
+    }
+}
+
+// Behind the FTDI-like adapter, what the device sends comes in packets: 62 bytes at once when
+// they are full, the rest when the latency timer runs out, which the adapter reads from the file
+// the system shows it in, so that the driver's low-latency mode reaches it.
+TEST(SimDeviceAdapter, AnswersComeInPacketsWhenFullOrWhenTheTimerRunsOut)
+{
+    const std::string timerFile = ::testing::TempDir() + "/latency_timer";
+    std::ofstream(timerFile) << "50\n";
+    Rig rig({"--delay", "2", "--adapter", "ftdi:16:" + timerFile});
+    rig.line.Send(Read_Block(1));
+    const Raw::Line::Piece packet = rig.line.Next(62);
+    EXPECT_LT(Since(packet.First, packet.Last), 3ms) << "62 bytes in one piece, not at wire pace (5.4 ms)";
+    EXPECT_EQ(rig.line.Next(258 - 62).Bytes, Reply_Of(1).substr(62));
+
+    milliseconds slowest{0};
+    for (int n = 0; n < 3; ++n) {
+        const Clock::time_point sent = rig.line.Send(Write_Block(0x24000, n));
+        const Raw::Line::Piece ack = rig.line.Next(Ok_Ack.size());
+        EXPECT_EQ(ack.Bytes, Ok_Ack);
+        slowest = std::max(slowest, Since(sent, ack.First));
+    }
+    // 23.7 ms of write frame, 2 ms in the device, 0.7 ms of acknowledgement, then held until the
+    // 50 ms timer runs out.
+    EXPECT_GE(slowest, 45ms);
+
+    std::ofstream(timerFile) << "1\n";
+    std::this_thread::sleep_for(50ms);
+    milliseconds quickest{1000};
+    for (int n = 0; n < 3; ++n) {
+        const Clock::time_point sent = rig.line.Send(Write_Block(0x24000, n));
+        const Raw::Line::Piece ack = rig.line.Next(Ok_Ack.size());
+        EXPECT_EQ(ack.Bytes, Ok_Ack);
+        quickest = std::min(quickest, Since(sent, ack.First));
+    }
+    EXPECT_LT(quickest, 40ms);
 }
 
 TEST(SimDeviceSlowPages, TheFirstWriteIntoEachPageTakesLonger)

@@ -122,6 +122,20 @@ const std::vector<Device_Behaviour>& Behaviours()
             if (busy != Busy_Mode::Queue)
                 all.push_back(b);
         }
+        // Acknowledgements and refusals that end otherwise than at a bare CR.
+        for (Ack_End end : {Ack_End::CrLf, Ack_End::LfCr, Ack_End::None}) {
+            Device_Behaviour b;
+            b.AckEnd = end;
+            b.Strict = end == Ack_End::None ? Strictness::Err : Strictness::Off;
+            all.push_back(b);
+        }
+        // Deaf while it programs its flash after acknowledging a write.
+        for (Strictness strict : {Strictness::Err, Strictness::Silent}) {
+            Device_Behaviour b;
+            b.Strict = strict;
+            b.FlashDeafUs = 20 * Ms;
+            all.push_back(b);
+        }
         Device_Behaviour everything;
         everything.Strict = Strictness::Err;
         everything.Busy = Busy_Mode::Overrun;

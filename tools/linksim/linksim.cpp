@@ -8,8 +8,9 @@
 //                                CASE 0 (equal blocks), 1 (blank blocks) or 2 (different blocks),
 //                                FAULT kind@frame[xCOUNT][:position[:delay in ms]] as the proofs
 //                                print them (late, twice, reset, quiet: kind@frame:ms), SETTING
-//                                strict=err|silent, busy=lose|overrun, data=MS, ack=MS or
-//                                slow-page=MS[:BYTES] for the device of the whole run
+//                                strict=err|silent, busy=lose|overrun, ack-end=crlf|lfcr|none,
+//                                data=MS, ack=MS, flash-deaf=MS or slow-page=MS[:BYTES] for the
+//                                device of the whole run
 //   --device-behaviours          before random or repeat: the device also behaves in the ways its
 //                                description allows (strict, slow at the edge of its waits, slow
 //                                flash pages, deaf while busy, answering twice, reset with a
@@ -103,7 +104,8 @@ bool Parse_Fault(const std::string& text, Link_Fault& fault)
     return true;
 }
 
-// strict=err|silent, busy=queue|lose|overrun, data=MS, ack=MS, slow-page=MS[:BYTES].
+// strict=err|silent, busy=queue|lose|overrun, ack-end=cr|crlf|lfcr|none, data=MS, ack=MS,
+// flash-deaf=MS, slow-page=MS[:BYTES].
 bool Parse_Setting(const std::string& text, Device_Behaviour& device)
 {
     const size_t is = text.find('=');
@@ -117,12 +119,16 @@ bool Parse_Setting(const std::string& text, Device_Behaviour& device)
         return Parse_Strictness(value, device.Strict);
     if (name == "busy")
         return Parse_Busy_Mode(value, device.Busy);
+    if (name == "ack-end")
+        return Parse_Ack_End(value, device.AckEnd);
     if (std::sscanf(value.c_str(), "%lld:%u", &ms, &bytes) < 1 || ms < 0 || bytes == 0)
         return false;
     if (name == "data")
         device.DataUs = ms * 1000;
     else if (name == "ack")
         device.AckUs = ms * 1000;
+    else if (name == "flash-deaf")
+        device.FlashDeafUs = ms * 1000;
     else if (name == "slow-page") {
         device.SlowPageUs = ms * 1000;
         device.PageBytes = bytes;

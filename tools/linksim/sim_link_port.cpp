@@ -70,8 +70,10 @@ SimLinkPort::SimLinkPort(Device_Memory& memory, std::vector<Link_Fault> faults, 
     , DataUs(behaviour.DataUs.value_or(deviceUs))
     , AckUs(behaviour.AckUs.value_or(deviceUs))
     , Banner(behaviour.Banner)
+    , FlashDeafUs(behaviour.FlashDeafUs)
 {
     Loader.SetStrict(behaviour.Strict);
+    Loader.SetAckEnd(behaviour.AckEnd);
     Loader.SetSlowPages(behaviour.SlowPageUs, behaviour.PageBytes);
     Intake.SetBusyMode(behaviour.Busy);
 }
@@ -184,6 +186,8 @@ void SimLinkPort::Answer(int frame, int64_t receivedAt, const Boot_Loader::Answe
             Trace->Linef("device: frame %d answered again from %.1f ms", frame, (at + twice->Delay) / 1000.0);
     }
     Intake.BusyUntil(DeviceFreeAt);
+    if (reply.Written && FlashDeafUs > 0)
+        Intake.LoseBytesUntil(DeviceFreeAt + FlashDeafUs);
 }
 
 void SimLinkPort::Reset(int64_t at, int64_t waitUs)

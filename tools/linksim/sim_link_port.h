@@ -93,6 +93,7 @@ private:
     const int64_t DataUs;
     const int64_t AckUs;
     const std::string Banner;
+    const int64_t FlashDeafUs;
     int64_t Now = 0;
     int64_t DeviceFreeAt = 0;
     int64_t InputFreeAt = 0;  // when the last byte the updater sent reaches the device

@@ -33,11 +33,6 @@ bool Parse_Hex(const std::string& text, size_t at, size_t width, uint32_t& value
     return true;
 }
 
-std::string Ack(const char* command, bool ok)
-{
-    return std::string(command) + (ok ? ":O.K.\r" : ":ERR!\r");
-}
-
 struct Area {
     int Selector;
     uint32_t First;
@@ -68,6 +63,11 @@ bool Specified(const std::string& frame, uint32_t selector, uint32_t address, ui
 }
 
 }  // namespace
+
+std::string Boot_Loader::Ack(const char* command, bool ok) const
+{
+    return std::string(command) + (ok ? ":O.K." : ":ERR!") + Ack_End_Bytes(AckEnd);
+}
 
 bool Boot_Loader::StartLog(const std::string& path)
 {
@@ -116,7 +116,7 @@ Boot_Loader::Answer Boot_Loader::Refuse(Answer lenient)
 {
     switch (Strict) {
     case Strictness::Off: return lenient;
-    case Strictness::Err: return {"ERR.\r", false};
+    case Strictness::Err: return {std::string("ERR.") + Ack_End_Bytes(AckEnd), false};
     case Strictness::Silent: break;
     }
     Answer nothing;
@@ -158,6 +158,7 @@ Boot_Loader::Answer Boot_Loader::Write(int selector, uint32_t address, uint32_t 
     std::copy(data.begin(), data.end(), Memory.Memory(selector)->begin() + address);
     Answer answer{Ack("02", true), false};
     answer.ExtraUs = PageTime(selector, address, length);
+    answer.Written = true;
     return answer;
 }
 

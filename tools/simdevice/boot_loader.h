@@ -19,11 +19,13 @@ public:
         bool IsData = false;  // a data reply (hex digits and checksum), not an acknowledgement
         bool Silent = false;  // nothing is sent: a strict device ignores the request
         int64_t ExtraUs = 0;  // the device's time beyond its usual one: a flash page erased
+        bool Written = false; // a write was carried out: the flash is programmed after its answer
     };
     // A corrupt write stores the data with one byte changed but acknowledges it as good.
     Answer Handle(const std::string& frame, bool corruptWrite);
 
     void SetStrict(Strictness strict) { Strict = strict; }
+    void SetAckEnd(Ack_End end) { AckEnd = end; }
     // The first write into each page of pageBytes takes extraUs more, until the next Restart or
     // erase of its memory; 0 switches it off.
     void SetSlowPages(int64_t extraUs, uint32_t pageBytes);
@@ -49,10 +51,12 @@ private:
     Answer Read(int selector, uint32_t address, uint32_t length);
     Answer Erase(int selector);
     Answer Refuse(Answer lenient);
+    std::string Ack(const char* command, bool ok) const;
     int64_t PageTime(int selector, uint32_t address, uint32_t length);
 
     Device_Memory& Memory;
     Strictness Strict = Strictness::Off;
+    Ack_End AckEnd = Ack_End::Cr;
     int64_t SlowPageUs = 0;
     uint32_t PageBytes = 1024;
     std::set<std::pair<int, uint32_t>> Erased;  // (selector, page) written since the last Restart

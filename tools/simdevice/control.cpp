@@ -68,6 +68,7 @@ std::string Sim_Device::Command(const std::string& line)
     bool on = false;
     Strictness strict = Strictness::Off;
     Busy_Mode busy = Busy_Mode::Queue;
+    Ack_End end = Ack_End::Cr;
     std::string problem;
 
     if (verb == "ping") {
@@ -84,6 +85,15 @@ std::string Sim_Device::Command(const std::string& line)
     } else if (verb == "busy" && Parse_Busy_Mode(a, busy)) {
         Behaviour.Busy = busy;
         Intake.SetBusyMode(busy);
+    } else if (verb == "ack-end" && Parse_Ack_End(a, end)) {
+        Behaviour.AckEnd = end;
+        Loader.SetAckEnd(end);
+    } else if (verb == "flash-deaf" && Parse_Number(a, n) && n >= 0) {
+        Behaviour.FlashDeafUs = n * 1000;
+    } else if (verb == "adapter" && a == "none") {
+        Line.SetAdapter(std::nullopt);
+    } else if (verb == "adapter" && a == "ftdi" && (b.empty() || (Parse_Number(b, n) && n > 0 && n <= 255))) {
+        Line.SetAdapter(Adapter_Packets(std::chrono::milliseconds(b.empty() ? 16 : n), c));
     } else if (verb == "slow-page" && Parse_Number(a, n) && n >= 0 && (b.empty() || (Parse_Number(b, m) && m > 0))) {
         Behaviour.SlowPageUs = n * 1000;
         Behaviour.PageBytes = b.empty() ? 1024 : static_cast<uint32_t>(m);
@@ -173,6 +183,8 @@ void Sim_Device::Serve(const Request_Intake::Request& request)
     }
     FreeAt = at;
     Intake.BusyUntil(Tick(FreeAt));
+    if (answer.Written && Behaviour.FlashDeafUs > 0)
+        Intake.LoseBytesUntil(Tick(FreeAt + std::chrono::microseconds(Behaviour.FlashDeafUs)));
     if (plan.Endless)
         Line.SendFillerForever();
 }

@@ -7,6 +7,8 @@ namespace {
 // In the order of the enumerations.
 constexpr const char* Strictness_Names[] = {"off", "err", "silent"};
 constexpr const char* Busy_Mode_Names[] = {"queue", "lose", "overrun"};
+constexpr const char* Ack_End_Names[] = {"cr", "crlf", "lfcr", "none"};
+constexpr const char* Ack_End_Texts[] = {"\r", "\r\n", "\n\r", ""};
 
 template <class Kind, size_t N>
 bool Parse_Name(const std::string& name, const char* const (&names)[N], Kind& kind)
@@ -41,6 +43,21 @@ const char* Busy_Mode_Name(Busy_Mode busy)
     return Busy_Mode_Names[static_cast<size_t>(busy)];
 }
 
+bool Parse_Ack_End(const std::string& name, Ack_End& end)
+{
+    return Parse_Name(name, Ack_End_Names, end);
+}
+
+const char* Ack_End_Name(Ack_End end)
+{
+    return Ack_End_Names[static_cast<size_t>(end)];
+}
+
+const char* Ack_End_Bytes(Ack_End end)
+{
+    return Ack_End_Texts[static_cast<size_t>(end)];
+}
+
 std::string Describe(const Device_Behaviour& behaviour)
 {
     std::string text;
@@ -56,5 +73,9 @@ std::string Describe(const Device_Behaviour& behaviour)
     if (behaviour.SlowPageUs > 0)
         add("slow pages " + std::to_string(behaviour.SlowPageUs / 1000) + " ms per " + std::to_string(behaviour.PageBytes)
             + " bytes");
+    if (behaviour.FlashDeafUs > 0)
+        add("deaf " + std::to_string(behaviour.FlashDeafUs / 1000) + " ms after each write's acknowledgement");
+    if (behaviour.AckEnd != Ack_End::Cr)
+        add(std::string("acknowledgements ending ") + Ack_End_Name(behaviour.AckEnd));
     return text.empty() ? "usual device" : text;
 }

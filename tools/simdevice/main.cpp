@@ -32,6 +32,15 @@
 //   --slow-page MS[:BYTES]     the first write into each flash page of BYTES (1024) takes MS
 //                              more, as a page erase does; counted afresh after an erase of
 //                              the memory or a reset                         (slow-page MS [BYTES])
+//   --ack-end cr|crlf|lfcr|none  what ends acknowledgements and refusals: CR (the default),
+//                              CR LF, LF CR, or nothing                     (ack-end END)
+//   --flash-deaf MS            after acknowledging a write, every byte that arrives in the next
+//                              MS is lost (the flash is programmed)        (flash-deaf MS)
+//   --adapter ftdi[:MS[:FILE]]  an FTDI-like USB adapter between the line and the computer: what
+//                              the device sends is held until 62 bytes have come or the latency
+//                              timer of MS (16) runs out; read from FILE (the adapter's
+//                              latency_timer in a simulated /sys) where given
+//                                                        (adapter ftdi [MS [FILE]] | adapter none)
 //   --banner TEXT              what the device sends after a reset ("\r\nBOOT O.K.\r\n"
 //                              unless given; \r, \n, \\ as escapes)          (banner [TEXT])
 //   --id N                     identifier in the identification block at 0x3F000 (first four
@@ -107,9 +116,10 @@ bool Options_To_Commands(int argc, char** argv, std::vector<std::string>& comman
         // Options of one value that stand for the command of their name; where marked, colons
         // part the command's values (--fault lose:3 is "fault lose 3").
         static const std::pair<const char*, bool> valued[] = {
-            {"delay", false},  {"delay-data", false}, {"delay-ack", false}, {"strict", false},
-            {"busy", false},   {"slow-page", true},   {"banner", false},    {"id", false},
-            {"link", false},   {"log", false},        {"fault", true},
+            {"delay", false},   {"delay-data", false}, {"delay-ack", false},  {"strict", false},
+            {"busy", false},    {"slow-page", true},   {"ack-end", false},    {"adapter", true},
+            {"flash-deaf", false}, {"banner", false},  {"id", false},         {"link", false},
+            {"log", false},     {"fault", true},
         };
         const auto command = std::find_if(std::begin(valued), std::end(valued),
                                           [&option](const auto& v) { return option == std::string("--") + v.first; });
@@ -163,7 +173,7 @@ int main(int argc, char** argv)
     bool keep = false;
     if (!Options_To_Commands(argc, argv, commands, keep)) {
         std::cerr << "usage: simdevice [--no-pace] [--delay MS] [--delay-data MS] [--delay-ack MS] [--strict err|silent]"
-                     " [--busy queue|lose|overrun] [--slow-page MS[:PAGE_BYTES]] [--banner TEXT] [--id N] [--link PATH]"
+                     " [--busy queue|lose|overrun] [--slow-page MS[:PAGE_BYTES]] [--ack-end END] [--adapter ftdi[:MS[:FILE]]] [--flash-deaf MS] [--banner TEXT] [--id N] [--link PATH]"
                      " [--load MEM:ADDR:FILE] [--log FILE] [--fault NAME[:COUNT[:ARG[:SKIP]]]] [--silent] [--keep]\n";
         return 2;
     }

@@ -10,7 +10,7 @@ std::optional<Request_Intake::Request> Request_Intake::Take(char byte, int64_t a
         Losing = byte != '\r';
         return std::nullopt;
     }
-    if (Mode == Busy_Mode::Overrun && at < Busy)
+    if ((Mode == Busy_Mode::Overrun && at < Busy) || at < Overrun)
         return std::nullopt;  // its frame reaches the parser without it
     if (byte == '\r') {
         Request request{std::move(Partial), at};

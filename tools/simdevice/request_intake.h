@@ -22,6 +22,9 @@ public:
     // The device takes nothing before then (a reset, a quiet spell): a request that any of its
     // bytes reach in that time is lost whole.
     void DeafUntil(int64_t until) { Deaf = until; }
+    // Bytes that arrive before then are lost one by one (the device programs its flash); the rest
+    // of a frame reaches the parser.
+    void LoseBytesUntil(int64_t until) { Overrun = until; }
 
     // Takes one byte; returns the request it completes, if any.
     std::optional<Request> Take(char byte, int64_t at);
@@ -32,6 +35,7 @@ private:
     Busy_Mode Mode = Busy_Mode::Queue;
     int64_t Busy = 0;
     int64_t Deaf = 0;
+    int64_t Overrun = 0;
     std::string Partial;
     bool Losing = false;  // the request in progress is lost up to its carriage return
 };

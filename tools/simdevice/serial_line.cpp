@@ -46,6 +46,8 @@ void Serial_Line::Vanish()
     Master = KeepOpen = -1;
     Output.clear();
     Filler = false;
+    Adapter.reset();
+    HandedOver.clear();
 }
 
 std::chrono::nanoseconds Serial_Line::ByteTime() const
@@ -100,6 +102,46 @@ Serial_Line::Clock::time_point Serial_Line::StartOf(const Chunk& chunk) const
 void Serial_Line::Transmit(Clock::time_point now)
 {
     WriteBlocked = false;
+    TransmitLine(now);
+    if (Adapter && !WriteBlocked)
+        HandOver(now);
+}
+
+void Serial_Line::HandOver(Clock::time_point now)
+{
+    HandedOver += Adapter->HandOver(now);
+    size_t written = 0;
+    while (written < HandedOver.size() && Master >= 0) {
+        const ssize_t n = ::write(Master, HandedOver.data() + written, HandedOver.size() - written);
+        if (n < 0) {
+            WriteBlocked = errno == EAGAIN;
+            break;
+        }
+        written += static_cast<size_t>(n);
+    }
+    HandedOver.erase(0, written);
+}
+
+// Through an adapter, bytes that leave the line reach its chip at their wire time; without one,
+// the terminal.
+bool Serial_Line::Put(const char* bytes, size_t count, size_t& written)
+{
+    written = 0;
+    if (!Adapter) {
+        const ssize_t n = ::write(Master, bytes, count);
+        if (n < 0) {
+            WriteBlocked = errno == EAGAIN;
+            return false;
+        }
+        written = static_cast<size_t>(n);
+        return true;
+    }
+    written = count;
+    return true;
+}
+
+void Serial_Line::TransmitLine(Clock::time_point now)
+{
     while (Master >= 0) {
         if (Output.empty()) {
             if (!Filler)
@@ -116,12 +158,13 @@ void Serial_Line::Transmit(Clock::time_point now)
         if (chunk.ByteTime.count() > 0)
             due = std::min<size_t>(due, static_cast<size_t>((now - start) / chunk.ByteTime));
         if (due > chunk.Sent) {
-            ssize_t n = ::write(Master, chunk.Bytes.data() + chunk.Sent, due - chunk.Sent);
-            if (n < 0) {
-                WriteBlocked = errno == EAGAIN;
+            if (Adapter)
+                for (size_t i = chunk.Sent; i < due; ++i)
+                    Adapter->Take(chunk.Bytes[i], start + chunk.ByteTime * static_cast<long>(i + 1));
+            size_t written = 0;
+            if (!Put(chunk.Bytes.data() + chunk.Sent, due - chunk.Sent, written))
                 return;
-            }
-            chunk.Sent += static_cast<size_t>(n);
+            chunk.Sent += written;
         }
         if (chunk.Sent < chunk.Bytes.size())
             return;
@@ -130,16 +173,18 @@ void Serial_Line::Transmit(Clock::time_point now)
     }
 }
 
-std::optional<Serial_Line::Clock::time_point> Serial_Line::NextWake(Clock::time_point now) const
+std::optional<Serial_Line::Clock::time_point> Serial_Line::NextWake(Clock::time_point now)
 {
     if (Master < 0 || WriteBlocked)
         return std::nullopt;
+    std::optional<Clock::time_point> packet = Adapter ? Adapter->NextPacket() : std::nullopt;
+    auto sooner = [&packet](Clock::time_point t) { return packet ? std::min(*packet, t) : t; };
     if (Output.empty())
-        return Filler ? std::optional(now) : std::nullopt;
+        return Filler ? std::optional(now) : packet;
     const Chunk& chunk = Output.front();
     Clock::time_point start = StartOf(chunk);
     if (!chunk.Start)
-        return start;
+        return sooner(start);
     Clock::time_point next = start + chunk.ByteTime * static_cast<long>(chunk.Sent + 1);
-    return std::max(next, now + Batch);
+    return sooner(std::max(next, now + Batch));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "adapter_packets.h"
+
 #include <chrono>
 #include <deque>
 #include <optional>
@@ -25,6 +27,9 @@ public:
     // Closes the pseudo-terminal: the updater's port sees a hang-up.
     void Vanish();
     void SetPaced(bool paced) { Paced = paced; }
+    // An FTDI-like USB adapter between the line and the computer (see adapter_packets.h); none:
+    // what the device sends reaches the computer as it leaves the line.
+    void SetAdapter(std::optional<Adapter_Packets> adapter) { Adapter = std::move(adapter); }
 
     struct Arrival {
         char Byte;
@@ -44,7 +49,7 @@ public:
     // Drops every answer not yet sent and the filler; the piece on the line stops where it is.
     void DropPending();
     void Transmit(Clock::time_point now);
-    std::optional<Clock::time_point> NextWake(Clock::time_point now) const;
+    std::optional<Clock::time_point> NextWake(Clock::time_point now);
     bool Blocked() const { return WriteBlocked; }
 
 private:
@@ -58,6 +63,10 @@ private:
         bool IsFiller = false;
     };
     Clock::time_point StartOf(const Chunk& chunk) const;
+    void TransmitLine(Clock::time_point now);
+    // Writes bytes that have left the line towards the computer; false when the terminal is full.
+    bool Put(const char* bytes, size_t count, size_t& written);
+    void HandOver(Clock::time_point now);
 
     int Master = -1;
     int KeepOpen = -1;  // our own slave handle, so that the line lives while no updater has it open
@@ -68,4 +77,6 @@ private:
     std::deque<Chunk> Output;
     bool Filler = false;
     bool WriteBlocked = false;
+    std::optional<Adapter_Packets> Adapter;
+    std::string HandedOver;  // what the adapter has handed over and the terminal has not yet taken
 };

@@ -2,7 +2,9 @@
 // starts COMMAND (the configurator) in a device bed of its own and then takes lines on standard
 // input:
 //   plug   plugs in one more adapter (ttyUSB0, ttyUSB1, ...; FT232R USB UART by FTDI, serial
-//          numbers DEMO0001, DEMO0002, ...) with a simulated device at the end of its cable
+//          numbers DEMO0001, DEMO0002, ...) with a simulated device at the end of its cable; the
+//          device's answers come as through an FTDI chip (16 ms latency timer, 1 ms while the
+//          driver's low-latency mode is on)
 //   pull   pulls out the adapter plugged in last; its device goes with it
 // It ends with COMMAND, with its exit status, and passes SIGTERM, SIGINT and SIGHUP on to it.
 //
@@ -103,6 +105,12 @@ public:
             End_Device(plugged);
             return;
         }
+        // The device's answers reach the computer as through an FTDI chip, at the latency timer
+        // its driver sets.
+        const std::string adapter = "adapter ftdi " + std::to_string(plugged.Adapter.Latency_Timer) + " "
+                                    + Bed.Latency_Timer_File(plugged.Adapter) + "\n";
+        if (::write(plugged.Device_Input, adapter.data(), adapter.size()) != static_cast<ssize_t>(adapter.size()))
+            std::cerr << "usbplug: the simulated device did not take its adapter\n";
         Plugged_In.push_back(plugged);
         const Usb_Adapter& a = plugged.Adapter;
         std::cout << "usbplug: plugged in " << a.Tty << " (" << a.Product << ", " << a.Maker << ", serial " << a.Serial

@@ -2,6 +2,9 @@
 
 #include <umockdev.h>
 
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +13,11 @@
 namespace {
 
 const std::string Usb_Root = "/devices/pci0000:00/0000:00:14.0/usb1/";
+
+std::string Serial_Port_Path(const Usb_Adapter& adapter)
+{
+    return "/sys" + Usb_Root + adapter.Bus_Port + "/" + adapter.Bus_Port + ":1.0/" + adapter.Tty;
+}
 
 std::string Tty_Path(const Usb_Adapter& adapter)
 {
@@ -25,11 +33,59 @@ std::string Property_Text(std::string text)
     return text;
 }
 
+// The serial settings of one adapter as its driver keeps them.
+struct Serial_Driver {
+    UMockdevTestbed* Bed;
+    std::string Device;  // the usb-serial device in the bed's /sys
+    int Timer;
+    serial_struct Info{};
+};
+
+void Show_Timer(Serial_Driver& driver)
+{
+    // A program may give the mode back after the adapter has been pulled: nothing shows it then.
+    char* root = umockdev_testbed_get_root_dir(driver.Bed);
+    const bool present = std::filesystem::exists(std::string(root) + driver.Device);
+    g_free(root);
+    const int ms = driver.Info.flags & ASYNC_LOW_LATENCY ? 1 : driver.Timer;
+    if (present)
+        umockdev_testbed_set_attribute(driver.Bed, driver.Device.c_str(), "latency_timer", std::to_string(ms).c_str());
+}
+
+// The serial settings, which a terminal does not have, are the driver's own: its low-latency mode
+// sets the adapter's timer to 1 ms, as the FTDI driver does.
+gboolean Serve_Serial_Settings(UMockdevIoctlClient* client, Serial_Driver& driver, bool set)
+{
+    GError* problem = nullptr;
+    UMockdevIoctlData* data = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0,
+                                                          sizeof(serial_struct), &problem);
+    if (!data) {
+        g_clear_error(&problem);
+        umockdev_ioctl_client_complete(client, -1, EFAULT);
+        return TRUE;
+    }
+    auto* info = reinterpret_cast<serial_struct*>(data->data);
+    if (set) {
+        driver.Info.flags = info->flags;
+        Show_Timer(driver);
+    } else {
+        *info = driver.Info;
+    }
+    umockdev_ioctl_client_complete(client, 0, 0);
+    g_object_unref(data);
+    return TRUE;
+}
+
 // umockdev answers a program's requests on a node of the bed itself, and knows little of
 // terminals; each request is made on the terminal instead, and its answer (result, error and
 // data) goes back to the program.
-gboolean Pass_Request_On(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer)
+gboolean Pass_Request_On(UMockdevIoctlBase* requests, UMockdevIoctlClient* client, gpointer)
 {
+    const gulong request = umockdev_ioctl_client_get_request(client);
+    // The driver lives as long as its requests object, which a request being served holds on to.
+    auto* driver = static_cast<Serial_Driver*>(g_object_get_data(G_OBJECT(requests), "driver"));
+    if (request == TIOCGSERIAL || request == TIOCSSERIAL)
+        return Serve_Serial_Settings(client, *driver, request == TIOCSSERIAL);
     int error = 0;
     const int result = umockdev_ioctl_client_execute(client, &error, nullptr);
     umockdev_ioctl_client_complete(client, result, error);
@@ -51,6 +107,7 @@ Usb_Bed::~Usb_Bed()
         umockdev_testbed_detach_ioctl(Bed, node.c_str(), nullptr);
         g_object_unref(requests);
     }
+
     g_object_unref(Bed);
 }
 
@@ -86,8 +143,9 @@ std::string Usb_Bed::Description(const Usb_Adapter& a)
                        "P: " + usb + "/" + a.Bus_Port + ":1.0\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\n"
                        "L: driver=../../../../../../bus/usb/drivers/ftdi_sio\n\n"
                        "P: " + serialPort + "\nE: SUBSYSTEM=usb-serial\n"
-                       "L: driver=../../../../../../../bus/usb-serial/drivers/ftdi_sio\n\n"
-                       "P: " + serialPort + "/tty/" + a.Tty + "\n";
+                       "L: driver=../../../../../../../bus/usb-serial/drivers/ftdi_sio\n"
+                       "A: latency_timer=" + std::to_string(a.Latency_Timer) + "\n\n"
+                       "P: " + serialPort + "/tty/" + a.Tty + "\nL: device=../../../" + a.Tty + "\n";
     const std::string minor = a.Tty.substr(a.Tty.find_last_not_of("0123456789") + 1);
     text += "A: dev=188:" + minor + "\nE: MAJOR=188\nE: MINOR=" + minor + "\nE: SUBSYSTEM=tty\nE: DEVNAME=/dev/" + a.Tty + "\n"
             "E: ID_VENDOR=" + Property_Text(a.Maker) + "\nE: ID_MODEL=" + Property_Text(a.Product) + "\nE: ID_SERIAL_SHORT=" + a.Serial + "\n"
@@ -108,7 +166,11 @@ void Usb_Bed::Plug(const Usb_Adapter& adapter, const std::string& terminal)
     std::filesystem::create_symlink(terminal, Node_In_Bed(adapter), error);
     if (error)
         throw std::runtime_error("no node " + node + ": " + error.message());
+    auto* driver = new Serial_Driver{Bed, Serial_Port_Path(adapter), adapter.Latency_Timer};
+    driver->Info.type = PORT_16550A;
+    driver->Info.baud_base = 3000000;
     UMockdevIoctlBase* requests = umockdev_ioctl_base_new();
+    g_object_set_data_full(G_OBJECT(requests), "driver", driver, [](gpointer d) { delete static_cast<Serial_Driver*>(d); });
     g_signal_connect(requests, "handle-ioctl", G_CALLBACK(Pass_Request_On), nullptr);
     GError* refused = nullptr;
     if (!umockdev_testbed_attach_ioctl(Bed, node.c_str(), requests, &refused)) {
@@ -141,12 +203,21 @@ void Usb_Bed::Pull(const Usb_Adapter& adapter)
         g_object_unref(requests->second);
         Terminal_Requests.erase(requests);
     }
+
     // umockdev keeps its note of the node's device number, which would stop the adapter from
     // being plugged in again, and our node, through which a program would still reach the line.
     std::error_code error;
     const std::filesystem::path inBed = Node_In_Bed(adapter);
     std::filesystem::remove(inBed.parent_path() / ".node" / adapter.Tty, error);
     std::filesystem::remove(inBed, error);
+}
+
+std::string Usb_Bed::Latency_Timer_File(const Usb_Adapter& adapter) const
+{
+    char* root = umockdev_testbed_get_root_dir(Bed);
+    const std::string file = std::string(root) + Serial_Port_Path(adapter) + "/latency_timer";
+    g_free(root);
+    return file;
 }
 
 // umockdev leaves the class and bus links to a removed device's children, which would stop a

@@ -5,7 +5,9 @@
 // announcements reach udev's monitors as the kernel's would, and programs started from there see
 // the same bed. An adapter's node /dev/ttyUSBn leads to a pseudo-terminal (the simulated
 // device's), and the terminal requests a program makes on it reach that terminal, which answers
-// them as a USB adapter's driver does.
+// them as a USB adapter's driver does: the serial settings too, which a pseudo-terminal lacks, with
+// the driver's low-latency mode, which sets the adapter's latency timer (its latency_timer in the
+// bed's /sys) to 1 ms while it is on.
 
 #include <map>
 #include <string>
@@ -21,6 +23,7 @@ struct Usb_Adapter {
     std::string Serial = "A50285BI";
     std::string Product = "FT232R USB UART";
     std::string Maker = "FTDI";
+    int Latency_Timer = 16;  // ms, as the driver sets the chip when it is not in low-latency mode
 };
 
 class Usb_Bed {
@@ -45,6 +48,9 @@ public:
     static std::string Description(const Usb_Adapter& adapter);
     // The folder of the USB device in the bed's /sys, such as /sys/devices/.../usb1/1-2.
     static std::string Usb_Device_Path(const std::string& busPort);
+    // The file in the bed that shows the adapter's latency timer, for the simulated adapter to
+    // follow (simdevice's "adapter ftdi MS FILE").
+    std::string Latency_Timer_File(const Usb_Adapter& adapter) const;
 
 private:
     void Remove_Dangling_Links();
