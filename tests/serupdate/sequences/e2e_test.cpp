@@ -230,6 +230,8 @@ TEST(UpdaterProgram, APortInUseIsSaidWithItsHolder)
     EXPECT_EQ(second.ExitCode(), 1);
     EXPECT_TRUE(second.Errors().contains(
         "serupdate: " + other + ": port in use by serupdate (pid " + QString::number(first.Process.processId()) + ")"));
+    EXPECT_TRUE(second.Errors().contains("serupdate: The port is in use by another program."))
+        << "the run's cause says it too, not that the port cannot be opened";
     const QJsonObject result = QJsonDocument::fromJson(Read_Test_File(record)).object();
     EXPECT_EQ(result["verdict"].toString(), "FAILED");
     EXPECT_EQ(result["reason"].toString(), "port busy");
