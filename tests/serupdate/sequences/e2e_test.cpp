@@ -228,9 +228,10 @@ TEST(UpdaterProgram, APortInUseIsSaidWithItsHolder)
     Updater second(workspace.Parameters(other.toStdString(), "FW NO NO NO"), true, {{"SERUPDATE_RESULT", record}}, true);
     ASSERT_TRUE(second.Finish());
     EXPECT_EQ(second.ExitCode(), 1);
-    EXPECT_TRUE(second.Errors().contains(
+    const QString errors = second.Errors();
+    EXPECT_TRUE(errors.contains(
         "serupdate: " + other + ": port in use by serupdate (pid " + QString::number(first.Process.processId()) + ")"));
-    EXPECT_TRUE(second.Errors().contains("serupdate: The port is in use by another program."))
+    EXPECT_TRUE(errors.contains("serupdate: The port is in use by another program."))
         << "the run's cause says it too, not that the port cannot be opened";
     const QJsonObject result = QJsonDocument::fromJson(Read_Test_File(record)).object();
     EXPECT_EQ(result["verdict"].toString(), "FAILED");
