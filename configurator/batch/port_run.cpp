@@ -24,6 +24,7 @@ void Port_Run::Started()
     Transfer_Action.clear();
     Init_Word.clear();
     Firmware_Word.clear();
+    Result_Note.clear();
     Project_Word.clear();
     Result.clear();
     Done = 0;
@@ -64,6 +65,7 @@ void Port_Run::Ended(const History_Record& record)
 {
     Current = State::Ended;
     Result = record.Verdict;
+    Result_Note = record.Note;
     // The record says -1 where no identifier was read.
     if (!record.Device_Id.isEmpty() && record.Device_Id != QLatin1String("-1"))
         Device = record.Device_Id;

@@ -48,11 +48,13 @@ public:
     QString Project() const { return Project_Word; }
     // The verdict at the end of the run; empty before.
     QString Verdict() const { return Result; }
+    // Why the run is not OK, as its record's note keeps it; empty before the end and for OK.
+    QString Note() const { return Result_Note; }
 
 private:
     State Current = State::Idle;
     bool Is_Present = false;
     bool Fresh = false;
-    QString Device, Transfer_Phase, Transfer_Action, Init_Word, Firmware_Word, Project_Word, Result;
+    QString Device, Transfer_Phase, Transfer_Action, Init_Word, Firmware_Word, Project_Word, Result, Result_Note;
     qint64 Done = 0, Total = -1;
 };

@@ -312,6 +312,10 @@ void TFBatch::Show_Port(const QString& devicePath)
     QTableWidgetItem* result = T_Ports->item(row, Col_Result);
     result->setText(Visible_Text(Shown_Verdict(run->Verdict())));
     result->setForeground(Verdict_Colour(run->Verdict()));
+    // What happened and what to do, where the cell has no room for it.
+    const QString why = run->Note().isEmpty() ? QString() : Shown_Note(run->Note());
+    result->setToolTip(why);
+    result->setData(Qt::AccessibleDescriptionRole, why);
     QFont font = result->font();
     font.setBold(!run->Verdict().isEmpty());
     result->setFont(font);

@@ -31,6 +31,24 @@ constexpr auto Status_Words = std::to_array<const char*>({
 constexpr int First_Verdict_Text = 203;
 constexpr auto Verdicts = std::to_array<const char*>({"FAILED", "INTERRUPTED", "UNKNOWN"});
 
+// The causes serupdate gives in its record, which its history row keeps as its note.
+constexpr int First_Reason_Text = 206;
+constexpr auto Reasons = std::to_array<const char*>({
+    "not finished",
+    "port busy",
+    "port not open",
+    "port lost",
+    "no answer",
+    "identifier unreadable",
+    "wrong model",
+    "device stopped answering",
+    "read-back differs",
+    "file missing",
+    "file refused",
+    "transfer incomplete",
+    "stopped",
+});
+
 template <std::size_t N>
 QString Shown(const std::array<const char*, N>& words, int firstText, const QString& word)
 {
@@ -54,4 +72,9 @@ QString Shown_Status_Word(const QString& word)
 QString Shown_Verdict(const QString& verdict)
 {
     return Shown(Verdicts, First_Verdict_Text, verdict);
+}
+
+QString Shown_Note(const QString& note)
+{
+    return Shown(Reasons, First_Reason_Text, note);
 }

@@ -7,3 +7,6 @@
 // newer updater's, or "OK", which every language keeps) is shown as it is.
 QString Shown_Status_Word(const QString& word);
 QString Shown_Verdict(const QString& verdict);
+// A history row's note: the cause of a run's failure that serupdate names (such as "port lost")
+// becomes what happened and what to do; any other note is shown as it is.
+QString Shown_Note(const QString& note);

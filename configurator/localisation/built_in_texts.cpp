@@ -221,6 +221,20 @@ constexpr auto Texts_In_English = std::to_array<const char*>({
     /* 203 */ "FAILED",
     /* 204 */ "INTERRUPTED",
     /* 205 */ "UNKNOWN",
+    // Why a run did not end with OK, for each cause the updater names, and what to do.
+    /* 206 */ "The updater ended without recording its end (killed or crashed). Run the update again.",
+    /* 207 */ "The port is in use by another program. Close it, or wait for its run to end, then run again.",
+    /* 208 */ "The port cannot be opened. Check the port and the access to it (group dialout).",
+    /* 209 */ "The port vanished (adapter pulled?). Plug it back and run the update again.",
+    /* 210 */ "The device does not answer. Is it in boot mode, the cable plugged, the right port chosen?",
+    /* 211 */ "The device's answers are garbled. Check the cable and run the update again.",
+    /* 212 */ "The device is of the other model. Choose its hardware type in the communication parameters.",
+    /* 213 */ "The device stopped answering. Check the cable and its power, then run the update again.",
+    /* 214 */ "The device does not hold what was written. Run the update again.",
+    /* 215 */ "A file to write is missing. Check the firmware folder and the configuration.",
+    /* 216 */ "A file to write cannot be used (empty, too large or unreadable).",
+    /* 217 */ "A transfer could not be completed: its file could not be read or written.",
+    /* 218 */ "The run was stopped before its end; the device may hold part of an update. Run the update again.",
 });
 
 static_assert(Texts_In_English.size() == Built_In_Text_Count);

@@ -18,8 +18,8 @@ QString Run_Outcome_Text(const History_Record& record)
             *word = Shown_Status_Word(*word);
         lines.append(Status_Lines(shown));
     }
-    else if (!record.Note.isEmpty())
-        lines.append(record.Note);
+    if (!record.Note.isEmpty())
+        lines.append(Shown_Note(record.Note));
     lines.append(QString());
     lines.append(Text(Text_See_Update_History));
     return lines.join(QLatin1Char('\n'));

@@ -192,6 +192,10 @@ TEST_F(Batch_Window, AnAdapterPulledInTheMiddleFailsOnlyItsRow)
     // The pulled port's row stays, with its last run, and cannot be ticked until it is back.
     const int row = Row("/dev/ttyUSB1");
     ASSERT_GE(row, 0);
+    // Its result says why, and what to do, where the cell has no room for it.
+    EXPECT_EQ(Batch().T_Ports->item(row, TFBatch::Col_Result)->toolTip(),
+              "The port vanished (adapter pulled?). Plug it back and run the update again.");
+    EXPECT_TRUE(Batch().T_Ports->item(Row("/dev/ttyUSB0"), TFBatch::Col_Result)->toolTip().isEmpty());
     EXPECT_FALSE(Batch().T_Ports->item(row, TFBatch::Col_Port)->flags() & Qt::ItemIsUserCheckable);
 }
 

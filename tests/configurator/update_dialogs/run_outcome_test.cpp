@@ -43,6 +43,11 @@ TEST(RunOutcome, EveryVerdictButOkIsSaidWithTheRecordsOwnWordsAndOkWithWhatComes
         {Record("update", "FAILED", {"OK", "Not Used", "Error"}), MessageKind::Error,
          "The update of the device did not end with OK. Result: FAILED\nINIT : OK\nFIRMWARE : Not Used\nPROJECT : Error"
              + Where},
+        // serupdate's cause, kept as the row's note, says what happened and what to do.
+        {Record("update", "FAILED", {"OK", "Error", "Not Run"}, "port lost"), MessageKind::Error,
+         "The update of the device did not end with OK. Result: FAILED\nINIT : OK\nFIRMWARE : Error\n"
+         "PROJECT : Not Run\nThe port vanished (adapter pulled?). Plug it back and run the update again."
+             + Where},
         // The words of phases cut short are shown as the record holds them.
         {Record("update", "INTERRUPTED", {"OK", "interrupted", "not run"}), MessageKind::Warning,
          "The update of the device did not end with OK. Result: INTERRUPTED\nINIT : OK\nFIRMWARE : interrupted\n"
@@ -82,11 +87,15 @@ TEST(RunOutcome, SerupdatesWordsAreShownInTheChosenLanguage)
     values.Language_Dir = Shipped_Language_Folder();
     values.Language_Name = "Deutsch";
     Load_Language(values);
-    const History_Record record = Record("update", "FAILED", {"OK", "Interrupted", "Not Run"});
-    EXPECT_EQ(Run_Outcome_Text(record).split('\n').mid(0, 4),
+    const History_Record record
+        = Record("update", "FAILED", {"OK", "Interrupted", "Not Run"}, "device stopped answering");
+    EXPECT_EQ(Run_Outcome_Text(record).split('\n').mid(0, 5),
               (QStringList{values.Texts[149] + " FEHLGESCHLAGEN", "INIT : OK", "FIRMWARE : Unterbrochen",
-                           "PROJECT : Nicht ausgeführt"}));
+                           "PROJECT : Nicht ausgeführt",
+                           "Das Gerät antwortet nicht mehr. Prüfen Sie Kabel und Stromversorgung, dann die "
+                           "Aktualisierung erneut ausführen."}));
     EXPECT_EQ(record.Verdict, "FAILED");
+    EXPECT_EQ(record.Note, "device stopped answering") << "the row keeps serupdate's own words";
     values.Language_Name = "English";
     Load_Language(values);
 }
