@@ -65,6 +65,10 @@ History_Record Start_Recorded_Run(const QString& updater, const QString& paramet
     QStringList environment;
     if (plan.Link == QLatin1String("serial") && resultFolder.isValid())
         environment.append(QStringLiteral("SERUPDATE_RESULT=") + resultPath);
+    // The dialog waits for serupdate a limited time: a device that stops answering ends the run
+    // within it, with its cause on serupdate's window and in the record, instead of an unknown end.
+    if (plan.Link == QLatin1String("serial"))
+        environment.append(QStringLiteral("SERUPDATE_SILENCE_LIMIT=60"));
     QElapsedTimer clock;
     clock.start();
     const Program_Run run = Start_Program(updater, parameter, 0, Start_Program_Limit, environment);

@@ -91,6 +91,7 @@ AutoSequences::Outcome AutoSequences::Init_And_Check()
     if (!Still_Wanted())
         return Outcome::Stop;
     Facts.Device_Id = reading.Id;
+    Answered = reading.Answer != IdentityAnswer::None;
     if (!Identity_Accepted(reading, Parameters.HardwareXL)) {
         Current = {InitCode::Protection, PhaseCode::FirmwareProtection, PhaseCode::ProjectProtection};
         Show();
@@ -171,7 +172,9 @@ AutoSequences::Outcome AutoSequences::Follow(int StatusCodes::*line)
     case Transfer_End::Done: return Outcome::Continue;
     case Transfer_End::Stopped: Facts.Stopped = true; Facts.Reason = Run_Reason::Stopped; return Outcome::Stop;
     case Transfer_End::PortLost: Fail(line, PhaseCode::Error, Run_Reason::PortLost); return Outcome::Stop;
-    case Transfer_End::DeviceSilent: Fail(line, PhaseCode::Error, Run_Reason::StoppedAnswering); return Outcome::Stop;
+    case Transfer_End::DeviceSilent:
+        Fail(line, PhaseCode::Error, Answered ? Run_Reason::StoppedAnswering : Run_Reason::NoAnswer);
+        return Outcome::Stop;
     case Transfer_End::Incomplete: Fail(line, PhaseCode::Error, Run_Reason::TransferIncomplete); return Outcome::Stop;
     }
     return Outcome::Stop;

@@ -59,4 +59,5 @@ private:
     SequenceView& View;
     Run_Facts& Facts;
     StatusCodes Current;
+    bool Answered = false;  // something came to the identifier read: the device is there
 };

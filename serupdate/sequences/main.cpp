@@ -60,14 +60,17 @@ private:
     bool Said = false;
 };
 
-// An unattended run ends once a transfer has gone nowhere for this long (SERUPDATE_SILENCE_LIMIT,
-// in seconds): nobody is there to close a window over a device that has stopped answering.
-int64_t Silence_Limit_Ms()
+// A run ends once a transfer has gone nowhere for SERUPDATE_SILENCE_LIMIT seconds; unattended,
+// for 60 s without it: nobody is there to close a window over a device that has stopped answering.
+// With a window and no limit set, a transfer retries until the window is closed.
+int64_t Silence_Limit_Ms(bool unattended)
 {
-    constexpr int64_t DefaultSeconds = 60;
+    constexpr double DefaultSeconds = 60;
     bool ok = false;
     const double seconds = qEnvironmentVariable("SERUPDATE_SILENCE_LIMIT").toDouble(&ok);
-    return static_cast<int64_t>((ok && seconds > 0 ? seconds : DefaultSeconds) * 1000);
+    if (ok && seconds > 0)
+        return static_cast<int64_t>(seconds * 1000);
+    return unattended ? static_cast<int64_t>(DefaultSeconds * 1000) : 0;
 }
 
 constexpr int PhaseFailed = 1;
@@ -115,8 +118,7 @@ int main(int argc, char** argv)
 
     TFUpdate window(QCoreApplication::arguments().mid(1));
     window.Set_Trace(trace.get());
-    if (unattended)
-        window.Set_Silence_Limit(Silence_Limit_Ms());
+    window.Set_Silence_Limit(Silence_Limit_Ms(unattended));
     // SERUPDATE_RESULT=<file>: a result record of the run for the configurator's history.
     Run_Recorder recorder(qEnvironmentVariable("SERUPDATE_RESULT"), window);
     // SERUPDATE_PROGRESS=<file>: progress lines as the run goes, for a program that follows it.

@@ -90,6 +90,20 @@ TEST(RunProgram, AnUnattendedRunEndsSoonAfterItsDeviceFallsSilent)
     EXPECT_EQ(Record(record)["verdict"], QStringLiteral("FAILED"));
 }
 
+// A device that never answers at all (for an RP-M the identifier may be missing): the write finds
+// no answer either, and the cause says the device does not answer, not that it stopped.
+TEST(RunProgram, ADeviceThatNeverAnswersIsSaidToGiveNoAnswer)
+{
+    SimDevice device({"--silent"});
+    Workspace workspace;
+    Write_Test_File(workspace.Firmware("fw_rpm.sim"), Test_Bytes(1000, 47));
+    Updater run(workspace.Parameters(device.Port(), "FW FR NO NO"), true, {{"SERUPDATE_SILENCE_LIMIT", "2"}}, true);
+    ASSERT_TRUE(run.Finish(60000));
+    EXPECT_EQ(run.ExitCode(), 1);
+    EXPECT_EQ(run.Lines(), Lines("OK", "Error", "Not Used"));
+    EXPECT_TRUE(run.Errors().contains("serupdate: The device does not answer."));
+}
+
 // The firmware and the image are replaced while the firmware is written: the run goes on with the
 // bytes it read when each phase began, the device holds those, and the record names them.
 TEST(RunProgram, FilesReplacedDuringTheRunChangeNothingOfIt)
