@@ -1,8 +1,8 @@
 #include "batch/batch_run.h"
 
-#include "sequences/escaped_text.h"
-#include "sequences/result_file.h"
-#include "sequences/result_record.h"
+#include "outputs/escaped_text.h"
+#include "outputs/result_file.h"
+#include "outputs/result_record.h"
 #include "serial/port_holder.h"
 
 #include <QFile>

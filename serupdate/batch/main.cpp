@@ -3,8 +3,8 @@
 
 #include "batch/batch_command_line.h"
 #include "batch/batch_run.h"
-#include "sequences/escaped_text.h"
-#include "sequences/termination_signals.h"
+#include "outputs/escaped_text.h"
+#include "system/termination_signals.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "batch/port_follower.h"
 
-#include "sequences/escaped_text.h"
+#include "outputs/escaped_text.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -3,7 +3,7 @@
 #include "sequences/device_identity.h"
 #include "sequences/phase_file_check.h"
 #include "sequences/readback_files.h"
-#include "sequences/result_record.h"
+#include "outputs/result_record.h"
 
 #include <QFile>
 

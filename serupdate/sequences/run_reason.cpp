@@ -1,5 +1,5 @@
 #include "sequences/run_facts.h"
-#include "sequences/result_record.h"
+#include "outputs/result_record.h"
 
 QString Reason_Word(Run_Reason reason)
 {

@@ -7,7 +7,7 @@
 
 #include "sequences/auto_sequences.h"
 #include "sequences/device_identity.h"
-#include "sequences/result_record.h"
+#include "outputs/result_record.h"
 #include "sim_run_device.h"
 #include "updater_test_support.h"
 

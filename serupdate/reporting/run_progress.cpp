@@ -1,8 +1,8 @@
-#include "sequences/run_progress.h"
+#include "reporting/run_progress.h"
 
-#include "sequences/escaped_text.h"
-#include "sequences/run_recorder.h"
-#include "sequences/tf_update.h"
+#include "outputs/escaped_text.h"
+#include "reporting/run_recorder.h"
+#include "window/tf_update.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
-#include "sequences/line_outlet.h"
+#include "outputs/line_outlet.h"
 
-#include "sequences/destination.h"
-#include "sequences/result_file.h"
+#include "outputs/destination.h"
+#include "outputs/result_file.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "sequences/escaped_text.h"
+#include "outputs/escaped_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "sequences/updater_messages.h"
+#include "window/updater_messages.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "sequences/progress_channel.h"
+#include "reporting/progress_channel.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

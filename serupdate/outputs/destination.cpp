@@ -1,4 +1,4 @@
-#include "sequences/destination.h"
+#include "outputs/destination.h"
 
 #include <cerrno>
 #include <climits>

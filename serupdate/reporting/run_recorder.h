@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sequences/result_record.h"
+#include "outputs/result_record.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

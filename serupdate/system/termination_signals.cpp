@@ -1,4 +1,4 @@
-#include "sequences/termination_signals.h"
+#include "system/termination_signals.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

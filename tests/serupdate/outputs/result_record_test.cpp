@@ -1,7 +1,7 @@
 // The parts of the result record that the program test cannot reach: the adapter's serial number
 // from a device tree laid out as the kernel shows a USB serial adapter.
 
-#include "sequences/result_record.h"
+#include "outputs/result_record.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "sequences/run_recorder.h"
+#include "reporting/run_recorder.h"
 
-#include "sequences/result_file.h"
-#include "sequences/tf_update.h"
+#include "outputs/result_file.h"
+#include "window/tf_update.h"
 
 #include <cstdio>
 

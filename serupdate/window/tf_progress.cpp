@@ -1,4 +1,4 @@
-#include "sequences/tf_progress.h"
+#include "window/tf_progress.h"
 
 #include "engine/dozi_ser.h"
 

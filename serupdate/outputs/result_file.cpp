@@ -1,6 +1,6 @@
-#include "sequences/result_file.h"
+#include "outputs/result_file.h"
 
-#include "sequences/destination.h"
+#include "outputs/destination.h"
 
 #include <QFile>
 

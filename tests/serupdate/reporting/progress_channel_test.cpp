@@ -1,7 +1,7 @@
 // The progress lines as a reader of several updaters sees them: what each event carries, when a
 // transfer's progress is written, and that nothing comes after the end.
 
-#include "sequences/progress_channel.h"
+#include "reporting/progress_channel.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

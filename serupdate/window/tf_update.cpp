@@ -1,8 +1,8 @@
-#include "sequences/tf_update.h"
+#include "window/tf_update.h"
 
-#include "sequences/service_panel.h"
-#include "sequences/tf_progress.h"
-#include "sequences/updater_messages.h"
+#include "window/service_panel.h"
+#include "window/tf_progress.h"
+#include "window/updater_messages.h"
 
 #include "link/link_trace.h"
 

@@ -1,7 +1,7 @@
 // The main window running its write sequence against the simulated device. With
 // SERUPDATE_SCREENSHOT=<file.png> it also saves a picture of the finished status window.
 
-#include "sequences/tf_update.h"
+#include "window/tf_update.h"
 #include "sim_device.h"
 #include "short_pause.h"
 #include "updater_test_support.h"

@@ -1,8 +1,8 @@
 // The service panel's handlers and the progress window on a real worker and the simulated device.
 
-#include "sequences/service_panel.h"
-#include "sequences/tf_progress.h"
-#include "sequences/updater_messages.h"
+#include "window/service_panel.h"
+#include "window/tf_progress.h"
+#include "window/updater_messages.h"
 #include "sim_device.h"
 #include "short_pause.h"
 #include "updater_test_support.h"

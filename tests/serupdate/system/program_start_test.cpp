@@ -1,6 +1,6 @@
 // What serupdate settles before its toolkit starts: the usage, and whether a display is reachable.
 
-#include "sequences/program_start.h"
+#include "system/program_start.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sequences/result_record.h"
+#include "outputs/result_record.h"
 
 #include <QCryptographicHash>
 #include <QFile>

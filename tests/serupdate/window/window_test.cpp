@@ -1,7 +1,7 @@
-#include "sequences/service_panel.h"
-#include "sequences/tf_progress.h"
-#include "sequences/tf_update.h"
-#include "sequences/updater_messages.h"
+#include "window/service_panel.h"
+#include "window/tf_progress.h"
+#include "window/tf_update.h"
+#include "window/updater_messages.h"
 
 #include <QAccessible>
 #include <QComboBox>

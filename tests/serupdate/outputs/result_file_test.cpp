@@ -2,9 +2,9 @@
 // everything else is written into and never replaced. The pipe cases, which could hold a process,
 // are in the program test, where the process has a time bound.
 
-#include "sequences/result_file.h"
+#include "outputs/result_file.h"
 
-#include "sequences/destination.h"
+#include "outputs/destination.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sequences/line_outlet.h"
-#include "sequences/progress_channel.h"
+#include "outputs/line_outlet.h"
+#include "reporting/progress_channel.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "sequences/program_start.h"
+#include "system/program_start.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "sequences/service_panel.h"
+#include "window/service_panel.h"
 
-#include "sequences/tf_progress.h"
-#include "sequences/updater_messages.h"
+#include "window/tf_progress.h"
+#include "window/updater_messages.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
