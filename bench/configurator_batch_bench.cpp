@@ -5,7 +5,7 @@
 // of the eight history rows names its own port and verdict and each device holds its configuration.
 // scripts/bench.sh runs it.
 #include "batch/batch_engine.h"
-#include "projects/update_history.h"
+#include "history/update_history.h"
 #include "sim_device.h"
 
 #include <QApplication>

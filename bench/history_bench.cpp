@@ -2,8 +2,8 @@
 // rows and that window's peak memory, the time one more row takes, and the time and memory of
 // exporting it all. Prints its figures beside their goals; scripts/bench.sh runs it.
 #include "probe_process.h"
-#include "projects/csv_line.h"
-#include "projects/update_history.h"
+#include "history/csv_line.h"
+#include "history/update_history.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

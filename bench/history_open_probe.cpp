@@ -3,7 +3,7 @@
 // the window's opening. With a second argument it then exports the whole history there and prints
 // "exported SECONDS". history_bench starts it and reads its peak memory.
 #include "common/program_values.h"
-#include "projects/tfhistory.h"
+#include "history/tfhistory.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

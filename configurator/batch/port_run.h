@@ -1,7 +1,7 @@
 #pragma once
 
 #include "batch/progress_line.h"
-#include "projects/update_history.h"
+#include "history/update_history.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 #include "options/language_slot.h"
 #include "options/maker_web_server.h"
 #include "options/version_check.h"
-#include "projects/dialog_panels.h"
+#include "widgets/dialog_panels.h"
 #include "widgets/lb_button.h"
 #include "widgets/link_label.h"
 #include "widgets/message_box.h"

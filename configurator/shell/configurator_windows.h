@@ -4,7 +4,7 @@
 #include "device_config/tfpargen.h"
 #include "options/tfabout.h"
 #include "options/tfsoftoptions.h"
-#include "projects/tfhistory.h"
+#include "history/tfhistory.h"
 #include "projects/tfnew_project.h"
 #include "projects/tfopenconf.h"
 #include "shell/main_window.h"

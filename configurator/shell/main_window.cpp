@@ -10,7 +10,7 @@
 #include "files/settings_file.h"
 #include "localisation/language.h"
 #include "options/maker_web_server.h"
-#include "projects/history_texts.h"
+#include "history/history_texts.h"
 #include "projects/tfnew_project.h"
 #include "projects/tfopenconf.h"
 #include "shell/signal_close.h"

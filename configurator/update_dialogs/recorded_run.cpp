@@ -2,7 +2,7 @@
 
 #include "common/program_values.h"
 #include "launch/launcher.h"
-#include "projects/history_texts.h"
+#include "history/history_texts.h"
 #include "widgets/message_box.h"
 
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "projects/update_history.h"
+#include "history/update_history.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "common/program_values.h"
 #include "common/visible_text.h"
-#include "projects/dialog_panels.h"
+#include "widgets/dialog_panels.h"
 #include "widgets/lb_button.h"
 #include "widgets/message_box.h"
 #include "widgets/window_look.h"

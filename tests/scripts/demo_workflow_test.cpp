@@ -7,8 +7,8 @@
 #include "configurator_driver.h"
 #include "device_config/par_gen_file.h"
 #include "files/settings_file.h"
-#include "projects/tfhistory.h"
-#include "projects/update_history.h"
+#include "history/tfhistory.h"
+#include "history/update_history.h"
 #include "widgets/lb_button.h"
 
 #include <QAbstractItemModel>

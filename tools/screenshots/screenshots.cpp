@@ -5,7 +5,7 @@
 #include "common/program_values.h"
 #include "loopback_http_server.h"
 #include "options/tfsoftoptions.h"
-#include "projects/update_history.h"
+#include "history/update_history.h"
 #include "shell/configurator_windows.h"
 #include "sim_device.h"
 #include "usb_bed.h"

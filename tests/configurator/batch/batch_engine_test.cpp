@@ -1,7 +1,7 @@
 // The batch engine with real processes: a stand-in that writes serupdate's progress lines and
 // result record, and the real serupdate on simulated devices at wire speed.
 #include "batch/batch_engine.h"
-#include "projects/update_history.h"
+#include "history/update_history.h"
 #include "sim_device.h"
 #include "widgets/message_box.h"
 

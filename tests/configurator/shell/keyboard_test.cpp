@@ -11,7 +11,7 @@
 #include "opened_links.h"
 #include "options/maker_web_server.h"
 #include "options/language_slot.h"
-#include "projects/update_history.h"
+#include "history/update_history.h"
 #include "shipped_languages.h"
 #include "update_dialogs/echo_client.h"
 #include "sim_device.h"

@@ -5,8 +5,8 @@
 // runs under umockdev-wrapper, and so do the programs it starts); the simulated device serves the
 // adapter's line at wire speed behind the adapter's node.
 #include "configurator_driver.h"
-#include "projects/tfhistory.h"
-#include "projects/update_history.h"
+#include "history/tfhistory.h"
+#include "history/update_history.h"
 #include "sim_device.h"
 #include "usb_bed.h"
 #include "widgets/lb_button.h"

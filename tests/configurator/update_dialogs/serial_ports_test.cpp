@@ -8,7 +8,7 @@
 #include "common/program_values.h"
 #include "launch/command_words.h"
 #include "localisation/language.h"
-#include "projects/update_history.h"
+#include "history/update_history.h"
 #include "update_dialogs/port_monitor.h"
 #include "update_dialogs/serial_ports.h"
 #include "update_dialogs/tfbootser.h"

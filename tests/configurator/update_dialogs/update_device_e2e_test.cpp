@@ -4,7 +4,7 @@
 #include "configurator_driver.h"
 #include "device_config/par_gen_file.h"
 #include "icmp_allowed.h"
-#include "projects/update_history.h"
+#include "history/update_history.h"
 #include "sim_device.h"
 #include "widgets/lb_button.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "projects/history_reader.h"
+#include "history/history_reader.h"
 
 #include <QAbstractTableModel>
 #include <QCache>

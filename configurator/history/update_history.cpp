@@ -1,6 +1,6 @@
-#include "projects/update_history.h"
+#include "history/update_history.h"
 
-#include "projects/history_reader.h"
+#include "history/history_reader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 // the history file at PATH as a configurator does, their notes "TAG 0", "TAG 1" and so on. Two of
 // them started at once are two configurators recording at the same moment. Exit status 1 names the
 // first row that could not be added.
-#include "projects/update_history.h"
+#include "history/update_history.h"
 
 #include <cstdio>
 #include <iostream>

@@ -1,8 +1,8 @@
 // Appending a row to a history file without rewriting it, safe against other configurators
 // appending at the same time and against a write that fails half-way.
 #include "files/write_all.h"
-#include "projects/csv_line.h"
-#include "projects/update_history.h"
+#include "history/csv_line.h"
+#include "history/update_history.h"
 #include "common/visible_text.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "projects/csv_line.h"
+#include "history/csv_line.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "projects/history_model.h"
+#include "history/history_model.h"
 
 #include "common/shown_words.h"
 #include "common/visible_text.h"

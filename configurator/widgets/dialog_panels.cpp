@@ -1,4 +1,4 @@
-#include "projects/dialog_panels.h"
+#include "widgets/dialog_panels.h"
 
 #include "common/program_values.h"
 #include "widgets/lb_button.h"

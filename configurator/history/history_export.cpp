@@ -1,13 +1,13 @@
-#include "projects/history_export.h"
+#include "history/history_export.h"
 
 #include "common/program_values.h"
 #include "common/visible_text.h"
 #include "files/atomic_file.h"
 #include "files/settings_file.h"
-#include "projects/csv_line.h"
-#include "projects/history_reader.h"
-#include "projects/history_texts.h"
-#include "projects/update_history.h"
+#include "history/csv_line.h"
+#include "history/history_reader.h"
+#include "history/history_texts.h"
+#include "history/update_history.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "projects/history_reader.h"
+#include "history/history_reader.h"
 
-#include "projects/csv_line.h"
+#include "history/csv_line.h"
 
 #include <QFile>
 

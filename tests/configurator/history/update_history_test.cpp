@@ -4,8 +4,8 @@
 
 #include "common/program_values.h"
 #include "history_samples.h"
-#include "projects/tfhistory.h"
-#include "projects/update_history.h"
+#include "history/tfhistory.h"
+#include "history/update_history.h"
 #include "update_dialogs/recorded_run.h"
 
 #include <QAbstractItemModel>
