@@ -57,14 +57,14 @@ protected:
 };
 
 // The environment for the child: ours, and for a program without a window the offscreen platform.
-std::vector<std::string> Child_Environment(int tipo)
+std::vector<std::string> Child_Environment(int windowless)
 {
     std::vector<std::string> entries;
     for (char** entry = environ; *entry; ++entry) {
-        if (tipo == 0 || std::strncmp(*entry, "QT_QPA_PLATFORM=", 16) != 0)
+        if (windowless == 0 || std::strncmp(*entry, "QT_QPA_PLATFORM=", 16) != 0)
             entries.emplace_back(*entry);
     }
-    if (tipo != 0)
+    if (windowless != 0)
         entries.emplace_back("QT_QPA_PLATFORM=offscreen");
     return entries;
 }
@@ -100,14 +100,15 @@ bool Has_Ended(pid_t pid, int* exitStatus)
 
 }  // namespace
 
-Program_Run Start_Program(const QString& NomeSW, const QString& Parameter, int tipo, std::chrono::milliseconds limit,
+Program_Run Start_Program(const QString& programFile, const QString& commandLine, int windowless,
+                          std::chrono::milliseconds limit,
                           const QStringList& extraEnvironment)
 {
-    std::string program = NomeSW.toLocal8Bit().toStdString();
+    std::string program = programFile.toLocal8Bit().toStdString();
     std::vector<std::string> arguments{program};
-    for (const QString& word : Split_Command_Line(Parameter))
+    for (const QString& word : Split_Command_Line(commandLine))
         arguments.push_back(word.toLocal8Bit().toStdString());
-    std::vector<std::string> environment = Child_Environment(tipo);
+    std::vector<std::string> environment = Child_Environment(windowless);
     // An added entry takes the place of one of the same name: a child reads only the first.
     for (const QString& entry : extraEnvironment) {
         const std::string added = entry.toLocal8Bit().toStdString();

@@ -14,12 +14,12 @@ struct Program_Run {
     int Exit_Status = -1;  // its exit status when it ended normally; -1 when a signal ended it
 };
 
-// Starts the program file `NomeSW` with the arguments of the command string `Parameter` (split as
-// the updaters split it, never through a shell) and waits until it ends or `limit` has passed; a
-// program still running then is left running. A program that cannot be started returns at once.
-// `tipo` other than 0 starts the program without a window (offscreen). `extraEnvironment` entries
-// ("NAME=value") are added to the child's environment. While waiting, the windows repaint but take
-// no input.
-Program_Run Start_Program(const QString& NomeSW, const QString& Parameter, int tipo,
+// Starts the program file `programFile` with the arguments of the command string `commandLine`
+// (split as the updaters split it, never through a shell) and waits until it ends or `limit` has
+// passed; a program still running then is left running. A program that cannot be started returns
+// at once. `windowless` other than 0 starts the program without a window (offscreen).
+// `extraEnvironment` entries ("NAME=value") are added to the child's environment. While waiting,
+// the windows repaint but take no input.
+Program_Run Start_Program(const QString& programFile, const QString& commandLine, int windowless,
                           std::chrono::milliseconds limit = Start_Program_Limit,
                           const QStringList& extraEnvironment = {});

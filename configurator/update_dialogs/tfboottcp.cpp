@@ -57,10 +57,10 @@ void TFBootTCP::FormCreate()
     L_Ping = Make_Label(this, 16, 136, LabelLook::Bold_Grey);
     Btn_Ping = Make_Dialog_Button(this, 35, 155, 100, 28);
     LPing = Make_Label(this, 151, 163, LabelLook::Bold_Grey);
-    connect(Btn_Ping, &QPushButton::clicked, this, &TFBootTCP::LbButton1Click);
+    connect(Btn_Ping, &QPushButton::clicked, this, &TFBootTCP::Ping_Click);
 
-    connect(Btn_Next, &QPushButton::clicked, this, &TFBootTCP::LbButton2Click);
-    On_Execute([this] { LbButton4Click(); });
+    connect(Btn_Next, &QPushButton::clicked, this, &TFBootTCP::Next_Click);
+    On_Execute([this] { Execute_Click(); });
     Set_Lang();
 }
 
@@ -141,7 +141,7 @@ void TFBootTCP::Show_Ping_Result(int text, const QColor& colour)
     Set_Label_Text(LPing, Text(text));
 }
 
-void TFBootTCP::LbButton1Click()
+void TFBootTCP::Ping_Click()
 {
     Esegui_Ping = false;
     const auto start = Clock::now();
@@ -175,7 +175,7 @@ void TFBootTCP::LbButton1Click()
     }
 }
 
-void TFBootTCP::LbButton2Click()
+void TFBootTCP::Next_Click()
 {
     if (!Esegui_Ping) {
         Show_Message(MessageKind::Error, Text(72));
@@ -199,7 +199,7 @@ QString TFBootTCP::Checked_Address() const
     return numbers.join(QLatin1Char('.'));
 }
 
-void TFBootTCP::LbButton4Click()
+void TFBootTCP::Execute_Click()
 {
     const ProgramValues& values = UComon();
     const QString updater = Join_Path(values.Exe_Dir, QStringLiteral("netupdate"));

@@ -18,9 +18,9 @@ public:
     // The echo client's reply: `receivedBytes` above 0 is an answer, else a time-out.
     void PingReply(int receivedBytes);
 
-    void LbButton1Click();  // ping
-    void LbButton2Click();  // next
-    void LbButton4Click();  // execute
+    void Ping_Click();
+    void Next_Click();
+    void Execute_Click();
 
     // Tests answer the ping with an echo client of their own.
     void Set_Echo_Client(std::unique_ptr<Echo_Client> client);

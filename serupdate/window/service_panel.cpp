@@ -43,22 +43,22 @@ ServicePanel::ServicePanel(UpdaterDevice& device, TFprogress& progress, bool har
     : QFrame(parent)
     , CB_ComPort(new QComboBox(this))
     , Label5(Add_Label(this, QStringLiteral("Com Port:"), 8, 10))
-    , Button2(Add_Button(QStringLiteral("Init"), 8, 56, &ServicePanel::Button2Click))
-    , Button12(Add_Button(QStringLiteral("Read Protection"), 8, 88, &ServicePanel::Button12Click))
-    , Button5(Add_Button(QStringLiteral("Read program memory"), 150, 8, &ServicePanel::Button5Click))
-    , Button6(Add_Button(QStringLiteral("Write program memory"), 150, 40, &ServicePanel::Button6Click))
-    , Button3(Add_Button(QStringLiteral("Read ext mem PG"), 150, 72, &ServicePanel::Button3Click))
-    , Button7(Add_Button(QStringLiteral("Write ext mem PG"), 150, 104, &ServicePanel::Button7Click))
-    , Button8(Add_Button(QStringLiteral("Read ext mem Var"), 150, 136, &ServicePanel::Button8Click))
-    , Button10(Add_Button(QStringLiteral("Write ext mem Var"), 150, 168, &ServicePanel::Button10Click))
-    , Button9(Add_Button(QStringLiteral("Read ext mem Page"), 295, 8, &ServicePanel::Button9Click))
-    , Button11(Add_Button(QStringLiteral("Write ext mem Page"), 295, 40, &ServicePanel::Button11Click))
-    , Button1(Add_Button(QStringLiteral("Del ext memory"), 295, 72, &ServicePanel::Button1Click))
-    , BitBtn1(Add_Button(QStringLiteral("Reset"), 295, 104, &ServicePanel::BitBtn1Click))
-    , Button4(Add_Button(QStringLiteral("Button4"), 295, 136, &ServicePanel::Button4Click))
+    , Button2(Add_Button(QStringLiteral("Init"), 8, 56, &ServicePanel::Init_Click))
+    , Button12(Add_Button(QStringLiteral("Read Protection"), 8, 88, &ServicePanel::Read_Protection_Click))
+    , Button5(Add_Button(QStringLiteral("Read program memory"), 150, 8, &ServicePanel::Read_Program_Memory_Click))
+    , Button6(Add_Button(QStringLiteral("Write program memory"), 150, 40, &ServicePanel::Write_Program_Memory_Click))
+    , Button3(Add_Button(QStringLiteral("Read ext mem PG"), 150, 72, &ServicePanel::Read_Ext_Memory_Pg_Click))
+    , Button7(Add_Button(QStringLiteral("Write ext mem PG"), 150, 104, &ServicePanel::Write_Ext_Memory_Pg_Click))
+    , Button8(Add_Button(QStringLiteral("Read ext mem Var"), 150, 136, &ServicePanel::Read_Ext_Memory_Var_Click))
+    , Button10(Add_Button(QStringLiteral("Write ext mem Var"), 150, 168, &ServicePanel::Write_Ext_Memory_Var_Click))
+    , Button9(Add_Button(QStringLiteral("Read ext mem Page"), 295, 8, &ServicePanel::Read_Ext_Memory_Page_Click))
+    , Button11(Add_Button(QStringLiteral("Write ext mem Page"), 295, 40, &ServicePanel::Write_Ext_Memory_Page_Click))
+    , Button1(Add_Button(QStringLiteral("Del ext memory"), 295, 72, &ServicePanel::Delete_Ext_Memory_Click))
+    , BitBtn1(Add_Button(QStringLiteral("Reset"), 295, 104, &ServicePanel::Reset_Click))
+    , Button4(Add_Button(QStringLiteral("Button4"), 295, 136, &ServicePanel::Test_Request_Click))
     , Label3(Add_Label(this, QStringLiteral("----"), 8, 200))
     , Label1(Add_Label(this, QStringLiteral("----"), 8, 120))
-    , Label9(Add_Label(this, QStringLiteral("Label9"), 8, 140))
+    , Protection_Result(Add_Label(this, QStringLiteral("Label9"), 8, 140))
     , Device(device)
     , Progress(progress)
     , HardwareXL(hardwareXL)
@@ -97,23 +97,23 @@ QPushButton* ServicePanel::Add_Button(const QString& caption, int x, int y, void
     return button;
 }
 
-void ServicePanel::Button2Click()
+void ServicePanel::Init_Click()
 {
     Progress.close();  // the transfer it follows belongs to the worker that is about to end
     const bool opened = Device.Init(CB_ComPort->currentText());
     Label1->setText(opened ? QStringLiteral("Initialized") : QStringLiteral("Error in init"));
 }
 
-void ServicePanel::Button12Click()
+void ServicePanel::Read_Protection_Click()
 {
     const bool matches = Device.Check_Identity(HardwareXL);
     if (HardwareXL)
-        Label9->setText(matches ? QStringLiteral("OK") : QStringLiteral("NO"));
+        Protection_Result->setText(matches ? QStringLiteral("OK") : QStringLiteral("NO"));
 }
 
 bool ServicePanel::Device_Allowed()
 {
-    Button12Click();
+    Read_Protection_Click();
     if (Device.DeviceMatches())
         return true;
     Show_Updater_Message(UpdaterMessage::Warning, QStringLiteral("Protection"));
@@ -150,28 +150,28 @@ void ServicePanel::Write_From_File(Write_Start start, int area, int pauseBeforeP
     Progress.Follow(worker);
 }
 
-void ServicePanel::Button5Click() { Read_To_File(&Dozi_SER::StartRead, 0); }
-void ServicePanel::Button6Click() { Write_From_File(&Dozi_SER::StartWrite, 0); }
-void ServicePanel::Button3Click() { Read_To_File(&Dozi_SER::StartExtRead, 0); }
-void ServicePanel::Button7Click() { Write_From_File(&Dozi_SER::StartExtWrite, 0); }
-void ServicePanel::Button8Click() { Read_To_File(&Dozi_SER::StartExtRead, 1); }
-void ServicePanel::Button10Click() { Write_From_File(&Dozi_SER::StartExtWrite, 1); }
-void ServicePanel::Button9Click() { Read_To_File(&Dozi_SER::StartExtRead, PageArea); }
-void ServicePanel::Button11Click() { Write_From_File(&Dozi_SER::StartExtWrite, PageArea, 100); }
+void ServicePanel::Read_Program_Memory_Click() { Read_To_File(&Dozi_SER::StartRead, 0); }
+void ServicePanel::Write_Program_Memory_Click() { Write_From_File(&Dozi_SER::StartWrite, 0); }
+void ServicePanel::Read_Ext_Memory_Pg_Click() { Read_To_File(&Dozi_SER::StartExtRead, 0); }
+void ServicePanel::Write_Ext_Memory_Pg_Click() { Write_From_File(&Dozi_SER::StartExtWrite, 0); }
+void ServicePanel::Read_Ext_Memory_Var_Click() { Read_To_File(&Dozi_SER::StartExtRead, 1); }
+void ServicePanel::Write_Ext_Memory_Var_Click() { Write_From_File(&Dozi_SER::StartExtWrite, 1); }
+void ServicePanel::Read_Ext_Memory_Page_Click() { Read_To_File(&Dozi_SER::StartExtRead, PageArea); }
+void ServicePanel::Write_Ext_Memory_Page_Click() { Write_From_File(&Dozi_SER::StartExtWrite, PageArea, 100); }
 
-void ServicePanel::Button1Click()
+void ServicePanel::Delete_Ext_Memory_Click()
 {
     if (Device_Allowed())
         Device.Worker()->StartErase();
 }
 
-void ServicePanel::BitBtn1Click()
+void ServicePanel::Reset_Click()
 {
     if (Device_Allowed())
         Device.Worker()->RequestIdle();
 }
 
-void ServicePanel::Button4Click()
+void ServicePanel::Test_Request_Click()
 {
     if (Dozi_SER* worker = Device.Worker())
         worker->StartTestRequest();

@@ -43,22 +43,22 @@ public:
     QPushButton* Button4;
     QLabel* Label3;
     QLabel* Label1;
-    QLabel* Label9;
+    QLabel* Protection_Result;
 
 public slots:
-    void Button2Click();   // Init
-    void Button12Click();  // Read Protection
-    void Button5Click();   // Read program memory
-    void Button6Click();   // Write program memory
-    void Button3Click();   // Read ext mem PG
-    void Button7Click();   // Write ext mem PG
-    void Button8Click();   // Read ext mem Var
-    void Button10Click();  // Write ext mem Var
-    void Button9Click();   // Read ext mem Page
-    void Button11Click();  // Write ext mem Page
-    void Button1Click();   // Del ext memory
-    void BitBtn1Click();   // Reset
-    void Button4Click();   // test request
+    void Init_Click();
+    void Read_Protection_Click();
+    void Read_Program_Memory_Click();
+    void Write_Program_Memory_Click();
+    void Read_Ext_Memory_Pg_Click();
+    void Write_Ext_Memory_Pg_Click();
+    void Read_Ext_Memory_Var_Click();
+    void Write_Ext_Memory_Var_Click();
+    void Read_Ext_Memory_Page_Click();
+    void Write_Ext_Memory_Page_Click();
+    void Delete_Ext_Memory_Click();
+    void Reset_Click();
+    void Test_Request_Click();
 
     // The worker's state, block count and error flag, for the diagnostic label.
     void Show_Worker_State();

@@ -26,7 +26,7 @@ TFprogress::TFprogress(QWidget* parent)
 
     Timer1.setInterval(100);
     connect(&Timer1, &QTimer::timeout, this, &TFprogress::Timer1Timer);
-    connect(BitBtn1, &QPushButton::clicked, this, &TFprogress::BitBtn1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFprogress::Cancel_Click);
 }
 
 void TFprogress::Follow(Dozi_SER& worker)
@@ -50,7 +50,7 @@ void TFprogress::Timer1Timer()
     }
 }
 
-void TFprogress::BitBtn1Click()
+void TFprogress::Cancel_Click()
 {
     if (Worker)
         Worker->Abort();

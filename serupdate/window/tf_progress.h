@@ -23,7 +23,7 @@ public:
 
 public slots:
     void Timer1Timer();
-    void BitBtn1Click();
+    void Cancel_Click();
     void done(int result) override;  // every way of closing the window ends up here
 
 private:

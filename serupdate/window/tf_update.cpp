@@ -58,11 +58,11 @@ TFUpdate::TFUpdate(const QStringList& parameters, Pause_Function pause, QWidget*
     setFont(QFont(QStringLiteral("Verdana"), 8));
     Build_Status_Panel();
 
-    T_Avvio_Auto.setInterval(300);
+    Auto_Start_Timer.setInterval(300);
     T_Avvio_Down_Auto.setInterval(300);
     T_Auto.setInterval(100);
     Timer1.setInterval(1000);
-    connect(&T_Avvio_Auto, &QTimer::timeout, this, &TFUpdate::T_Avvio_AutoTimer);
+    connect(&Auto_Start_Timer, &QTimer::timeout, this, &TFUpdate::Auto_Start_Tick);
     connect(&T_Avvio_Down_Auto, &QTimer::timeout, this, &TFUpdate::T_Avvio_Down_AutoTimer);
     connect(&T_Auto, &QTimer::timeout, this, &TFUpdate::T_AutoTimer);
     connect(&Timer1, &QTimer::timeout, this, &TFUpdate::Timer1Timer);
@@ -85,13 +85,13 @@ void TFUpdate::Build_Status_Panel()
     LProj = Add_Label(Panel_Auto, QString(), QRect(120, 80, 270, 20), true);
     L_Version = Add_Label(Panel_Auto, QStringLiteral("Ver. 1.101"), QRect(300, 2, 98, 16), false);
     L_Version->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    GPB = new QProgressBar(Panel_Auto);
-    GPB->setGeometry(16, 118, 370, 22);
-    GPB->setRange(0, 100);
-    GPB->setValue(0);
+    Progress_Bar = new QProgressBar(Panel_Auto);
+    Progress_Bar->setGeometry(16, 118, 370, 22);
+    Progress_Bar->setRange(0, 100);
+    Progress_Bar->setValue(0);
     // A bar alone, as technicians know it; no percentage text to lay out at every step.
-    GPB->setTextVisible(false);
-    GPB->setAccessibleName(QStringLiteral("Progress"));
+    Progress_Bar->setTextVisible(false);
+    Progress_Bar->setAccessibleName(QStringLiteral("Progress"));
     // Takes the bar's place once a run has ended otherwise than "OK": why, and what to do.
     L_Reason = new QLabel(Panel_Auto);
     L_Reason->setGeometry(16, 110, 370, 48);
@@ -114,7 +114,7 @@ void TFUpdate::FormCreate(const QStringList& parameters)
         Show_Auto_Panel(T_Avvio_Down_Auto);
         break;
     case StartMode::Write:
-        Show_Auto_Panel(T_Avvio_Auto);
+        Show_Auto_Panel(Auto_Start_Timer);
         break;
     case StartMode::Service:
         Panel_Auto->hide();
@@ -130,7 +130,7 @@ void TFUpdate::Show_Auto_Panel(QTimer& startTimer)
 {
     Panel_Button->hide();
     setFixedSize(AutoClientSize);
-    GPB->setValue(0);
+    Progress_Bar->setValue(0);
     startTimer.start();
 }
 
@@ -158,9 +158,9 @@ void TFUpdate::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TFUpdate::T_Avvio_AutoTimer()
+void TFUpdate::Auto_Start_Tick()
 {
-    T_Avvio_Auto.stop();
+    Auto_Start_Timer.stop();
     Run_Sequence(&AutoSequences::Run_Write);
 }
 
@@ -200,7 +200,7 @@ void TFUpdate::T_AutoTimer()
         T_Auto.stop();
         return;
     }
-    GPB->setValue(worker->Progress());  // repaints only when the value moved
+    Progress_Bar->setValue(worker->Progress());  // repaints only when the value moved
     emit Transfer_Looked_At();
     Went_Silent = Watch && Watch->Silent(worker->BlockCount.load(), Since_Start.elapsed());
     if (worker->State.load() == 0 || Went_Silent) {
@@ -240,7 +240,7 @@ void TFUpdate::Show_Run_End()
     const QString why = Reason_Text(Learnt);
     if (All_Phases_Ok(Current) || why.isEmpty())
         return;
-    GPB->hide();
+    Progress_Bar->hide();
     L_Reason->setText(why);
     L_Reason->show();
 }
@@ -254,7 +254,7 @@ void TFUpdate::Paint_Status()
 
 void TFUpdate::Set_Progress(int percent)
 {
-    GPB->setValue(percent);
+    Progress_Bar->setValue(percent);
 }
 
 TFUpdate::Window_Device::Window_Device(TFUpdate& window)
@@ -266,7 +266,7 @@ TFUpdate::Window_Device::Window_Device(TFUpdate& window)
 Port_Opening TFUpdate::Window_Device::Open(const QString& portName)
 {
     Window.Panel_Button->CB_ComPort->setCurrentText(portName);
-    Window.Panel_Button->Button2Click();
+    Window.Panel_Button->Init_Click();
     return Opening();
 }
 

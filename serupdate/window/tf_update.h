@@ -51,13 +51,13 @@ public:
     QLabel* LInit;
     QLabel* LFirm;
     QLabel* LProj;
-    QProgressBar* GPB;
+    QProgressBar* Progress_Bar;
     QLabel* L_Version;
     QLabel* L_Reason;
     ServicePanel* Panel_Button;
     TFprogress* FProgress;
 
-    QTimer T_Avvio_Auto;
+    QTimer Auto_Start_Timer;
     QTimer T_Avvio_Down_Auto;
     QTimer T_Auto;
     QTimer Timer1;
@@ -71,7 +71,7 @@ signals:
     void Transfer_Looked_At();
 
 public slots:
-    void T_Avvio_AutoTimer();
+    void Auto_Start_Tick();
     void T_Avvio_Down_AutoTimer();
     void T_AutoTimer();
     void Timer1Timer();

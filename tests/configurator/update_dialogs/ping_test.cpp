@@ -62,7 +62,7 @@ protected:
     std::chrono::milliseconds Run()
     {
         const auto start = Clock::now();
-        dialog->LbButton1Click();
+        dialog->Ping_Click();
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     }
     QString Colour() const { return dialog->LPing->styleSheet(); }

@@ -42,7 +42,7 @@ protected:
     void Init()
     {
         Panel.CB_ComPort->setCurrentText(QString::fromStdString(Sim.Port()));
-        Panel.Button2Click();
+        Panel.Init_Click();
         ASSERT_EQ(Panel.Label1->text(), "Initialized");
     }
 
@@ -62,7 +62,7 @@ protected:
 TEST_F(PanelTest, InitReportsWhetherThePortOpened)
 {
     Panel.CB_ComPort->setCurrentText(Folder.filePath("no-such-port"));
-    Panel.Button2Click();
+    Panel.Init_Click();
     EXPECT_EQ(Panel.Label1->text(), "Error in init");
     Init();
     // A second "Init" ends the earlier worker, so the same port opens again.
@@ -75,7 +75,7 @@ TEST_F(PanelTest, ReadVarAreaIntoTheChosenFile)
     Sim.Write("external", Var_Area, To_Vector(var));
     Init();
     Chosen = Folder.filePath("var.bin");
-    Panel.Button8Click();
+    Panel.Read_Ext_Memory_Var_Click();
     ASSERT_EQ(Dialogs.size(), 1u);
     EXPECT_EQ(Dialogs[0].kind, FileDialogKind::Save);
     EXPECT_EQ(Dialogs[0].folder, "/program/folder");
@@ -96,7 +96,7 @@ TEST_F(PanelTest, ReadProgramMemoryTakesTheWholeArea)
     Sim.Write("program", Program_Area, To_Vector(program));
     Init();
     Chosen = Folder.filePath("program");
-    Panel.Button5Click();
+    Panel.Read_Program_Memory_Click();
     ASSERT_TRUE(Progress_Ends());
     EXPECT_EQ(Read_Test_File(Chosen), program) << "1024 blocks";
     // The reads that find the step (three and the 57-byte one), the identity check and the area,
@@ -110,7 +110,7 @@ TEST_F(PanelTest, WritePGAreaFromTheChosenFile)
     Chosen = Folder.filePath("pg.bin");
     Write_Test_File(Chosen, Test_Bytes(1000, 2));
     Init();
-    Panel.Button7Click();
+    Panel.Write_Ext_Memory_Pg_Click();
     ASSERT_EQ(Dialogs.size(), 1u);
     EXPECT_EQ(Dialogs[0].kind, FileDialogKind::Open);
     ASSERT_TRUE(Progress_Ends());
@@ -123,7 +123,7 @@ TEST_F(PanelTest, CancelLeavesTheBlocksReadSoFar)
     Sim.Write("program", Program_Area, To_Vector(program));
     Init();
     Chosen = Folder.filePath("program.bin");
-    Panel.Button5Click();
+    Panel.Read_Program_Memory_Click();
     ASSERT_TRUE(Progress.isVisible());
     ASSERT_TRUE(QTest::qWaitFor([this] { return Device.Worker()->BlockCount.load() >= 5; }, 60000));
     Progress.BitBtn1->click();
@@ -141,7 +141,7 @@ TEST_F(PanelTest, ClosingTheProgressWindowAbortsTheTransfer)
 {
     Init();
     Chosen = Folder.filePath("pg.bin");
-    Panel.Button3Click();
+    Panel.Read_Ext_Memory_Pg_Click();
     ASSERT_TRUE(Progress.isVisible());
     Progress.close();
     EXPECT_EQ(Device.Worker()->State.load(), 0);
@@ -152,12 +152,12 @@ TEST_F(PanelTest, StartThatFailsShowsNothing)
 {
     Init();
     Chosen = Folder.filePath("missing-folder/program.bin");
-    Panel.Button5Click();
+    Panel.Read_Program_Memory_Click();
     EXPECT_TRUE(Progress.isHidden());
     EXPECT_TRUE(Messages.isEmpty());
 
     Chosen.clear();  // the user cancels the dialog
-    Panel.Button6Click();
+    Panel.Write_Program_Memory_Click();
     EXPECT_TRUE(Progress.isHidden());
     EXPECT_EQ(Device.Worker()->State.load(), 0);
 }
@@ -166,14 +166,14 @@ TEST_F(PanelTest, EraseAndTestRequest)
 {
     Sim.Write("external", 0, To_Vector(Test_Bytes(256, 4)));
     Init();
-    Panel.Button1Click();
+    Panel.Delete_Ext_Memory_Click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return Device.Worker()->State.load() == 0; }, 30000));
     EXPECT_EQ(Sim.Counted().Erases, 1);
     EXPECT_EQ(To_Bytes(Sim.Read("external", 0, 256)), QByteArray(256, '\xFF'));
     EXPECT_TRUE(Progress.isHidden());
 
     const int requests = Sim.Counted().Requests;
-    Panel.Button4Click();
+    Panel.Test_Request_Click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return Device.Worker()->State.load() == 0; }, 30000));
     EXPECT_EQ(Sim.Counted().Requests, requests + 1);
     EXPECT_TRUE(Messages.isEmpty());
@@ -190,7 +190,7 @@ TEST_F(PanelTest, ResetReturnsAStuckWorkerToIdle)
     ASSERT_EQ(worker.StartRead(0, 0), 1);
     Sleep_Milliseconds(100);
     ASSERT_EQ(worker.State.load(), 5);
-    Panel.BitBtn1Click();
+    Panel.Reset_Click();
     EXPECT_TRUE(Messages.isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&worker] { return worker.State.load() == 0; }, 10000));
 }
@@ -207,8 +207,8 @@ TEST_F(ProtectedPanelTest, XLBoardOnRPMIsRefused)
 {
     Init();
     Chosen = Folder.filePath("program.bin");
-    Panel.Button5Click();
-    Panel.Button1Click();
+    Panel.Read_Program_Memory_Click();
+    Panel.Delete_Ext_Memory_Click();
     EXPECT_EQ(Messages, QStringList({"Protection", "Protection"}));
     EXPECT_TRUE(Dialogs.empty());
     EXPECT_TRUE(Progress.isHidden());
@@ -229,9 +229,9 @@ TEST_P(IdentityLabel, ShowsTheXLCheck)
     TFprogress progress;
     ServicePanel panel(device, progress, true, QString());
     panel.CB_ComPort->setCurrentText(QString::fromStdString(sim.Port()));
-    panel.Button2Click();
-    panel.Button12Click();
-    EXPECT_EQ(panel.Label9->text(), GetParam().label);
+    panel.Init_Click();
+    panel.Read_Protection_Click();
+    EXPECT_EQ(panel.Protection_Result->text(), GetParam().label);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IdentityLabel,

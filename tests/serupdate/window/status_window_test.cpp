@@ -34,7 +34,7 @@ TEST(StatusWindow, SuccessfulUpdateEndsGreen)
         EXPECT_EQ(line->text(), "OK");
         EXPECT_EQ(line->palette().color(QPalette::WindowText), QColor(0, 255, 0));
     }
-    EXPECT_EQ(window.GPB->value(), 100) << "the progress timer's last tick";
+    EXPECT_EQ(window.Progress_Bar->value(), 100) << "the progress timer's last tick";
     EXPECT_FALSE(window.L_Reason->isVisible()) << "nothing to explain";
     EXPECT_FALSE(window.T_Auto.isActive());
     EXPECT_TRUE(window.isVisible()) << "the window stays open with its final texts";
@@ -126,7 +126,7 @@ TEST(StatusWindow, AFailedRunSaysWhyInTheBarsPlace)
     EXPECT_EQ(window.LProj->text(), "Not Used");
     EXPECT_TRUE(window.L_Reason->isVisible());
     EXPECT_TRUE(window.L_Reason->text().startsWith("The port cannot be opened.")) << window.L_Reason->text().toStdString();
-    EXPECT_FALSE(window.GPB->isVisible());
+    EXPECT_FALSE(window.Progress_Bar->isVisible());
 }
 
 }  // namespace

@@ -48,15 +48,15 @@ TEST_F(WindowTest, WriteModeShowsTheStatusPanel)
     EXPECT_TRUE(window.Panel_Auto->isVisibleTo(&window));
     EXPECT_FALSE(window.Panel_Button->isVisibleTo(&window));
     EXPECT_EQ(window.L_Version->text(), "Ver. 1.101");
-    EXPECT_EQ(window.GPB->minimum(), 0);
-    EXPECT_EQ(window.GPB->maximum(), 100);
-    EXPECT_EQ(window.GPB->value(), 0);
-    EXPECT_TRUE(window.T_Avvio_Auto.isActive());
-    EXPECT_EQ(window.T_Avvio_Auto.interval(), 300);
+    EXPECT_EQ(window.Progress_Bar->minimum(), 0);
+    EXPECT_EQ(window.Progress_Bar->maximum(), 100);
+    EXPECT_EQ(window.Progress_Bar->value(), 0);
+    EXPECT_TRUE(window.Auto_Start_Timer.isActive());
+    EXPECT_EQ(window.Auto_Start_Timer.interval(), 300);
     EXPECT_FALSE(window.T_Avvio_Down_Auto.isActive());
     EXPECT_EQ(window.T_Auto.interval(), 100);
     EXPECT_TRUE(Messages.empty());
-    window.T_Avvio_Auto.stop();
+    window.Auto_Start_Timer.stop();
 }
 
 TEST_F(WindowTest, ReadOnlyModeStartsTheReadTimer)
@@ -66,7 +66,7 @@ TEST_F(WindowTest, ReadOnlyModeStartsTheReadTimer)
     EXPECT_EQ(window.size(), QSize(402, 162));
     EXPECT_TRUE(window.T_Avvio_Down_Auto.isActive());
     EXPECT_EQ(window.T_Avvio_Down_Auto.interval(), 300);
-    EXPECT_FALSE(window.T_Avvio_Auto.isActive());
+    EXPECT_FALSE(window.Auto_Start_Timer.isActive());
     window.T_Avvio_Down_Auto.stop();
 }
 
@@ -77,7 +77,7 @@ TEST_F(WindowTest, NothingToDoShowsTheErrorOnce)
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].kind, UpdaterMessage::Error);
     EXPECT_EQ(Messages[0].text, "Error!!! No update must do into device.");
-    EXPECT_FALSE(window.T_Avvio_Auto.isActive());
+    EXPECT_FALSE(window.Auto_Start_Timer.isActive());
     EXPECT_FALSE(window.T_Avvio_Down_Auto.isActive());
 }
 
@@ -93,7 +93,7 @@ TEST_F(WindowTest, ServiceModeShowsAnEmptyYellowPanel)
     EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(255, 255, 0));
     for (const QWidget* control : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         EXPECT_FALSE(control->isVisibleTo(&window)) << control->metaObject()->className();
-    EXPECT_FALSE(window.T_Avvio_Auto.isActive());
+    EXPECT_FALSE(window.Auto_Start_Timer.isActive());
     EXPECT_FALSE(window.T_Avvio_Down_Auto.isActive());
     EXPECT_TRUE(window.Timer1.isActive());
     EXPECT_EQ(window.Timer1.interval(), 1000);
@@ -125,7 +125,7 @@ TEST_F(WindowTest, ServicePanelCaptions)
     EXPECT_EQ(p.Label5->text(), "Com Port:");
     EXPECT_EQ(p.Label3->text(), "----");
     EXPECT_EQ(p.Label1->text(), "----");
-    EXPECT_EQ(p.Label9->text(), "Label9");
+    EXPECT_EQ(p.Protection_Result->text(), "Label9");
     ASSERT_EQ(p.CB_ComPort->count(), 10);
     EXPECT_EQ(p.CB_ComPort->itemText(0), "Com1");
     EXPECT_EQ(p.CB_ComPort->itemText(9), "Com10");
@@ -139,7 +139,7 @@ TEST_F(WindowTest, ServicePanelCaptions)
 TEST_F(WindowTest, ShowStatusPaintsAllThreeLines)
 {
     TFUpdate window(Line("FW", "NO", "PW", "NO"));
-    window.T_Avvio_Auto.stop();
+    window.Auto_Start_Timer.stop();
     window.ShowStatus(InitCode::Ok, PhaseCode::WriteInProgress, PhaseCode::FileNotFound);
     EXPECT_EQ(window.LInit->text(), "OK");
     EXPECT_EQ(window.LFirm->text(), "Write in Progress...");
@@ -180,8 +180,8 @@ TEST_F(WindowTest, EscapeClosesTheWindowWhenNothingRuns)
 TEST_F(WindowTest, TheProgressBarsAreNamedForAssistiveTechnology)
 {
     TFUpdate window(Line("FW", "NO", "NO", "NO"));
-    window.T_Avvio_Auto.stop();
-    for (QProgressBar* bar : {window.GPB, window.FProgress->ProgressBar1}) {
+    window.Auto_Start_Timer.stop();
+    for (QProgressBar* bar : {window.Progress_Bar, window.FProgress->ProgressBar1}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(bar);
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->text(QAccessible::Name), "Progress");
@@ -201,10 +201,10 @@ TEST_F(WindowTest, OperationsBeforeInitWarnProtection)
         return QString("/nowhere/file.bin");
     });
     const std::vector<void (ServicePanel::*)()> guarded = {
-        &ServicePanel::Button5Click, &ServicePanel::Button6Click,  &ServicePanel::Button3Click,
-        &ServicePanel::Button7Click, &ServicePanel::Button8Click,  &ServicePanel::Button10Click,
-        &ServicePanel::Button9Click, &ServicePanel::Button11Click, &ServicePanel::Button1Click,
-        &ServicePanel::BitBtn1Click};
+        &ServicePanel::Read_Program_Memory_Click, &ServicePanel::Write_Program_Memory_Click,  &ServicePanel::Read_Ext_Memory_Pg_Click,
+        &ServicePanel::Write_Ext_Memory_Pg_Click, &ServicePanel::Read_Ext_Memory_Var_Click,  &ServicePanel::Write_Ext_Memory_Var_Click,
+        &ServicePanel::Read_Ext_Memory_Page_Click, &ServicePanel::Write_Ext_Memory_Page_Click, &ServicePanel::Delete_Ext_Memory_Click,
+        &ServicePanel::Reset_Click};
     for (auto handler : guarded)
         (panel.*handler)();
     EXPECT_EQ(Messages.size(), guarded.size());
@@ -214,10 +214,10 @@ TEST_F(WindowTest, OperationsBeforeInitWarnProtection)
     }
     EXPECT_EQ(dialogs, 0);
     EXPECT_TRUE(progress.isHidden());
-    EXPECT_EQ(panel.Label9->text(), "NO");
+    EXPECT_EQ(panel.Protection_Result->text(), "NO");
 
     Messages.clear();
-    panel.Button4Click();
+    panel.Test_Request_Click();
     panel.Show_Worker_State();
     EXPECT_TRUE(Messages.empty());
     EXPECT_EQ(panel.Label3->text(), "----");
