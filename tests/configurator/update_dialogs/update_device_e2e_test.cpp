@@ -110,10 +110,12 @@ TEST_F(UpdateDevice, SerialModelIsWrittenAndAnotherOneReadBack)
     ASSERT_EQ(after.size(), 3);
     EXPECT_EQ(after[2].Verdict, "FAILED");
     EXPECT_EQ(after[2].Project, "Error After Read");
-    // ... and said when serupdate has closed, with the lines of its record.
+    EXPECT_EQ(after[2].Note, "read-back differs") << "serupdate's cause, in its own words";
+    // ... and said when serupdate has closed, with the lines of its record and what to do.
     ASSERT_EQ(session->shown.size(), 3) << session->shown.join("; ").toStdString();
     EXPECT_EQ(session->shown[2], "The update of the device did not end with OK. Result: FAILED\n"
                                  + Status_Lines(after[2]).join('\n')
+                                 + "\nThe device does not hold what was written. Run the update again."
                                  + "\n\nUpdate History, in the main window, keeps the record of this run.");
     EXPECT_EQ(session->kinds.last(), MessageKind::Error);
 }
@@ -163,6 +165,8 @@ TEST_F(UpdateDevice, RunsCutShortAreSaidWhenSerupdateHasClosed)
     ASSERT_EQ(session->shown.size(), 1) << session->shown.join("; ").toStdString();
     EXPECT_EQ(session->shown[0], "The update of the device did not end with OK. Result: INTERRUPTED\n"
                                  + Status_Lines(history[0]).join('\n')
+                                 + "\nThe run was stopped before its end; the device may hold part of an update. Run "
+                                   "the update again."
                                  + "\n\nUpdate History, in the main window, keeps the record of this run.");
     EXPECT_EQ(session->kinds[0], MessageKind::Warning);
 
@@ -184,6 +188,7 @@ TEST_F(UpdateDevice, RunsCutShortAreSaidWhenSerupdateHasClosed)
               (QStringList{"Do you want to overvrite the current configuration?",
                            "The read-back of the configuration did not end with OK. Result: FAILED\n"
                                + Status_Lines(history[1]).join('\n')
+                               + "\nThe port vanished (adapter pulled?). Plug it back and run the update again."
                                + "\n\nUpdate History, in the main window, keeps the record of this run.",
                            "Error in the file of configuration"}));
 }
