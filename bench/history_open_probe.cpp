@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     if (argc < 2)
         return 2;
-    UComon().Project_Dir = QString::fromLocal8Bit(argv[1]);
+    Program_Values().Project_Dir = QString::fromLocal8Bit(argv[1]);
     TFHistory window;
     QElapsedTimer clock;
     First_Rows_Painted watcher(window.Table, &clock, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());

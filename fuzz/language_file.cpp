@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray content(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QString path = Fuzz_Path(QStringLiteral("Fuzz.lng"));
     Fuzz_Write(path, content);
-    ProgramValues& values = UComon();
+    ProgramValues& values = Program_Values();
     values.Language_Dir = QFileInfo(path).path();
     values.Language_Name = QStringLiteral("Fuzz");
     Load_Language(values);

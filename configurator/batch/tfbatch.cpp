@@ -239,7 +239,7 @@ void TFBatch::Enable_Start()
 
 Batch_Plan TFBatch::Plan() const
 {
-    const ProgramValues& values = UComon();
+    const ProgramValues& values = Program_Values();
     return {.Updater = Join_Path(values.Exe_Dir, QStringLiteral("serupdate")),
             .Master_Dir = values.Master_Dir,
             .Image_Path = Join_Path(Project_Dir, QStringLiteral("bin/bank_A.bin")),
@@ -392,7 +392,7 @@ void TFBatch::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    Project_Dir = UComon().Project_Dir;
+    Project_Dir = Program_Values().Project_Dir;
     if (!Image_Watch->directories().isEmpty())
         Image_Watch->removePaths(Image_Watch->directories());
     if (!Project_Dir.isEmpty())

@@ -1,6 +1,6 @@
 #include "common/program_values.h"
 
-ProgramValues& UComon()
+ProgramValues& Program_Values()
 {
     static ProgramValues values;
     return values;
@@ -8,7 +8,7 @@ ProgramValues& UComon()
 
 QString Text(int index)
 {
-    const QStringList& texts = UComon().Texts;
+    const QStringList& texts = Program_Values().Texts;
     return index >= 0 && index < texts.size() ? texts.at(index) : QString();
 }
 

@@ -32,7 +32,7 @@ struct ProgramValues {
 };
 
 // The one set of program-wide values of this process.
-ProgramValues& UComon();
+ProgramValues& Program_Values();
 
 // Entry `index` of the text table, or an empty text when the table has no such entry.
 QString Text(int index);

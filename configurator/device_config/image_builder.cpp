@@ -94,10 +94,10 @@ ConfigurationImages& Image_Buffers()
 
 std::optional<int> Build_Bin()
 {
-    return Build_Bin(UComon().ParGen_Path, Image_Buffers());
+    return Build_Bin(Program_Values().ParGen_Path, Image_Buffers());
 }
 
 bool Save_Bin()
 {
-    return Save_Bin(UComon().Project_Dir, Image_Buffers());
+    return Save_Bin(Program_Values().Project_Dir, Image_Buffers());
 }

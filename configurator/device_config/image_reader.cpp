@@ -94,5 +94,5 @@ bool Bin_To_ParGen(const QString& imagePath, int hardwareType, const QString& pa
 
 bool Bin_To_ParGen(const QString& imagePath, int hardwareType)
 {
-    return Bin_To_ParGen(imagePath, hardwareType, UComon().ParGen_Path);
+    return Bin_To_ParGen(imagePath, hardwareType, Program_Values().ParGen_Path);
 }

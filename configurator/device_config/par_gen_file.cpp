@@ -96,10 +96,10 @@ LoadedParGen Load_ParGen(const QString& path)
 
 bool Save_ParGen(const ParGenTexts& texts)
 {
-    return Save_ParGen(UComon().ParGen_Path, texts);
+    return Save_ParGen(Program_Values().ParGen_Path, texts);
 }
 
 LoadedParGen Load_ParGen()
 {
-    return Load_ParGen(UComon().ParGen_Path);
+    return Load_ParGen(Program_Values().ParGen_Path);
 }

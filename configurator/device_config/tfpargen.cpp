@@ -81,7 +81,7 @@ void TFParGen::FormCreate()
 {
     Make_Fixed_Dialog(this);
     Make_Controls();
-    Set_Label_Text(L_SW_Code, UComon().SW_Code_Text);
+    Set_Label_Text(L_SW_Code, Program_Values().SW_Code_Text);
     for (const Group& group : groups)
         group.box->hide();
     Collapse_Expand_Creation();

@@ -74,20 +74,20 @@ void TFHistory::Set_Lang()
 
 void TFHistory::Load_History()
 {
-    const ProgramValues& values = UComon();
+    const ProgramValues& values = Program_Values();
     Model->Open(values.Project_Dir.isEmpty() ? QString() : Join_Path(values.Project_Dir, History_File_Name));
     Table->resizeColumnsToContents();
 }
 
 bool TFHistory::Export_Csv(const QString& path, QString* error) const
 {
-    return Export_History(Model->File(), path, UComon(), error);
+    return Export_History(Model->File(), path, Program_Values(), error);
 }
 
 void TFHistory::Btn_ExportClick()
 {
     const QString suggested
-        = Join_Path(QDir::homePath(), QFileInfo(UComon().Project_Dir).fileName() + QStringLiteral("-history.csv"));
+        = Join_Path(QDir::homePath(), QFileInfo(Program_Values().Project_Dir).fileName() + QStringLiteral("-history.csv"));
     const QString path = QFileDialog::getSaveFileName(this, Text(Text_History_Export), suggested,
                                                       QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())

@@ -79,7 +79,7 @@ void TFAbout::showEvent(QShowEvent* event)
 
 void TFAbout::FormShow()
 {
-    Set_Label_Text(Label2, UComon().SW_Desc_Text);
+    Set_Label_Text(Label2, Program_Values().SW_Desc_Text);
     Set_Label_Text(Label9, QStringLiteral("QX20418"));
     Set_Label_Text(Label10, QString::fromLatin1(Own_Version));
     Set_Label_Text(Label12, QStringLiteral("QM20418"));

@@ -137,7 +137,7 @@ void TFSoftOptions::showEvent(QShowEvent* event)
 
 void TFSoftOptions::FormShow()
 {
-    const ProgramValues& values = UComon();
+    const ProgramValues& values = Program_Values();
     Language_In_Use = values.Language_Name;
     Create_Lang_List();
     Update_CheckBox();
@@ -149,7 +149,7 @@ void TFSoftOptions::FormShow()
 
 void TFSoftOptions::Create_Lang_List()
 {
-    SL_Languages = List_Language_Files(UComon().Language_Dir);
+    SL_Languages = List_Language_Files(Program_Values().Language_Dir);
     Show_Page = 1;
     Update_Lang_Page(Show_Page);
 }
@@ -168,7 +168,7 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page)
     Btn_Prev->setVisible(Num_Page != 1);
     Btn_Next->setVisible(Num_Page != pages);
 
-    const QString& folder = UComon().Language_Dir;
+    const QString& folder = Program_Values().Language_Dir;
     const int first = (Num_Page - 1) * Languages_Per_Page;
     for (int slot = 0; slot < Languages_Per_Page; ++slot) {
         const int entry = first + slot;
@@ -205,7 +205,7 @@ void TFSoftOptions::LangClick(int slot)
     Language_In_Use = name;
 
     // The texts of the chosen language stay loaded; the program-wide name changes only on OK.
-    ProgramValues& values = UComon();
+    ProgramValues& values = Program_Values();
     const QString kept = values.Language_Name;
     values.Language_Name = name;
     const QString problem = Load_Language(values);
@@ -225,7 +225,7 @@ void TFSoftOptions::Update_CheckBox()
 
 void TFSoftOptions::Btn_OKClick()
 {
-    ProgramValues& values = UComon();
+    ProgramValues& values = Program_Values();
     values.Language_Name = Language_In_Use;
     values.Internet_Enabled = CB_En_Con->isChecked();
     values.Update_Check_Enabled = CB_Update->isChecked();

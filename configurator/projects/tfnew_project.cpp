@@ -75,7 +75,7 @@ void TFNew_Project::E_New_ProjKeyPress()
 
 void TFNew_Project::Btn_OKClick()
 {
-    ProgramValues& values = UComon();
+    ProgramValues& values = Program_Values();
     const QString name = E_New_Proj->text();
     switch (Create_Configuration(values.Projects_Dir, name)) {
     case NewConfiguration::Empty_Name:

@@ -86,7 +86,7 @@ void TFOpenConf::FormShow()
     ListBox1->clear();
     ListBox1->addItems(SL);
 
-    const ProgramValues& values = UComon();
+    const ProgramValues& values = Program_Values();
     const int active = Search_Open_Conf(Configuration_Name_Of(values.Projects_Dir, values.Project_Dir));
     if (active >= 0) {
         ListBox1->setCurrentRow(active);
@@ -100,7 +100,7 @@ void TFOpenConf::FormShow()
 
 void TFOpenConf::Load_Existing_Configuration()
 {
-    SL = List_Configurations(UComon().Projects_Dir);
+    SL = List_Configurations(Program_Values().Projects_Dir);
 }
 
 int TFOpenConf::Search_Open_Conf(const QString& snc) const

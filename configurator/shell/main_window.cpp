@@ -76,7 +76,7 @@ void TFVeldrinoFirmWare::FormCreate(const QString& exeDir)
     Place_Controls();
     Make_Workspace(exeDir);
 
-    ProgramValues& values = UComon();
+    ProgramValues& values = Program_Values();
     Remove_Stale_Saves(values);
     const QString settingsPath = Join_Path(values.Workspace_Dir, Settings_File_Name);
     const Settings_Reading reading = Read_Settings_File(settingsPath);
@@ -180,7 +180,7 @@ void TFVeldrinoFirmWare::Place_Controls()
 
 void TFVeldrinoFirmWare::Make_Workspace(const QString& exeDir)
 {
-    ProgramValues& values = UComon();
+    ProgramValues& values = Program_Values();
     values.Exe_Dir = exeDir;
     values.Workspace_Dir = Open_Workspace(exeDir);
     values.Master_Dir = Join_Path(values.Workspace_Dir, QStringLiteral("MASTER"));
@@ -209,7 +209,7 @@ void TFVeldrinoFirmWare::Keep_Unreadable_Settings(const QString& path, const QSt
 
 void TFVeldrinoFirmWare::Restore_Active_Configuration()
 {
-    ProgramValues& values = UComon();
+    ProgramValues& values = Program_Values();
     const QString folder = Join_Path(values.Projects_Dir, values.Project_Name);
     // The name is kept even when its folder is missing, so that it becomes active again later.
     values.Project_Dir = !values.Project_Name.isEmpty() && QDir(folder).exists() ? folder : QString();
@@ -218,7 +218,7 @@ void TFVeldrinoFirmWare::Restore_Active_Configuration()
 
 void TFVeldrinoFirmWare::Show_Active_Configuration()
 {
-    const ProgramValues& values = UComon();
+    const ProgramValues& values = Program_Values();
     if (values.Project_Dir.isEmpty()) {
         Set_Label_Text(L_Name_Conf, Text(9));
         Set_Label_Text(L_Name_Conf_L2, Text(10));
@@ -249,7 +249,7 @@ void TFVeldrinoFirmWare::Set_Lang()
 
 void TFVeldrinoFirmWare::Set_Files()
 {
-    ProgramValues& values = UComon();
+    ProgramValues& values = Program_Values();
     values.ParGen_Path = Join_Path(values.Project_Dir, ParGen_File_Name);
 }
 
@@ -279,7 +279,7 @@ void TFVeldrinoFirmWare::Btn_Click(QObject* sender)
         Call_If_Plugged(Other_Windows.Show_About);
     } else if (sender == Btn_Opz) {
         Show_Options();
-    } else if (UComon().Project_Dir.isEmpty()) {
+    } else if (Program_Values().Project_Dir.isEmpty()) {
         Show_Message(MessageKind::Error, Text(18));
     } else if (sender == Btn_Prm_Gen) {
         FParGen->exec();
@@ -304,7 +304,7 @@ void TFVeldrinoFirmWare::Open_Project()
 {
     if (FOpenConf->exec() != QDialog::Accepted)
         return;
-    ProgramValues& values = UComon();
+    ProgramValues& values = Program_Values();
     values.Project_Name = FOpenConf->Name_Conf;
     values.Project_Dir = values.Project_Name.isEmpty() ? QString() : Join_Path(values.Projects_Dir, values.Project_Name);
     Show_Active_Configuration();
@@ -357,7 +357,7 @@ void TFVeldrinoFirmWare::Show_Options()
 
 void TFVeldrinoFirmWare::Set_Update_Timer()
 {
-    const ProgramValues& values = UComon();
+    const ProgramValues& values = Program_Values();
     if (!values.Internet_Enabled || !values.Update_Check_Enabled)
         Timer_Update->stop();
     else if (!Timer_Update->isActive())  // a running timer keeps its count
@@ -470,10 +470,10 @@ void TFVeldrinoFirmWare::Save_Setting_Or_Report()
     if (Settings_Not_Saved)
         return;
     QString error;
-    if (Save_Setting(UComon(), &error))
+    if (Save_Setting(Program_Values(), &error))
         return;
     const QString text = QStringLiteral("The settings could not be saved in %1: %2")
-                             .arg(Join_Path(UComon().Workspace_Dir, Settings_File_Name), error);
+                             .arg(Join_Path(Program_Values().Workspace_Dir, Settings_File_Name), error);
     // A box would keep a program that was told to end alive until a second signal.
     if (Termination_Requested())
         std::fprintf(stderr, "%s\n", qPrintable(text));

@@ -20,7 +20,7 @@ void TFDownloadHardware::FormCreate()
     Make_Fixed_Dialog(this);
     L_SW_Code = Make_Label(this, 16, 8, LabelLook::Software_Code);
     L_SW_Desc = Make_Label(this, 16, 42, LabelLook::Bold_Grey);
-    Set_Label_Text(L_SW_Code, UComon().SW_Code_Text);
+    Set_Label_Text(L_SW_Code, Program_Values().SW_Code_Text);
 
     GB_HardType = new QGroupBox(this);
     CB_HardType = new QComboBox(GB_HardType);

@@ -84,7 +84,7 @@ History_Record Start_Recorded_Run(const QString& updater, const QString& paramet
 
 void Add_To_History(const History_Record& record)
 {
-    const ProgramValues& values = UComon();
+    const ProgramValues& values = Program_Values();
     if (!values.Project_Dir.isEmpty())
         Add_To_History(Join_Path(values.Project_Dir, History_File_Name), record);
 }

@@ -70,7 +70,7 @@ void TFBootSer::Set_Lang()
 
 void TFBootSer::update_ComPort()
 {
-    const QStringList wanted = {CB_Com->currentData().toString(), UComon().Last_Port};
+    const QStringList wanted = {CB_Com->currentData().toString(), Program_Values().Last_Port};
     CB_Com->clear();
     // The label tells the port and may carry a mark, its hint the device's strings whole; the
     // item's data is the device path that the updater opens.
@@ -136,7 +136,7 @@ void TFBootSer::Btn_UpdateClick()
     const QString port = Chosen_Port();
     if (port.isEmpty())
         return;
-    ProgramValues& values = UComon();
+    ProgramValues& values = Program_Values();
     const QString updater = Join_Path(values.Exe_Dir, QStringLiteral("serupdate"));
     const Operations operations = Read_Back() ? Read_Back_Operations : Serial_Update_Operations(Ticked());
     const QString image = Read_Back() ? Join_Path(values.Download_Dir, QStringLiteral("bank_A.bin"))

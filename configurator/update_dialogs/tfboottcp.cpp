@@ -102,7 +102,7 @@ void TFBootTCP::FormShow()
     Set_Label_Text(LPing, QString());
 
     QString parts[4];
-    if (!UComon().Last_IP.isEmpty() && Valid_IP(UComon().Last_IP, parts[0], parts[1], parts[2], parts[3])) {
+    if (!Program_Values().Last_IP.isEmpty() && Valid_IP(Program_Values().Last_IP, parts[0], parts[1], parts[2], parts[3])) {
         QLineEdit* fields[] = {E_IP1, E_IP2, E_IP3, E_IP4};
         for (int i = 0; i < 4; ++i)
             fields[i]->setText(parts[i]);
@@ -182,7 +182,7 @@ void TFBootTCP::Next_Click()
         return;
     }
     Show_Second_Step(First_Step());
-    UComon().Last_IP = Typed_Address();
+    Program_Values().Last_IP = Typed_Address();
 }
 
 QString TFBootTCP::Checked_Address() const
@@ -201,7 +201,7 @@ QString TFBootTCP::Checked_Address() const
 
 void TFBootTCP::Execute_Click()
 {
-    const ProgramValues& values = UComon();
+    const ProgramValues& values = Program_Values();
     const QString updater = Join_Path(values.Exe_Dir, QStringLiteral("netupdate"));
     if (!Read_Back()) {
         // Typed text must not add or change netupdate's parameters.

@@ -137,7 +137,7 @@ bool Prepare_Read_Back(const QString& imagePath)
             QApplication::processEvents();
         }
     }
-    if (QFile::exists(UComon().ParGen_Path) && Show_Message(MessageKind::Confirmation, Text(117)) != MessageAnswer::Yes) {
+    if (QFile::exists(Program_Values().ParGen_Path) && Show_Message(MessageKind::Confirmation, Text(117)) != MessageAnswer::Yes) {
         Show_Message(MessageKind::Information, Text(118));
         return false;
     }

@@ -14,7 +14,7 @@ TitlePanel Make_Title_Panel(QWidget* dialog)
     title.P_Title = new QWidget(dialog);
     title.L_SW_Code = Make_Label(title.P_Title, 16, 8, LabelLook::Software_Code);
     title.L_SW_Desc = Make_Label(title.P_Title, 16, 42, LabelLook::Bold_Grey);
-    Set_Label_Text(title.L_SW_Code, UComon().SW_Code_Text);
+    Set_Label_Text(title.L_SW_Code, Program_Values().SW_Code_Text);
     return title;
 }
 

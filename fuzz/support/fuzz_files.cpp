@@ -16,7 +16,7 @@ int Errors_Shown = 0;
 const QTemporaryDir& Folder()
 {
     static const QTemporaryDir folder = [] {
-        Load_Default_Texts(UComon());
+        Load_Default_Texts(Program_Values());
         Set_Message_Handler([](MessageKind kind, const QString&) {
             Errors_Shown += kind == MessageKind::Error;
             return MessageAnswer::Ok;

@@ -117,7 +117,7 @@ void Configurator_Session::Choose_Model_For_Download(int row)
 
 QString Configurator_Session::ParGen(int element)
 {
-    const LoadedParGen loaded = Load_ParGen(UComon().ParGen_Path);
+    const LoadedParGen loaded = Load_ParGen(Program_Values().ParGen_Path);
     EXPECT_EQ(loaded.state, ParGenState::Loaded);
     return loaded.texts[element].value_or("<missing>");
 }

@@ -78,7 +78,7 @@ bool Wait_For_Entries(QComboBox* list, int count)
 // one is pulled out in the middle of its run, and a slow one is still going.
 bool Save_Batch(ConfiguratorWindows& windows, Usb_Bed& bed, const QString& output)
 {
-    ProgramValues& values = UComon();
+    ProgramValues& values = Program_Values();
     values.Exe_Dir = QCoreApplication::applicationDirPath();
     qputenv("BIN_DIR", values.Exe_Dir.toLocal8Bit());
     QFile image(Join_Path(values.Project_Dir, QStringLiteral("bin/bank_A.bin")));
@@ -170,7 +170,7 @@ int main(int argc, char** argv)
     ok &= Save(windows.FNew_Project, output, "configurator-new-configuration.png",
                [&] { windows.FNew_Project.E_New_Proj->setText(QStringLiteral("Plant1")); });
 
-    ProgramValues& values = UComon();
+    ProgramValues& values = Program_Values();
     for (const char* name : {"Alpha", "Plant1", "Zeta"})
         QDir(values.Projects_Dir).mkpath(QString::fromLatin1(name) + QStringLiteral("/bin"));
     values.Project_Name = QStringLiteral("Plant1");

@@ -293,7 +293,7 @@ TEST_F(Batch_Window, ShowsWhatItWritesAndRefusesStartWhileTheTickedPortsRun)
     EXPECT_EQ(devices["ttyUSB0"]->Read("program", Configuration_Area, 2), (std::vector<uint8_t>{0x05, 0x02}));
     EXPECT_TRUE(Batch().Btn_Start->isEnabled());
 
-    ProgramValues& values = UComon();
+    ProgramValues& values = Program_Values();
     values.Language_Name = "Deutsch";
     Load_Language(values);
     session->Main().Change_Language();

@@ -237,7 +237,7 @@ TEST(StopQuestion, EachPortSaysWhatItsDeviceWillHold)
         {progress("project", "write"), Text_Batch_Configuration_Unfinished},
         {progress("project", "read"), Text_Batch_Configuration_Not_Compared},
     };
-    ProgramValues& values = UComon();
+    ProgramValues& values = Program_Values();
     values.Texts = Built_In_Texts();
     QList<Port_Run> runs(std::size(cases));
     QList<QPair<QString, const Port_Run*>> running;

@@ -10,7 +10,7 @@
 void DeviceConfigTest::SetUp()
 {
     ASSERT_TRUE(folder.isValid());
-    ProgramValues& values = UComon();
+    ProgramValues& values = Program_Values();
     values.Texts.clear();
     for (int i = 0; i < 133; ++i)
         values.Texts.append(QStringLiteral("text %1").arg(i));
@@ -30,7 +30,7 @@ void DeviceConfigTest::SetUp()
 void DeviceConfigTest::TearDown()
 {
     Set_Message_Handler({});
-    UComon() = ProgramValues();
+    Program_Values() = ProgramValues();
 }
 
 QString DeviceConfigTest::Path(const QString& name) const

@@ -265,7 +265,7 @@ TEST_F(ImageBuilderTest, SaveBinStillWritesTheShortImageWhenTheLongOneFails)
 
 TEST_F(ImageBuilderTest, SaveBinWithoutActiveConfigurationWritesNothing)
 {
-    UComon().Project_Dir.clear();
+    Program_Values().Project_Dir.clear();
     EXPECT_FALSE(Save_Bin());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, QStringLiteral("Error! Project not Valid"));

@@ -36,7 +36,7 @@ ParGenTexts Build_Then_Read_Back(const ParameterSet& set)
     EXPECT_TRUE(Save_ParGen(To_Texts(set)));
     EXPECT_EQ(Build_Bin(), set.Hardware_Type);
     EXPECT_TRUE(Save_Bin());
-    const QString image = Join_Path(Join_Path(UComon().Project_Dir, QStringLiteral("bin")),
+    const QString image = Join_Path(Join_Path(Program_Values().Project_Dir, QStringLiteral("bin")),
                                     set.Hardware_Type == Hardware_Type_Ethernet ? QStringLiteral("bank_K.bin")
                                                                                 : QStringLiteral("bank_A.bin"));
     EXPECT_TRUE(Bin_To_ParGen(image, set.Hardware_Type));

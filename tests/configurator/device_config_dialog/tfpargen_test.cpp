@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(workspace.isValid());
-        ProgramValues& values = UComon();
+        ProgramValues& values = Program_Values();
         Load_Default_Texts(values);
         values.SW_Code_Text = "QX20418";
         values.Project_Dir = workspace.path();
@@ -46,19 +46,19 @@ protected:
 
     void Write_ParGen(const QByteArray& elements) const
     {
-        QFile file(UComon().ParGen_Path);
+        QFile file(Program_Values().ParGen_Path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("<GeneralParameter>" + elements + "</GeneralParameter>");
     }
     QByteArray Stored_File() const
     {
-        QFile file(UComon().ParGen_Path);
+        QFile file(Program_Values().ParGen_Path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     // The texts of the saved file, element by element.
     ParGenTexts Saved() const
     {
-        const LoadedParGen loaded = Load_ParGen(UComon().ParGen_Path);
+        const LoadedParGen loaded = Load_ParGen(Program_Values().ParGen_Path);
         EXPECT_EQ(loaded.state, ParGenState::Loaded);
         ParGenTexts texts;
         for (int i = 0; i < ParGenElement::Count; ++i)
@@ -152,7 +152,7 @@ TEST_F(ParGenDialog, ChecksStopAtTheFirstFailingField)
     EXPECT_EQ(shown[0].text, "Error Ethernet!! IP Address 2 must be between 0 and 255");
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->E_IP2->text(), "256");
-    EXPECT_FALSE(QFile::exists(UComon().ParGen_Path));
+    EXPECT_FALSE(QFile::exists(Program_Values().ParGen_Path));
 }
 
 TEST_F(ParGenDialog, UsedGatewayIsCheckedToo)
@@ -162,7 +162,7 @@ TEST_F(ParGenDialog, UsedGatewayIsCheckedToo)
     Type(dialog->E_GAT3, "-1");
     dialog->Btn_OK->click();
     EXPECT_EQ(Shown_Texts(), QStringList{"Error Ethernet!! GATEWAY IP 3 must be between 0 and 255"});
-    EXPECT_FALSE(QFile::exists(UComon().ParGen_Path));
+    EXPECT_FALSE(QFile::exists(Program_Values().ParGen_Path));
 }
 
 TEST_F(ParGenDialog, UnusedGatewayIsSavedUnchecked)
@@ -239,7 +239,7 @@ TEST_F(ParGenDialog, CancelWithChangesAsksFirst)
     EXPECT_EQ(shown.size(), 2u);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
-    EXPECT_FALSE(QFile::exists(UComon().ParGen_Path));
+    EXPECT_FALSE(QFile::exists(Program_Values().ParGen_Path));
 }
 
 TEST_F(ParGenDialog, EditingAnOctetCountsAsAChange)
@@ -249,7 +249,7 @@ TEST_F(ParGenDialog, EditingAnOctetCountsAsAChange)
     EXPECT_TRUE(dialog->Is_Change);
     dialog->close();
     EXPECT_TRUE(shown.empty());
-    EXPECT_FALSE(QFile::exists(UComon().ParGen_Path));
+    EXPECT_FALSE(QFile::exists(Program_Values().ParGen_Path));
 
     // Every opening starts without changes.
     Open();
@@ -335,7 +335,7 @@ TEST_F(ParGenDialog, MalformedFileIsReportedAndTheControlsKeepTheirValues)
 
 TEST_F(ParGenDialog, FileThatCannotBeWrittenKeepsTheDialogOpen)
 {
-    UComon().ParGen_Path = workspace.filePath("gone/ParGen.xml");
+    Program_Values().ParGen_Path = workspace.filePath("gone/ParGen.xml");
     Open();
     dialog->Btn_OK->click();
     ASSERT_EQ(shown.size(), 1u);
@@ -386,7 +386,7 @@ TEST_F(ParGenDialog, CaptionsComeFromTheTextTable)
     EXPECT_EQ(dialog->Btn_OK->text(), "OK");
     EXPECT_EQ(dialog->Btn_Cancel->text(), "Cancel");
 
-    UComon().Texts[94] = "Modello";
+    Program_Values().Texts[94] = "Modello";
     dialog->CB_HardType->setCurrentIndex(2);
     dialog->Set_Lang();
     EXPECT_EQ(dialog->GB_HardType->title(), "Modello");
@@ -446,7 +446,7 @@ TEST_F(ParGenDialog, FoldButtonsAreHighlightedUnderThePointerAndOrangeWhilePress
 
 TEST_F(ParGenDialog, HintsThatLookLikeMarkupShowAsTyped)
 {
-    UComon().Texts[102] = "<b>Fold</b>";
+    Program_Values().Texts[102] = "<b>Fold</b>";
     dialog->Set_Lang();
     QTextDocument shown;
     shown.setHtml(dialog->Btn_MBus_Collapse->toolTip());

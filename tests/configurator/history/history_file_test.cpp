@@ -311,7 +311,7 @@ TEST(HistoryFile, ALinkToAFileTheUserMayNotWriteIsRefusedAndLeftAsItWas)
 TEST(HistoryFile, ARunWhoseRowCannotBeWrittenSaysSoAndMakesNoFileThroughALinkThatLeadsNowhere)
 {
     QTemporaryDir folder;
-    ProgramValues& values = UComon();
+    ProgramValues& values = Program_Values();
     values.Project_Dir = folder.path();
     const QString path = folder.filePath(History_File_Name);
     ASSERT_TRUE(QDir(folder.path()).mkdir("elsewhere"));
@@ -431,7 +431,7 @@ TEST(HistoryFile, CharactersThatActOnATerminalAreStoredAndShownAsVisibleEscapes)
 
     // A foreign row written raw is shown escaped.
     Write(path, text + "2026-12-16T10:00:00+01:00,update,serial,\x1B]0;title\x07,,,,,,,,,,,OK,,\r\n");
-    ProgramValues& values = UComon();
+    ProgramValues& values = Program_Values();
     values.Project_Dir = folder.path();
     TFHistory window;
     window.show();
@@ -445,7 +445,7 @@ TEST(HistoryFile, CharactersThatActOnATerminalAreStoredAndShownAsVisibleEscapes)
 TEST(HistoryWindow, AnAdapterSerialWithAQuoteHidesNoRow)
 {
     QTemporaryDir folder;
-    ProgramValues& values = UComon();
+    ProgramValues& values = Program_Values();
     values.Project_Dir = folder.path();
     const QString path = folder.filePath(History_File_Name);
     ASSERT_TRUE(Append_History(path, Sample("OK", "before"), nullptr));
@@ -466,7 +466,7 @@ TEST(HistoryWindow, AnAdapterSerialWithAQuoteHidesNoRow)
 TEST(HistoryWindow, ALongHistoryIsListedFromItsNewestRowsAPieceAtATimeAsItIsScrolled)
 {
     QTemporaryDir folder;
-    ProgramValues& values = UComon();
+    ProgramValues& values = Program_Values();
     values.Project_Dir = folder.path();
     constexpr int Rows = 20000;  // several pieces of the file and of the list
     Write(folder.filePath(History_File_Name), Long_History(Rows));
@@ -554,7 +554,7 @@ TEST(HistoryExport, WritesOnlyAFileTheUserMayReplace)
     values.Texts = QStringList(200, QString());
     values.Texts[Text_Export_Kept_File] = "kept";
     values.Texts[Text_Export_Not_A_File] = "no file";
-    const ProgramValues kept = std::exchange(UComon(), values);
+    const ProgramValues kept = std::exchange(Program_Values(), values);
     for (const char* sub : {"PROJECTS/Plant1", "MASTER", "LANGUAGE", "DOWNLOAD", "out"})
         QDir().mkpath(folder.filePath(sub));
     const QString history = folder.filePath("PROJECTS/Plant1/history.csv");
@@ -610,7 +610,7 @@ TEST(HistoryExport, WritesOnlyAFileTheUserMayReplace)
     EXPECT_EQ(Read_History(folder.filePath("out/target.csv")).size(), 1);
     ASSERT_EQ(::stat(QFile::encodeName(folder.filePath("out/target.csv")).constData(), &entry), 0);
     EXPECT_EQ(entry.st_mode & 07777, 0640u);
-    UComon() = kept;
+    Program_Values() = kept;
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ TEST(UpdateHistory, StatusWordsOfRefusedAndUnfinishedPhasesReadAsTheyStand)
 TEST(HistoryWindow, ListsNewestFirstWithTheVerdictInColourAndExportsWhatItLists)
 {
     QTemporaryDir folder;
-    ProgramValues& values = UComon();
+    ProgramValues& values = Program_Values();
     values.Project_Dir = folder.path();
     for (const char* verdict : {"OK", "FAILED", "INTERRUPTED"})
         ASSERT_TRUE(Append_History(folder.filePath(History_File_Name), Sample(verdict), nullptr));

@@ -156,7 +156,7 @@ protected:
         qputenv("EXTRA_SERIAL_PORTS", "/dev/ttySIM0");
         Set_Message_Handler([](MessageKind, const QString&) { return MessageAnswer::Ok; });
         windows = std::make_unique<ConfiguratorWindows>(workspace.path());
-        ASSERT_EQ(UComon().Language_Name, QString::fromLatin1(GetParam()));
+        ASSERT_EQ(Program_Values().Language_Name, QString::fromLatin1(GetParam()));
     }
     void TearDown() override
     {

@@ -13,8 +13,8 @@ TEST_F(About, ShowsItsFixedTextsInEveryLanguage)
 {
     Write("LANGUAGE/Italiano.lng", "STR001 = Passo 1\n");
     Start();
-    UComon().Language_Name = "Italiano";
-    Load_Language(UComon());
+    Program_Values().Language_Name = "Italiano";
+    Load_Language(Program_Values());
     Main().Change_Language();
 
     Click_Modal(Main().Btn_Info, [&](QDialog* dialog) {

@@ -126,11 +126,11 @@ TEST_F(SoftOptions, ChosenLanguageStaysForTheRunButCancelKeepsTheSettings)
         EXPECT_EQ(Options().PC_Options->tabText(0), "Lingua");
         EXPECT_EQ(Options().L_Sel_Lang->text(), "Lingua selezionata : Italiano");
         EXPECT_EQ(Options().L_Page_Lang->text(), "Pagina 1 / 1");
-        EXPECT_EQ(UComon().Language_Name, "English");
+        EXPECT_EQ(Program_Values().Language_Name, "English");
         Options().Btn_Cancel->click();
     });
     EXPECT_EQ(Main().L_Step_1->text(), "Passo 1");
-    EXPECT_EQ(UComon().Language_Name, "English");
+    EXPECT_EQ(Program_Values().Language_Name, "English");
     EXPECT_FALSE(QFile::exists(workspace.filePath("Veldrin.xml")));
 
     Main().close();
@@ -146,7 +146,7 @@ TEST_F(SoftOptions, ChosenLanguageIsSavedOnOk)
         Choose("Italiano");
         Options().Btn_OK->click();
     });
-    EXPECT_EQ(UComon().Language_Name, "Italiano");
+    EXPECT_EQ(Program_Values().Language_Name, "Italiano");
     EXPECT_EQ(Read_Settings(workspace.filePath("Veldrin.xml")).Language_Name, "Italiano");
 }
 
@@ -190,8 +190,8 @@ TEST_F(SoftOptions, InternetOffDisablesTheUpdateBoxButOkKeepsItsTickWithTheTimer
         EXPECT_FALSE(Options().Btn_Check_Update->isEnabled());
         Options().Btn_OK->click();
     });
-    EXPECT_FALSE(UComon().Internet_Enabled);
-    EXPECT_TRUE(UComon().Update_Check_Enabled);
+    EXPECT_FALSE(Program_Values().Internet_Enabled);
+    EXPECT_TRUE(Program_Values().Update_Check_Enabled);
     EXPECT_FALSE(Main().Timer_Update->isActive());
     const StoredSettings saved = Read_Settings(workspace.filePath("Veldrin.xml"));
     EXPECT_FALSE(saved.Internet_Enabled);

@@ -73,11 +73,11 @@ TEST_F(UpdateTimer, SwitchedOffAndOnAfterTheFirstTickWaitsTwoHours)
 {
     server.Answer(Http_Answer::Body("VER. 2.005"));
     Tick_Soon();
-    UComon().Update_Check_Enabled = false;
+    Program_Values().Update_Check_Enabled = false;
     Main().Set_Update_Timer();
     EXPECT_FALSE(Main().Timer_Update->isActive());
 
-    UComon().Update_Check_Enabled = true;
+    Program_Values().Update_Check_Enabled = true;
     Main().Set_Update_Timer();
     EXPECT_TRUE(Main().Timer_Update->isActive());
     EXPECT_EQ(Main().Timer_Update->interval(), Two_Hours_Ms);

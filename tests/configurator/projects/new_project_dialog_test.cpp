@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(workspace.isValid());
-        ProgramValues& values = UComon();
+        ProgramValues& values = Program_Values();
         Load_Default_Texts(values);
         values.SW_Code_Text = "QX20418";
         values.Projects_Dir = workspace.filePath("PROJECTS");
@@ -32,7 +32,7 @@ protected:
             shown.push_back(text);
             return MessageAnswer::Ok;
         });
-        dialog = std::make_unique<TFNew_Project>([this] { named_files_of.push_back(UComon().Project_Dir); });
+        dialog = std::make_unique<TFNew_Project>([this] { named_files_of.push_back(Program_Values().Project_Dir); });
         dialog->show();
     }
     void TearDown() override { Set_Message_Handler({}); }
@@ -43,7 +43,7 @@ protected:
         QTest::keyClicks(dialog->E_New_Proj, name);
         dialog->Btn_OK->click();
     }
-    QString Project(const QString& name) const { return QDir(UComon().Projects_Dir).filePath(name); }
+    QString Project(const QString& name) const { return QDir(Program_Values().Projects_Dir).filePath(name); }
 
     QTemporaryDir workspace;
     std::unique_ptr<TFNew_Project> dialog;
@@ -59,8 +59,8 @@ TEST_F(NewProjectDialog, CreatesTheConfigurationAndMakesItActive)
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(QFileInfo(Project("Plant1/bin")).isDir());
     EXPECT_FALSE(QFileInfo::exists(Project("Plant1/ParGen.xml")));
-    EXPECT_EQ(UComon().Project_Name, "Plant1");
-    EXPECT_EQ(UComon().Project_Dir, Project("Plant1"));
+    EXPECT_EQ(Program_Values().Project_Name, "Plant1");
+    EXPECT_EQ(Program_Values().Project_Dir, Project("Plant1"));
     // The files are named once the new configuration is the active one.
     EXPECT_EQ(named_files_of, QStringList{Project("Plant1")});
 }
@@ -72,7 +72,7 @@ TEST_F(NewProjectDialog, ExistingNameIsRefusedAndTheDialogStaysOpen)
     EXPECT_EQ(shown, QStringList{"Error! Name project is not valid because directory already exists"});
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->E_New_Proj->text(), "Plant1");
-    EXPECT_EQ(UComon().Project_Name, "Before");
+    EXPECT_EQ(Program_Values().Project_Name, "Before");
     EXPECT_TRUE(named_files_of.isEmpty());
 }
 
@@ -104,8 +104,8 @@ TEST_F(NewProjectDialog, RefusedNamesLeaveNothingBehind)
         EXPECT_TRUE(dialog->isVisible()) << name;
         EXPECT_EQ(dialog->E_New_Proj->text(), QString::fromUtf8(name));
     }
-    EXPECT_TRUE(QDir(UComon().Projects_Dir).isEmpty());
-    EXPECT_EQ(UComon().Project_Name, "Before");
+    EXPECT_TRUE(QDir(Program_Values().Projects_Dir).isEmpty());
+    EXPECT_EQ(Program_Values().Project_Name, "Before");
     EXPECT_TRUE(named_files_of.isEmpty());
 }
 
@@ -133,8 +133,8 @@ TEST_F(NewProjectDialog, CaptionsComeFromTheTextTable)
     EXPECT_EQ(dialog->Btn_Cancel->text(), "Cancel");
     EXPECT_EQ(dialog->size(), QSize(331, 162));
 
-    UComon().Texts[27] = "Nome";
-    UComon().Texts[32] = "Nome vuoto";
+    Program_Values().Texts[27] = "Nome";
+    Program_Values().Texts[32] = "Nome vuoto";
     dialog->Set_Lang();
     EXPECT_EQ(dialog->Label1->text(), "Nome");
     dialog->Btn_OK->click();

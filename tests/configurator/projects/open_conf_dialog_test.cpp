@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(workspace.isValid());
-        ProgramValues& values = UComon();
+        ProgramValues& values = Program_Values();
         Load_Default_Texts(values);
         values.Projects_Dir = workspace.filePath("PROJECTS");
         ASSERT_TRUE(QDir().mkdir(values.Projects_Dir));
@@ -30,12 +30,12 @@ protected:
     void Make_Configurations(std::initializer_list<const char*> names) const
     {
         for (const char* name : names)
-            ASSERT_TRUE(QDir(UComon().Projects_Dir).mkdir(QString::fromUtf8(name)));
+            ASSERT_TRUE(QDir(Program_Values().Projects_Dir).mkdir(QString::fromUtf8(name)));
     }
     void Activate(const QString& name) const
     {
-        UComon().Project_Name = name;
-        UComon().Project_Dir = QDir(UComon().Projects_Dir).filePath(name);
+        Program_Values().Project_Name = name;
+        Program_Values().Project_Dir = QDir(Program_Values().Projects_Dir).filePath(name);
     }
     QStringList Listed() const
     {
@@ -62,7 +62,7 @@ TEST_F(OpenConfDialog, ActiveConfigurationIsPreselectedWhateverTheCaseOfItsLette
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(dialog->Name_Conf, "plant1");
     // The dialog leaves the active configuration to its caller.
-    EXPECT_EQ(UComon().Project_Name, "Plant1");
+    EXPECT_EQ(Program_Values().Project_Name, "Plant1");
 }
 
 TEST_F(OpenConfDialog, WithoutAnActiveConfigurationTheFirstIsPreselected)
@@ -94,7 +94,7 @@ TEST_F(OpenConfDialog, ClickingAnItemChoosesIt)
 TEST_F(OpenConfDialog, HiddenFoldersAndFilesAreNotListed)
 {
     Make_Configurations({".trash", "Plant"});
-    QFile file(QDir(UComon().Projects_Dir).filePath("readme.txt"));
+    QFile file(QDir(Program_Values().Projects_Dir).filePath("readme.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     dialog->show();
@@ -116,7 +116,7 @@ TEST_F(OpenConfDialog, ANameChosenEarlierIsNotReturnedOnceEveryFolderIsGone)
     dialog->show();
     dialog->Btn_OK->click();
     ASSERT_EQ(dialog->Name_Conf, "Plant");
-    ASSERT_TRUE(QDir(UComon().Projects_Dir).rmdir("Plant"));
+    ASSERT_TRUE(QDir(Program_Values().Projects_Dir).rmdir("Plant"));
 
     dialog->show();
     EXPECT_EQ(dialog->ListBox1->count(), 0);

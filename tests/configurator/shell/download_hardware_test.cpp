@@ -12,8 +12,8 @@ namespace {
 
 TEST(DownloadHardware, LayoutAndCaptions)
 {
-    Load_Default_Texts(UComon());
-    UComon().SW_Code_Text = "QX20418";
+    Load_Default_Texts(Program_Values());
+    Program_Values().SW_Code_Text = "QX20418";
     TFDownloadHardware dialog;
     EXPECT_EQ(dialog.size(), QSize(312, 182));
     EXPECT_EQ(dialog.GB_HardType->geometry(), QRect(8, 70, 296, 58));
@@ -36,10 +36,10 @@ TEST(DownloadHardware, LayoutAndCaptions)
 
 TEST(DownloadHardware, ChangeOfLanguageSelectsTheFirstRowAgain)
 {
-    Load_Default_Texts(UComon());
+    Load_Default_Texts(Program_Values());
     TFDownloadHardware dialog;
     dialog.CB_HardType->setCurrentIndex(2);
-    UComon().Texts[128] = " Modello ";
+    Program_Values().Texts[128] = " Modello ";
     dialog.Set_Lang();
     EXPECT_EQ(dialog.GB_HardType->title(), " Modello ");
     EXPECT_EQ(dialog.CB_HardType->count(), 3);

@@ -269,7 +269,7 @@ TEST_F(Keyboard, EveryCaptionedControlHasAMnemonicOfItsOwn)
     TFBootSer& serial = windows.FBootSer;
     for (const char* language : {"English", "Deutsch", "Italiano"}) {
         SCOPED_TRACE(language);
-        ProgramValues& values = UComon();
+        ProgramValues& values = Program_Values();
         values.Language_Name = language;
         Load_Language(values);
         session->Main().Change_Language();
@@ -464,7 +464,7 @@ TEST_F(Keyboard, MainWorkflowAndLanguageChoiceAreDoneWithKeysAlone)
     Press(main.Btn_Opz);
     ASSERT_TRUE(session->driver.Done());
     EXPECT_EQ(session->shown, (QStringList{Update_Ok_Next, "Do you want to change the Language from English to Deutsch?"}));
-    EXPECT_EQ(UComon().Language_Name, "Deutsch");
+    EXPECT_EQ(Program_Values().Language_Name, "Deutsch");
     EXPECT_EQ(Read_Settings(workspace.filePath(Settings_File_Name)).Language_Name, "Deutsch");
     EXPECT_EQ(Drawn_Caption(main.Btn_New->text()), Text(15));
 }

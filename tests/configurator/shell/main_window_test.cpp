@@ -51,7 +51,7 @@ TEST_F(MainWindowStart, FirstStartMakesTheWorkspaceAndShowsNoConfiguration)
     for (const char* folder : {"MASTER", "PROJECTS", "LANGUAGE", "DOWNLOAD"})
         EXPECT_TRUE(QDir(Folder(folder)).exists()) << folder;
 
-    const ProgramValues& values = UComon();
+    const ProgramValues& values = Program_Values();
     EXPECT_EQ(values.Last_IP, "192.168.2.205");
     EXPECT_EQ(values.Language_Name, "English");
     EXPECT_TRUE(values.Project_Dir.isEmpty());
@@ -126,7 +126,7 @@ TEST_F(MainWindowStart, RestoresTheConfigurationOfTheLastRun)
     QDir().mkpath(Folder("PROJECTS/Plant1/bin"));
     Write("Veldrin.xml", "<Conf_Settings><lastproj><projectname>Plant1</projectname></lastproj></Conf_Settings>");
     TFVeldrinoFirmWare window(workspace.path());
-    const ProgramValues& values = UComon();
+    const ProgramValues& values = Program_Values();
     EXPECT_EQ(values.Project_Dir, Folder("PROJECTS/Plant1"));
     EXPECT_EQ(values.ParGen_Path, Folder("PROJECTS/Plant1/ParGen.xml"));
     EXPECT_EQ(window.L_Name_Conf->text(), "Opened Configuration of the Converter : ");
@@ -138,7 +138,7 @@ TEST_F(MainWindowStart, KeepsTheNameOfAConfigurationWhoseFolderIsMissing)
     Write("Veldrin.xml", "<Conf_Settings><lastproj><projectname>Gone</projectname></lastproj></Conf_Settings>");
     {
         TFVeldrinoFirmWare window(workspace.path());
-        EXPECT_TRUE(UComon().Project_Dir.isEmpty());
+        EXPECT_TRUE(Program_Values().Project_Dir.isEmpty());
         EXPECT_EQ(window.L_Name_Conf->text(), "None Configuration Opened ");
         window.Btn_Close->click();
     }
@@ -147,7 +147,7 @@ TEST_F(MainWindowStart, KeepsTheNameOfAConfigurationWhoseFolderIsMissing)
     // Once its folder is back, the configuration becomes active again.
     QDir().mkpath(Folder("PROJECTS/Gone"));
     TFVeldrinoFirmWare window(workspace.path());
-    EXPECT_EQ(UComon().Project_Dir, Folder("PROJECTS/Gone"));
+    EXPECT_EQ(Program_Values().Project_Dir, Folder("PROJECTS/Gone"));
 }
 
 // A hand-edited settings file that no longer parses is said, with its line, once the window shows;
@@ -159,7 +159,7 @@ TEST_F(MainWindowStart, ASettingsFileThatCannotBeReadIsSaidAndKept)
     Write("Veldrin.xml", edited);
     {
         TFVeldrinoFirmWare window(workspace.path());
-        EXPECT_EQ(UComon().Last_IP, "192.168.0.88");
+        EXPECT_EQ(Program_Values().Last_IP, "192.168.0.88");
         window.show();
         QDeadlineTimer deadline(10000);
         while (shown.empty() && !deadline.hasExpired())
@@ -194,7 +194,7 @@ TEST_F(MainWindowStart, ASettingsFileThatCannotBePutAsideIsNeverWritten)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_TRUE(shown[0].second.contains("will not be saved")) << shown[0].second.toStdString();
-        UComon().Last_IP = "10.0.0.9";
+        Program_Values().Last_IP = "10.0.0.9";
         window.Btn_Close->click();
     }
     QFile file(Folder("Veldrin.xml"));
@@ -223,7 +223,7 @@ TEST_F(MainWindowStart, CloseButtonSavesTheSettings)
 {
     TFVeldrinoFirmWare window(workspace.path());
     window.show();
-    UComon().Last_IP = "10.0.0.7";
+    Program_Values().Last_IP = "10.0.0.7";
     window.Btn_Close->click();
     EXPECT_FALSE(window.isVisible());
     const StoredSettings saved = Read_Settings(Folder("Veldrin.xml"));
@@ -250,7 +250,7 @@ TEST_F(MainWindowStart, EverySettingOfTheLastRunIsLoadedAndSavedBackAsItWas)
     ASSERT_EQ(before.Last_Port, "/dev/serial/by-id/usb-FTDI_A50285BI-if00");
     {
         TFVeldrinoFirmWare window(workspace.path());
-        const ProgramValues& values = UComon();
+        const ProgramValues& values = Program_Values();
         EXPECT_EQ(QStringList({values.Project_Name, values.Last_IP, values.Language_Name, values.Last_Port}),
                   QStringList({before.Project_Name, before.Last_IP, before.Language_Name, before.Last_Port}));
         EXPECT_TRUE(values.Internet_Enabled);

@@ -106,7 +106,7 @@ protected:
         Write("Veldrin.xml", "<Conf_Settings><lastproj><projectname>" + name.toUtf8()
                                  + "</projectname></lastproj></Conf_Settings>");
         Start();
-        ASSERT_EQ(UComon().Project_Dir, Project(name));
+        ASSERT_EQ(Program_Values().Project_Dir, Project(name));
     }
     QStringList Labels() { return {Main().L_Name_Conf->text(), Main().L_Name_Conf_L2->text()}; }
 
@@ -159,9 +159,9 @@ TEST_F(Workflow, NewConfigurationBecomesTheActiveOne)
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_TRUE(QFileInfo(Project("Plant1/bin")).isDir());
     EXPECT_EQ(Labels(), (QStringList{Opened_Configuration, "Plant1"}));
-    EXPECT_EQ(UComon().Project_Name, "Plant1");
-    EXPECT_EQ(UComon().Project_Dir, Project("Plant1"));
-    EXPECT_EQ(UComon().ParGen_Path, Project("Plant1/ParGen.xml"));
+    EXPECT_EQ(Program_Values().Project_Name, "Plant1");
+    EXPECT_EQ(Program_Values().Project_Dir, Project("Plant1"));
+    EXPECT_EQ(Program_Values().ParGen_Path, Project("Plant1/ParGen.xml"));
 
     // Step 2 now opens the parameters dialog instead of the error.
     Click(Main().Btn_Prm_Gen);
@@ -189,7 +189,7 @@ TEST_F(Workflow, SameNameAgainKeepsTheDialogOpenAndTheWindowUnchanged)
     EXPECT_TRUE(stayed_open);
     EXPECT_EQ(shown, QStringList{"Error! Name project is not valid because directory already exists"});
     EXPECT_EQ(Labels(), (QStringList{No_Configuration, Use_Step_1}));
-    EXPECT_TRUE(UComon().Project_Dir.isEmpty());
+    EXPECT_TRUE(Program_Values().Project_Dir.isEmpty());
 }
 
 TEST_F(Workflow, EmptyNameConfirmedWithEnter)
@@ -207,8 +207,8 @@ TEST_F(Workflow, OpenPreselectsTheActiveConfigurationAndMakesTheChoiceActive)
     for (const char* name : {"Alpha", "plant1", "Zeta"})
         ASSERT_TRUE(QDir().mkpath(Project(name)));
     Start();
-    UComon().Project_Name = "Plant1";
-    UComon().Project_Dir = Project("Plant1");
+    Program_Values().Project_Name = "Plant1";
+    Program_Values().Project_Dir = Project("Plant1");
     QString preselected;
     Click(Main().Btn_Open, [&](QDialog* dialog) {
         auto* openConf = static_cast<TFOpenConf*>(dialog);
@@ -217,9 +217,9 @@ TEST_F(Workflow, OpenPreselectsTheActiveConfigurationAndMakesTheChoiceActive)
     });
     EXPECT_EQ(preselected, "plant1");
     EXPECT_EQ(Labels(), (QStringList{Opened_Configuration, "plant1"}));
-    EXPECT_EQ(UComon().Project_Name, "plant1");
-    EXPECT_EQ(UComon().Project_Dir, Project("plant1"));
-    EXPECT_EQ(UComon().ParGen_Path, Project("plant1/ParGen.xml"));
+    EXPECT_EQ(Program_Values().Project_Name, "plant1");
+    EXPECT_EQ(Program_Values().Project_Dir, Project("plant1"));
+    EXPECT_EQ(Program_Values().ParGen_Path, Project("plant1/ParGen.xml"));
 }
 
 TEST_F(Workflow, OpenCancelledChangesNothing)
@@ -232,7 +232,7 @@ TEST_F(Workflow, OpenCancelledChangesNothing)
         openConf->Btn_Cancel->click();
     });
     EXPECT_EQ(Labels(), (QStringList{Opened_Configuration, "Plant1"}));
-    EXPECT_EQ(UComon().Project_Dir, Project("Plant1"));
+    EXPECT_EQ(Program_Values().Project_Dir, Project("Plant1"));
 }
 
 TEST_F(Workflow, OpenWithAnEmptyListLeavesNoConfigurationActive)
@@ -242,8 +242,8 @@ TEST_F(Workflow, OpenWithAnEmptyListLeavesNoConfigurationActive)
     ASSERT_TRUE(QDir(Project("Plant1")).removeRecursively());
     Click(Main().Btn_Open, [](QDialog* dialog) { static_cast<TFOpenConf*>(dialog)->Btn_OK->click(); });
     EXPECT_EQ(Labels(), (QStringList{No_Configuration, Use_Step_1}));
-    EXPECT_TRUE(UComon().Project_Dir.isEmpty());
-    EXPECT_EQ(UComon().Project_Name, "");
+    EXPECT_TRUE(Program_Values().Project_Dir.isEmpty());
+    EXPECT_EQ(Program_Values().Project_Name, "");
 
     Click(Main().Btn_CreateBin);
     Click(Main().Btn_Prm_Gen);
@@ -267,7 +267,7 @@ TEST_F(Workflow, UpdateDeviceOpensTheDialogOfTheStoredHardwareType)
     Start_With_Active("Plant1");
     for (const auto& c : cases) {
         opened.clear();
-        QFile::remove(UComon().ParGen_Path);
+        QFile::remove(Program_Values().ParGen_Path);
         QDir(Project("Plant1/bin")).removeRecursively();
         if (c.parGen)
             Write("PROJECTS/Plant1/ParGen.xml", c.parGen);
@@ -342,8 +342,8 @@ TEST_F(Workflow, LanguageChangeRecaptionsEveryWindowAndTheConfigurationLabels)
           "STR025 = Neue Konfiguration\nSTR033 = Konfiguration oeffnen\nSTR090 = Kommunikation\n"
           "STR124 = Hardware waehlen\n");
     Start();
-    UComon().Language_Name = "Deutsch";
-    Load_Language(UComon());
+    Program_Values().Language_Name = "Deutsch";
+    Load_Language(Program_Values());
     Main().Change_Language();
 
     EXPECT_EQ(Main().L_Step_1->text(), "Schritt 1");
@@ -369,8 +369,8 @@ TEST_F(Workflow, OptionsConfirmedSaveTheSettingsAtOnceAndSetTheTimer)
 {
     Start();
     options_answer = [] {
-        UComon().Internet_Enabled = true;
-        UComon().Update_Check_Enabled = true;
+        Program_Values().Internet_Enabled = true;
+        Program_Values().Update_Check_Enabled = true;
         return true;
     };
     Click(Main().Btn_Opz);
@@ -387,7 +387,7 @@ TEST_F(Workflow, OptionsConfirmedSaveTheSettingsAtOnceAndSetTheTimer)
     EXPECT_LE(Main().Timer_Update->remainingTime(), remaining);
 
     options_answer = [] {
-        UComon().Update_Check_Enabled = false;
+        Program_Values().Update_Check_Enabled = false;
         return true;
     };
     Click(Main().Btn_Opz);
@@ -399,8 +399,8 @@ TEST_F(Workflow, OptionsCancelledWriteNothing)
 {
     Start();
     options_answer = [] {
-        UComon().Internet_Enabled = true;
-        UComon().Update_Check_Enabled = true;
+        Program_Values().Internet_Enabled = true;
+        Program_Values().Update_Check_Enabled = true;
         return false;
     };
     Click(Main().Btn_Opz);

@@ -44,8 +44,8 @@ class Ping : public testing::Test {
 protected:
     void SetUp() override
     {
-        Load_Default_Texts(UComon());
-        UComon().Last_IP.clear();
+        Load_Default_Texts(Program_Values());
+        Program_Values().Last_IP.clear();
         dialog = std::make_unique<TFBootTCP>();
         dialog->show();
         Type_Address("127", "0", "0", "1");

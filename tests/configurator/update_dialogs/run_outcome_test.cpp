@@ -28,7 +28,7 @@ const QString Where = "\n\nUpdate History, in the main window, keeps the record 
 
 TEST(RunOutcome, EveryVerdictButOkIsSaidWithTheRecordsOwnWordsAndOkWithWhatComesNext)
 {
-    Load_Default_Texts(UComon());
+    Load_Default_Texts(Program_Values());
     struct Case {
         History_Record record;
         MessageKind kind;
@@ -83,7 +83,7 @@ TEST(RunOutcome, EveryVerdictButOkIsSaidWithTheRecordsOwnWordsAndOkWithWhatComes
 // serupdate's words and verdicts are shown in the language chosen; the record keeps them as they are.
 TEST(RunOutcome, SerupdatesWordsAreShownInTheChosenLanguage)
 {
-    ProgramValues& values = UComon();
+    ProgramValues& values = Program_Values();
     values.Language_Dir = Shipped_Language_Folder();
     values.Language_Name = "Deutsch";
     Load_Language(values);

@@ -195,14 +195,14 @@ protected:
     void SetUp() override
     {
         Device_Bed::SetUp();
-        Load_Default_Texts(UComon());
+        Load_Default_Texts(Program_Values());
         Start_Bare();
     }
     // Only the built-in port, and no port of an earlier run.
     void Start_Bare()
     {
         Renew();
-        UComon().Last_Port.clear();
+        Program_Values().Last_Port.clear();
         Add(Built_In_Port);
     }
     std::unique_ptr<TFBootSer> Open(int typeForm)
@@ -268,7 +268,7 @@ TEST_F(PortDialog, ListFollowsThePlugAndKeepsTheChosenPort)
 TEST_F(PortDialog, AnOpeningChoosesThePortOfTheLastRunWhileItIsThere)
 {
     Add(Ftdi_Adapter("1-2", "ttyUSB0", "A50285BI"));
-    UComon().Last_Port = "/dev/ttyUSB0";
+    Program_Values().Last_Port = "/dev/ttyUSB0";
     auto dialog = Open(0);
     EXPECT_EQ(Chosen(*dialog), "/dev/ttyUSB0");
 
@@ -329,7 +329,7 @@ protected:
     {
         PortDialog::SetUp();
         ASSERT_TRUE(workspace.isValid());
-        ProgramValues& values = UComon();
+        ProgramValues& values = Program_Values();
         values.Exe_Dir = workspace.path();
         values.Master_Dir = workspace.filePath("MASTER");
         values.Download_Dir = workspace.filePath("DOWNLOAD");
@@ -346,7 +346,7 @@ protected:
     void TearDown() override
     {
         Set_Message_Handler({});
-        UComon().Project_Dir.clear();
+        Program_Values().Project_Dir.clear();
         PortDialog::TearDown();
     }
     void Update_Through(TFBootSer& dialog, const QString& path)
@@ -381,7 +381,7 @@ TEST_F(PortRuns, APortNodeWithADoubleQuoteStartsNothingAndIsNamed)
         EXPECT_EQ(shown, QStringList{"The updater was not started: its command line cannot carry this path:\n"
                                      "/dev/tty\"S1\nIt holds a double quote."});
         EXPECT_TRUE(log.Calls().isEmpty());
-        EXPECT_TRUE(UComon().Last_Port.isEmpty()) << "a port nothing was started on is not kept";
+        EXPECT_TRUE(Program_Values().Last_Port.isEmpty()) << "a port nothing was started on is not kept";
     }
 }
 
@@ -413,7 +413,7 @@ TEST_F(PortRuns, AnAdapterPulledDuringTheRunIsRecordedWithItsSerialNumber)
     ASSERT_EQ(log.Calls().size(), 1);
     EXPECT_FALSE(pull.isActive()) << "the adapter was not pulled during the run";
 
-    const QList<History_Record> history = Read_History(UComon().Project_Dir + "/" + History_File_Name);
+    const QList<History_Record> history = Read_History(Program_Values().Project_Dir + "/" + History_File_Name);
     ASSERT_EQ(history.size(), 1);
     EXPECT_EQ(QStringList({history[0].Port, history[0].Adapter_Serial, history[0].Verdict}),
               QStringList({"/dev/ttyUSB0", "A50285BI", "FAILED"}));

@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(workspace.isValid());
-        ProgramValues& values = UComon();
+        ProgramValues& values = Program_Values();
         Load_Default_Texts(values);
         values.SW_Code_Text = "QX20418";
         values.Exe_Dir = workspace.path();
@@ -82,7 +82,7 @@ protected:
     }
     QByteArray Read_ParGen() const
     {
-        QFile file(UComon().ParGen_Path);
+        QFile file(Program_Values().ParGen_Path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     static void Type_Address(TFBootTCP& dialog, const QStringList& parts)
@@ -196,7 +196,7 @@ TEST_F(UpdateDialogs, SerialRunsLeaveTheirPortChosenForTheNextOpening)
     update->CB_Com->setCurrentIndex(update->CB_Com->findData("/tmp/sim-b"));
     update->Btn_Next->click();
     update->Btn_Update->click();
-    EXPECT_EQ(UComon().Last_Port, "/tmp/sim-b");
+    EXPECT_EQ(Program_Values().Last_Port, "/tmp/sim-b");
     update->hide();
 
     auto readBack = Serial(1, 0);
@@ -205,10 +205,10 @@ TEST_F(UpdateDialogs, SerialRunsLeaveTheirPortChosenForTheNextOpening)
     Write(Path("PROJECTS/Plant1/ParGen.xml"), "<GeneralParameter/>");
     answer = MessageAnswer::No;
     readBack->Btn_Update->click();
-    EXPECT_EQ(UComon().Last_Port, "/tmp/sim-b") << "a read-back called off started nothing";
+    EXPECT_EQ(Program_Values().Last_Port, "/tmp/sim-b") << "a read-back called off started nothing";
     answer = MessageAnswer::Yes;
     readBack->Btn_Update->click();
-    EXPECT_EQ(UComon().Last_Port, "/tmp/sim-a");
+    EXPECT_EQ(Program_Values().Last_Port, "/tmp/sim-a");
 
     const QList<ProbeCall> calls = log.Calls();
     ASSERT_EQ(calls.size(), 2);
@@ -282,7 +282,7 @@ TEST_F(UpdateDialogs, APathTheCommandLineCannotCarryStartsNothingAndIsNamed)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ProgramValues& values = UComon();
+        ProgramValues& values = Program_Values();
         values.Exe_Dir = c.workspace;
         values.Master_Dir = c.workspace + "/MASTER";
         values.Download_Dir = c.workspace + "/DOWNLOAD";
@@ -349,7 +349,7 @@ TEST_F(UpdateDialogs, EthernetNeedsAFoundDeviceBeforeNextAndReadBack)
 
 TEST_F(UpdateDialogs, EthernetUpdateStartsNetupdateWithTheCheckedAddress)
 {
-    UComon().Last_IP = "127.0.0.300";  // refused: the fields keep their texts
+    Program_Values().Last_IP = "127.0.0.300";  // refused: the fields keep their texts
     auto dialog = Ethernet(0);
     EXPECT_EQ(dialog->E_IP1->text(), "0");
     EXPECT_EQ(dialog->L_IP_Address->text(), "Insert the IP Address of  QH20418");
@@ -358,7 +358,7 @@ TEST_F(UpdateDialogs, EthernetUpdateStartsNetupdateWithTheCheckedAddress)
     dialog->Btn_Ping->click();
     ASSERT_TRUE(dialog->Esegui_Ping);
     dialog->Btn_Next->click();
-    EXPECT_EQ(UComon().Last_IP, " 127.0 .00. 010 ") << "kept as typed";
+    EXPECT_EQ(Program_Values().Last_IP, " 127.0 .00. 010 ") << "kept as typed";
     EXPECT_FALSE(dialog->E_IP1->isVisible());
     EXPECT_TRUE(dialog->CB_Firmware->isVisible());
 

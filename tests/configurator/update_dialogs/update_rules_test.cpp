@@ -159,7 +159,7 @@ TEST(PortLabel, MarksAPortTheUserMayNotOpenAndAsksByDevicePath)
 // any run is tried there; the holder's name is made visible like every other part.
 TEST(PortLabel, MarksAPortInUseWithItsHolder)
 {
-    Load_Default_Texts(UComon());
+    Load_Default_Texts(Program_Values());
     const auto allowed = [](const QString&) { return true; };
     QStringList asked;
     const auto heldBy = [&](const QString& path) -> std::optional<QString> {

@@ -122,7 +122,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(workspace.isValid());
-        ProgramValues& values = UComon();
+        ProgramValues& values = Program_Values();
         Load_Default_Texts(values);
         values.Exe_Dir = workspace.path();
         values.Master_Dir = workspace.filePath("MASTER");
