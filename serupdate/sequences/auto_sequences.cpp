@@ -170,7 +170,7 @@ AutoSequences::Outcome AutoSequences::Follow(int StatusCodes::*line)
 {
     switch (Device.Follow()) {
     case Transfer_End::Done: return Outcome::Continue;
-    case Transfer_End::Stopped: Facts.Stopped = true; Facts.Reason = Run_Reason::Stopped; return Outcome::Stop;
+    case Transfer_End::Stopped: Facts.Reason = Run_Reason::Stopped; return Outcome::Stop;
     case Transfer_End::PortLost: Fail(line, PhaseCode::Error, Run_Reason::PortLost); return Outcome::Stop;
     case Transfer_End::DeviceSilent:
         Fail(line, PhaseCode::Error, Answered ? Run_Reason::StoppedAnswering : Run_Reason::NoAnswer);
@@ -184,7 +184,6 @@ bool AutoSequences::Still_Wanted()
 {
     if (!Device.Stop_Asked())
         return true;
-    Facts.Stopped = true;
     Facts.Reason = Run_Reason::Stopped;
     return false;
 }

@@ -14,7 +14,6 @@ struct Run_Facts {
     QString Image_Sha256;     // of the configuration image sent or read back; empty without one
     Run_Reason Reason = Run_Reason::None;
     int64_t Difference_Address = -1;  // where a read-back first differs from what was written
-    bool Stopped = false;     // the run was stopped before its end
 };
 
 // A sentence for the person who ran it: what happened and what to do; empty for no reason.

@@ -123,7 +123,7 @@ Outcome Run_Case(const Case& c)
         why << "the board " << board << " of the other model was written";
     else if (device.Frames_After_Stop() > 0)
         why << device.Frames_After_Stop() << " frames sent after the stop";
-    else if (stopped && (ok || !facts.Stopped))
+    else if (stopped && (ok || facts.Reason != Run_Reason::Stopped))
         why << "stopped, yet not recorded as stopped";
     else if (ok && !One_Of_The_Generations(firmwareHeld, firmwareIndex, FirmwareBytes))
         why << "\"OK\" but the device does not hold " << Firmware_Names[firmwareIndex];
