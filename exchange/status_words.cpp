@@ -6,7 +6,7 @@ constexpr std::string_view Separator = " : ";
 
 }  // namespace
 
-std::string_view Status_Caption(Status_Line line)
+std::string_view Status_Line_Caption(Status_Line line)
 {
     switch (line) {
     case Status_Line::Init: return "INIT :";
@@ -18,7 +18,7 @@ std::string_view Status_Caption(Status_Line line)
 
 std::string Status_Line_Text(Status_Line line, std::string_view word)
 {
-    std::string text(Status_Caption(line));
+    std::string text(Status_Line_Caption(line));
     text += ' ';
     text += word;
     return text;

@@ -31,7 +31,7 @@ inline constexpr char Interrupted[] = "Interrupted";
 }  // namespace Status_Word
 
 // "INIT :", "FIRMWARE :", "PROJECT :".
-std::string_view Status_Caption(Status_Line line);
+std::string_view Status_Line_Caption(Status_Line line);
 // The line as shown: "INIT : OK".
 std::string Status_Line_Text(Status_Line line, std::string_view word);
 // The word of a line as shown ("OK" of "INIT : OK"); a text without a caption is a word itself.

@@ -1,5 +1,7 @@
 #include "batch/batch_engine.h"
 
+#include "exchange/output_lines.h"
+#include "exchange/unattended_run.h"
 #include "launch/command_words.h"
 #include "update_dialogs/serial_ports.h"
 #include "update_dialogs/update_dialog.h"
@@ -29,7 +31,7 @@ QString Run_Image(const QString& image, const QString& copy)
 struct Batch_Engine::Slot {
     Port_Run Run;
     QProcess* Process = nullptr;  // while a run goes on
-    Progress_Lines Lines;
+    Output_Lines Lines;
     Planned_Run Plan;
     QString History_Path;
     QString Result_Path;
@@ -114,12 +116,8 @@ bool Batch_Engine::Start(const QString& devicePath, const Batch_Plan& plan)
     auto* process = new QProcess(this);
     slot->Process = process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // The minimal platform draws nothing: painting a window that nobody sees would cost each
-    // updater about as much processor time as its link.
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal"));
-    environment.insert(QStringLiteral("SERUPDATE_EXIT_WHEN_DONE"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("SERUPDATE_RESULT"), slot->Result_Path);
-    environment.insert(QStringLiteral("SERUPDATE_PROGRESS"), QStringLiteral("/dev/stdout"));
+    for (const Environment_Entry& entry : Unattended_Environment(slot->Result_Path.toStdString()))
+        environment.insert(QString::fromStdString(entry.Name), QString::fromStdString(entry.Value));
     process->setProcessEnvironment(environment);
     process->setProgram(plan.Updater);
     process->setArguments(Split_Command_Line(command.Parameter));
@@ -162,8 +160,8 @@ void Batch_Engine::Read_Lines(const QString& devicePath)
     if (!slot->Process)
         return;
     bool changed = false;
-    for (const QByteArray& line : slot->Lines.Take(slot->Process->readAllStandardOutput())) {
-        if (const std::optional<Progress_Event> event = Parse_Progress_Line(line)) {
+    for (const std::string& line : slot->Lines.Take(slot->Process->readAllStandardOutput().toStdString())) {
+        if (const std::optional<Progress_Event> event = Read_Progress_Line(line)) {
             slot->Run.Apply(*event);
             changed = true;
         }

@@ -5,10 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-// The firmware files serupdate chooses from for a hardware type: the RP-M-XL's by the board's
-// identifier.
-QStringList Firmware_Files_Of(int hardwareType);
-
 // What a batch writes, as its window shows it above the ports: the configuration's name, the
 // firmware file (each marked when it is missing from `masterDir`) and the start of the image's
 // SHA-256, each "Not Used" when its box is not ticked.

@@ -35,18 +35,22 @@ void Port_Run::Apply(const Progress_Event& event)
 {
     if (!Running())
         return;
-    const auto words = [this](const Progress_Event& e) {
-        Init_Word = e.Init.value_or(Init_Word);
-        Firmware_Word = e.Firmware.value_or(Firmware_Word);
-        Project_Word = e.Project.value_or(Project_Word);
+    const auto word = [](const std::optional<std::string>& told, QString* kept) {
+        if (told)
+            *kept = QString::fromStdString(*told);
+    };
+    const auto words = [this, &word](const Progress_Event& e) {
+        word(e.Init, &Init_Word);
+        word(e.Firmware, &Firmware_Word);
+        word(e.Project, &Project_Word);
     };
     switch (event.Kind) {
     case Progress_Kind::Start: break;
     case Progress_Kind::Status: words(event); break;
-    case Progress_Kind::Device: Device = event.Device_Id; break;
+    case Progress_Kind::Device: Device = QString::number(event.Device_Id); break;
     case Progress_Kind::Progress:
-        Transfer_Phase = event.Phase;
-        Transfer_Action = event.Action;
+        Transfer_Phase = QString::fromStdString(event.Phase);
+        Transfer_Action = QString::fromStdString(event.Action);
         Done = event.Done;
         Total = event.Total;
         break;

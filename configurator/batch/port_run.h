@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batch/progress_line.h"
+#include "exchange/progress_line.h"
 #include "history/update_history.h"
 
 #include <QString>

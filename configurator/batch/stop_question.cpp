@@ -3,14 +3,15 @@
 #include "batch/batch_texts.h"
 #include "common/program_values.h"
 #include "common/visible_text.h"
+#include "exchange/progress_line.h"
 
 #include <QStringList>
 
 int Held_After_Stop(const Port_Run& run)
 {
-    const bool firmware = run.Phase() == QLatin1String("firmware");
-    const bool project = run.Phase() == QLatin1String("project");
-    const bool reading = run.Action() == QLatin1String("read");
+    const bool firmware = run.Phase() == QLatin1String(Progress_Phase::Firmware);
+    const bool project = run.Phase() == QLatin1String(Progress_Phase::Project);
+    const bool reading = run.Action() == QLatin1String(Progress_Action::Read);
     if (firmware)
         return reading ? Text_Batch_Firmware_Not_Compared : Text_Batch_Firmware_Unfinished;
     if (project)

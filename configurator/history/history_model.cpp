@@ -2,6 +2,7 @@
 
 #include "common/shown_words.h"
 #include "common/visible_text.h"
+#include "exchange/run_words.h"
 
 #include <QFont>
 #include <QTimer>
@@ -46,9 +47,9 @@ QStringList Cells_Of(const History_Record& record)
 
 QColor Verdict_Colour(const QString& verdict)
 {
-    if (verdict == QLatin1String("OK"))
+    if (verdict == QLatin1String(Verdict_Word::Ok))
         return QColor(0, 128, 0);
-    if (verdict == QLatin1String("FAILED"))
+    if (verdict == QLatin1String(Verdict_Word::Failed))
         return QColor(200, 0, 0);
     return QColor(200, 110, 0);
 }

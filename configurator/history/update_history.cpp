@@ -1,5 +1,6 @@
 #include "history/update_history.h"
 
+#include "exchange/status_words.h"
 #include "history/history_reader.h"
 
 #include <QJsonArray>
@@ -10,20 +11,24 @@
 
 namespace {
 
-// "INIT : OK" gives "OK".
-QString Status_Word(const QJsonValue& line)
+QString Word_Of_Line(const QJsonValue& line)
 {
-    const QString text = line.toString();
-    const qsizetype colon = text.indexOf(QStringLiteral(" : "));
-    return colon < 0 ? text : text.mid(colon + 3);
+    const std::string text = line.toString().toStdString();
+    const std::string_view word = Status_Line_Word(text);
+    return QString::fromUtf8(word.data(), qsizetype(word.size()));
+}
+
+QString Status_Line_Of(Status_Line line, const QString& word)
+{
+    return QString::fromStdString(Status_Line_Text(line, word.toStdString()));
 }
 
 }  // namespace
 
 QStringList Status_Lines(const History_Record& record)
 {
-    return {QStringLiteral("INIT : ") + record.Init, QStringLiteral("FIRMWARE : ") + record.Firmware,
-            QStringLiteral("PROJECT : ") + record.Project};
+    return {Status_Line_Of(Status_Line::Init, record.Init), Status_Line_Of(Status_Line::Firmware, record.Firmware),
+            Status_Line_Of(Status_Line::Project, record.Project)};
 }
 
 QStringList History_Fields()
@@ -74,9 +79,9 @@ bool Record_From_Result(const QByteArray& json, History_Record* record)
     record->Firmware_File = result.value(QStringLiteral("firmware_file")).toString();
     record->Firmware_Sha256 = result.value(QStringLiteral("firmware_sha256")).toString();
     record->Image_Sha256 = result.value(QStringLiteral("image_sha256")).toString();
-    record->Init = Status_Word(status.at(0));
-    record->Firmware = Status_Word(status.at(1));
-    record->Project = Status_Word(status.at(2));
+    record->Init = Word_Of_Line(status.at(0));
+    record->Firmware = Word_Of_Line(status.at(1));
+    record->Project = Word_Of_Line(status.at(2));
     record->Verdict = verdict;
     record->Duration_S = QString::number(result.value(QStringLiteral("duration_ms")).toDouble() / 1000.0, 'f', 1);
     // Why a run is not OK, in serupdate's fixed words ("port busy"), when it says.

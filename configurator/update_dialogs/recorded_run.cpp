@@ -1,6 +1,7 @@
 #include "update_dialogs/recorded_run.h"
 
 #include "common/program_values.h"
+#include "exchange/run_words.h"
 #include "launch/launcher.h"
 #include "history/history_texts.h"
 #include "widgets/message_box.h"
@@ -43,7 +44,7 @@ History_Record Run_Record(const Planned_Run& plan, const QByteArray& result, con
     record.Image_Sha256 = Sha256_Of(plan.Image_Path);
     record.Duration_S = QString::number(seconds, 'f', 1);
     if (!startedOk) {
-        record.Verdict = QStringLiteral("FAILED");
+        record.Verdict = QString::fromLatin1(Verdict_Word::Failed);
         record.Note = QStringLiteral("the updater could not be started");
     } else if (!ended) {
         record.Verdict = Verdict_Unknown;

@@ -1,14 +1,13 @@
 #include "update_dialogs/update_command.h"
 
+#include "exchange/operation_words.h"
+
 #include <QStringList>
 
 QString Operation_Tokens(const Operations& operations)
 {
-    return QStringList{operations.Firmware ? QStringLiteral("FW") : QStringLiteral("NO"),
-                       operations.Read_Firm ? QStringLiteral("FR") : QStringLiteral("NO"),
-                       operations.Conf ? QStringLiteral("PW") : QStringLiteral("NO"),
-                       operations.Read_Conf ? QStringLiteral("PR") : QStringLiteral("NO")}
-        .join(QLatin1Char(' '));
+    return QString::fromStdString(
+        Operation_Words({operations.Firmware, operations.Read_Firm, operations.Conf, operations.Read_Conf}));
 }
 
 Operations Serial_Update_Operations(const Operations& ticked)

@@ -1,5 +1,6 @@
 #include "batch/batch_run.h"
 
+#include "exchange/unattended_run.h"
 #include "outputs/escaped_text.h"
 #include "outputs/result_file.h"
 #include "outputs/result_record.h"
@@ -30,18 +31,14 @@ Batch_Run::~Batch_Run()
 
 void Batch_Run::Start()
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // The minimal platform draws nothing: painting a window that nobody sees would cost each
-    // updater about as much processor time as its link.
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal"));
-    environment.insert(QStringLiteral("SERUPDATE_EXIT_WHEN_DONE"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("SERUPDATE_PROGRESS"), QStringLiteral("/dev/stdout"));
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString& port : Plan.Ports) {
         auto run = std::make_unique<Port_Run>(Port_Run{port, std::make_unique<QProcess>(), Port_Follower(port), {}});
         Port_Run& r = *run;
         Runs.push_back(std::move(run));
         QProcessEnvironment own = environment;
-        own.insert(QStringLiteral("SERUPDATE_RESULT"), Plan.Record_Path(port));
+        for (const Environment_Entry& entry : Unattended_Environment(Plan.Record_Path(port).toStdString()))
+            own.insert(QString::fromStdString(entry.Name), QString::fromStdString(entry.Value));
         r.Process->setProcessEnvironment(own);
         // The batch holds the termination signals for its own handling; each updater handles its own.
         r.Process->setChildProcessModifier([] {
@@ -93,11 +90,8 @@ void Batch_Run::Stop()
 
 void Batch_Run::Read_Output(Port_Run& run)
 {
-    run.Pending += run.Process->readAllStandardOutput();
-    for (qsizetype end = run.Pending.indexOf('\n'); end >= 0; end = run.Pending.indexOf('\n')) {
-        Print(run.Follower.Take(run.Pending.left(end)));
-        run.Pending.remove(0, end + 1);
-    }
+    for (const std::string& line : run.Lines.Take(run.Process->readAllStandardOutput().toStdString()))
+        Print(run.Follower.Take(line));
 }
 
 void Batch_Run::Read_Errors(Port_Run& run)

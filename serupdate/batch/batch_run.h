@@ -2,6 +2,7 @@
 
 #include "batch/batch_command_line.h"
 #include "batch/port_follower.h"
+#include "exchange/output_lines.h"
 
 #include <QObject>
 #include <QProcess>
@@ -34,7 +35,7 @@ private:
         QString Port;
         std::unique_ptr<QProcess> Process;
         Port_Follower Follower;
-        QByteArray Pending;  // output after the last line end
+        Output_Lines Lines;
         bool Done = false;
     };
 

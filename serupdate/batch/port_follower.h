@@ -1,18 +1,20 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <string_view>
+
 // What one port's serupdate has told through its progress lines, and the lines serupdate-batch
-// prints of it, each led by the port (escaped, as every name from outside that it prints). Lines that are no JSON object (the status lines serupdate
-// prints itself) and events it does not know are passed over.
+// prints of it, each led by the port. Every text from outside that it prints (the port, the words
+// of the lines) is escaped. Lines that are no progress line (the status lines serupdate prints
+// itself) are passed over.
 class Port_Follower {
 public:
     explicit Port_Follower(QString port);
 
     // Takes one line of the updater's output (without its line end); returns the lines to print.
-    QStringList Take(const QByteArray& line);
+    QStringList Take(std::string_view line);
     // The updater has ended; returns the lines to print. One that ended without its end line
     // (it crashed, or never started) has failed.
     QStringList Updater_Ended(const QString& why);
@@ -24,10 +26,12 @@ public:
 
 private:
     QString Line(const QString& text) const;
+    QString Status() const;
 
     const QString Port;
     QString Verdict;
-    QString Status;  // "INIT : OK | FIRMWARE : ... | PROJECT : ..."
+    QString Init, Firmware, Project;  // the status words told; empty before the first
+    bool Status_Told = false;
     QString Device_Id;
     QString Transfer;  // "firmware write"
     int Tenths_Shown = -1;

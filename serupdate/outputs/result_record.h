@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/run_words.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -22,12 +24,12 @@ struct Run_Result {
     QString Reason;           // why a run is not OK, in fixed English words; left out when empty
 };
 
-inline const QString Verdict_Ok = QStringLiteral("OK");                    // every phase that ran ended "OK"
-inline const QString Verdict_Failed = QStringLiteral("FAILED");            // the sequence ended otherwise
-inline const QString Verdict_Interrupted = QStringLiteral("INTERRUPTED");  // closed before its end
+inline const QString Verdict_Ok = QString::fromLatin1(Verdict_Word::Ok);
+inline const QString Verdict_Failed = QString::fromLatin1(Verdict_Word::Failed);
+inline const QString Verdict_Interrupted = QString::fromLatin1(Verdict_Word::Interrupted);
 
-inline const QString Reason_Not_Finished = QStringLiteral("not finished");  // begun, no end recorded
-inline const QString Reason_Port_Busy = QStringLiteral("port busy");        // another program holds the port
+inline const QString Reason_Not_Finished = QString::fromLatin1(Cause_Word::Not_Finished);
+inline const QString Reason_Port_Busy = QString::fromLatin1(Cause_Word::Port_Busy);
 
 // The record: one JSON object on one line, ended by a line end.
 QByteArray Result_Record(const Run_Result& result);

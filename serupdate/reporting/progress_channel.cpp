@@ -1,27 +1,22 @@
 #include "reporting/progress_channel.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include <algorithm>
 
 namespace {
 
-// The compact object with "event" put first, so that a person reading the lines sees it at once.
-QByteArray Line(const char* event, const QJsonObject& fields)
+// The three lines' words, each as `look` gives it for its code.
+void Add_Words(Progress_Event* event, const StatusCodes& codes, StatusLook (*look)(StatusLine, int))
 {
-    QByteArray line = QByteArrayLiteral("{\"event\":\"") + event + '"';
-    const QByteArray rest = QJsonDocument(fields).toJson(QJsonDocument::Compact);
-    if (rest.size() > 2)
-        line += ',' + rest.mid(1, rest.size() - 2);
-    return line + "}\n";
+    event->Init = look(StatusLine::Init, codes.Init).Text.toStdString();
+    event->Firmware = look(StatusLine::Firmware, codes.Firmware).Text.toStdString();
+    event->Project = look(StatusLine::Project, codes.Project).Text.toStdString();
 }
 
-QJsonObject Words(const QStringList& lines)
+Progress_Event Event(Progress_Kind kind)
 {
-    // The lines read "INIT : OK"; the channel gives the words after the caption.
-    const auto word = [&lines](int i) { return lines.at(i).section(QStringLiteral(" : "), 1); };
-    return {{QStringLiteral("init"), word(0)}, {QStringLiteral("firmware"), word(1)}, {QStringLiteral("project"), word(2)}};
+    Progress_Event event;
+    event.Kind = kind;
+    return event;
 }
 
 }  // namespace
@@ -32,9 +27,11 @@ void Progress_Channel::Start(const QString& port, const QString& operations, qin
 {
     if (Is_Ended)
         return;
-    Write(Line("start", {{QStringLiteral("port"), port},
-                         {QStringLiteral("operations"), operations},
-                         {QStringLiteral("pid"), pid}}));
+    Progress_Event start = Event(Progress_Kind::Start);
+    start.Port = port.toStdString();
+    start.Operations = operations.toStdString();
+    start.Pid = pid;
+    Write_Line(start);
 }
 
 void Progress_Channel::Status(const StatusCodes& codes)
@@ -46,7 +43,9 @@ void Progress_Channel::Status(const StatusCodes& codes)
         Close_Transfer();
     Status_Told = true;
     Shown = codes;
-    Write(Line("status", Words(Status_Report(codes))));
+    Progress_Event status = Event(Progress_Kind::Status);
+    Add_Words(&status, codes, Status_Look);
+    Write_Line(status);
     if (!(running == Current)) {
         Current = running;
         Transfer_Told = false;
@@ -60,12 +59,14 @@ void Progress_Channel::Device(int deviceId)
     if (Is_Ended || Device_Told)
         return;
     Device_Told = true;
-    Write(Line("device", {{QStringLiteral("device_id"), deviceId}}));
+    Progress_Event device = Event(Progress_Kind::Device);
+    device.Device_Id = deviceId;
+    Write_Line(device);
 }
 
 void Progress_Channel::Transfer(qint64 done, qint64 total)
 {
-    if (Is_Ended || Current.Phase.isEmpty() || total <= 0)
+    if (Is_Ended || Current.Phase.empty() || total <= 0)
         return;
     Total = total;
     if (!Transfer_Told) {
@@ -85,23 +86,24 @@ void Progress_Channel::End(const QString& verdict, const StatusCodes& codes)
     if (Is_Ended)
         return;
     Close_Transfer();
-    QJsonObject fields = Words(Result_Report(codes));
-    fields.insert(QStringLiteral("verdict"), verdict);
-    Write(Line("end", fields));
+    Progress_Event end = Event(Progress_Kind::End);
+    end.Verdict = verdict.toStdString();
+    Add_Words(&end, codes, Result_Look);
+    Write_Line(end);
     Is_Ended = true;
 }
 
 Progress_Channel::Running Progress_Channel::Transfer_Of(const StatusCodes& codes)
 {
     const auto action = [](int code) {
-        return code == PhaseCode::WriteInProgress ? QStringLiteral("write")
-               : code == PhaseCode::ReadInProgress ? QStringLiteral("read")
-                                                   : QString();
+        return code == PhaseCode::WriteInProgress ? Progress_Action::Write
+               : code == PhaseCode::ReadInProgress ? Progress_Action::Read
+                                                   : "";
     };
-    if (const QString firmware = action(codes.Firmware); !firmware.isEmpty())
-        return {QStringLiteral("firmware"), firmware};
-    if (const QString project = action(codes.Project); !project.isEmpty())
-        return {QStringLiteral("project"), project};
+    if (const std::string firmware = action(codes.Firmware); !firmware.empty())
+        return {Progress_Phase::Firmware, firmware};
+    if (const std::string project = action(codes.Project); !project.empty())
+        return {Progress_Phase::Project, project};
     return {};
 }
 
@@ -109,14 +111,21 @@ void Progress_Channel::Write_Progress()
 {
     Written_Done = Done;
     Written_At = Now();
-    Write(Line("progress", {{QStringLiteral("phase"), Current.Phase},
-                            {QStringLiteral("action"), Current.Action},
-                            {QStringLiteral("done"), Done},
-                            {QStringLiteral("total"), Total}}));
+    Progress_Event progress = Event(Progress_Kind::Progress);
+    progress.Phase = Current.Phase;
+    progress.Action = Current.Action;
+    progress.Done = Done;
+    progress.Total = Total;
+    Write_Line(progress);
+}
+
+void Progress_Channel::Write_Line(const Progress_Event& event) const
+{
+    Write(QByteArray::fromStdString(Progress_Line(event)));
 }
 
 void Progress_Channel::Close_Transfer()
 {
-    if (!Current.Phase.isEmpty() && Transfer_Told && Done != Written_Done)
+    if (!Current.Phase.empty() && Transfer_Told && Done != Written_Done)
         Write_Progress();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchange/progress_line.h"
 #include "sequences/status_lines.h"
 
 #include <QByteArray>
@@ -7,17 +8,11 @@
 
 #include <functional>
 
-// The machine-readable progress lines of a run, for a program that follows several updaters at
-// once. Each line is one JSON object with its "event" first:
-//   start     port, operations, pid                          once, first
-//   status    init, firmware, project: the texts as shown    whenever a line changes
-//   device    device_id, as the result record writes it      once the identifier is read
-//   progress  phase (firmware|project), action (write|read), done and total in bytes of that
-//             transfer: at its start (done 0), while bytes move at most every Least_Gap_Ms, and
-//             at its end
-//   end       verdict and the three status words as the result record has them   once, last
-// The transfer that runs is read from the status lines ("Write in Progress...", "Read in
-// Progress..."); the caller feeds its figures. Nothing is written after "end".
+// When a run writes its progress lines (exchange/progress_line.h says what each carries): status
+// whenever a line changes, the device once, a transfer's progress at its start (done 0), while
+// bytes move at most every Least_Gap_Ms, and at its end; nothing after "end". The transfer that
+// runs is read from the status lines ("Write in Progress...", "Read in Progress..."); the caller
+// feeds its figures.
 class Progress_Channel {
 public:
     using Line_Writer = std::function<void(const QByteArray& line)>;
@@ -37,12 +32,13 @@ public:
 
 private:
     struct Running {
-        QString Phase;  // empty: no transfer runs
-        QString Action;
+        std::string Phase;  // empty: no transfer runs
+        std::string Action;
         bool operator==(const Running&) const = default;
     };
     static Running Transfer_Of(const StatusCodes& codes);
     void Write_Progress();
+    void Write_Line(const Progress_Event& event) const;
     // The earlier transfer's last figures, when they were not written yet.
     void Close_Transfer();
 

@@ -1,30 +1,22 @@
 #include "sequences/command_line.h"
 
+#include "exchange/operation_words.h"
 #include "link/link_trace.h"
+
+#include <optional>
 
 namespace {
 
 constexpr int ParameterCount = 8;
-
-// Only ASCII letters are upper-cased: a token must match byte for byte after that.
-QString Ascii_Upper(const QString& text)
-{
-    QString upper = text;
-    for (QChar& c : upper) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    }
-    return upper;
-}
 
 QString Parameter(const QStringList& parameters, int position)
 {
     return position <= parameters.size() ? parameters.at(position - 1) : QString();
 }
 
-bool Token_Is(const QStringList& parameters, int position, const char* token)
+bool Asks_For(const QStringList& parameters, int position, Operation operation)
 {
-    return Ascii_Upper(Parameter(parameters, position)) == QLatin1String(token);
+    return Read_Operation_Word(operation, Parameter(parameters, position).toStdString()).value_or(false);
 }
 
 // A parameter as the message quotes it: control characters escaped, a long one cut.
@@ -37,19 +29,35 @@ QString Quoted(const QString& parameter)
 
 struct Place {
     const char* Name;
-    QStringList Words;  // the words it takes, upper-cased; empty: any text but the empty one
+    std::optional<Operation> Operation_Place{};  // takes the operation's word or "NO"
+    QStringList Words{};  // the words another place takes; empty: any text but the empty one
 };
 
 const Place Places[ParameterCount] = {
-    {"PORT", {}},
-    {"FW|NO", {QStringLiteral("FW"), QStringLiteral("NO")}},
-    {"FR|NO", {QStringLiteral("FR"), QStringLiteral("NO")}},
-    {"PW|NO", {QStringLiteral("PW"), QStringLiteral("NO")}},
-    {"PR|NO", {QStringLiteral("PR"), QStringLiteral("NO")}},
-    {"FIRMWARE_FOLDER/", {}},
-    {"PROJECT_FILE", {}},
-    {"HARDWARE_TYPE", {QStringLiteral("0"), QStringLiteral("1")}},
+    {"PORT"},
+    {"FW|NO", Operation::Firmware_Write},
+    {"FR|NO", Operation::Firmware_Read},
+    {"PW|NO", Operation::Project_Write},
+    {"PR|NO", Operation::Project_Read},
+    {"FIRMWARE_FOLDER/"},
+    {"PROJECT_FILE"},
+    {"HARDWARE_TYPE", std::nullopt, {QStringLiteral("0"), QStringLiteral("1")}},
 };
+
+QStringList Words_Of(const Place& place)
+{
+    if (!place.Operation_Place)
+        return place.Words;
+    const std::string_view word = Operation_Word(*place.Operation_Place);
+    return {QString::fromLatin1(word.data(), qsizetype(word.size())), QString::fromLatin1(Operation_Off)};
+}
+
+bool Takes(const Place& place, const QString& parameter)
+{
+    if (place.Operation_Place)
+        return Read_Operation_Word(*place.Operation_Place, parameter.toStdString()).has_value();
+    return place.Words.isEmpty() || place.Words.contains(parameter);
+}
 
 }  // namespace
 
@@ -73,9 +81,9 @@ QString Parameter_Problem(const QStringList& parameters)
         const QString name = QStringLiteral("parameter %1 (%2)").arg(i + 1).arg(QLatin1String(place.Name));
         if (parameter.isEmpty())
             return name + QStringLiteral(" is empty");
-        if (!place.Words.isEmpty() && !place.Words.contains(Ascii_Upper(parameter)))
+        if (!Takes(place, parameter))
             return name + QStringLiteral(" is %1: it must be \"%2\"")
-                              .arg(Quoted(parameter), place.Words.join(QStringLiteral("\" or \"")));
+                              .arg(Quoted(parameter), Words_Of(place).join(QStringLiteral("\" or \"")));
     }
     return {};
 }
@@ -85,23 +93,20 @@ UpdateParameters Parse_Parameters(const QStringList& parameters)
     UpdateParameters result;
     result.Given = !parameters.isEmpty();
     result.PortName = Parameter(parameters, 1);
-    result.FirmwareWrite = Token_Is(parameters, 2, "FW");
-    result.FirmwareReadBack = Token_Is(parameters, 3, "FR");
-    result.ProjectWrite = Token_Is(parameters, 4, "PW");
-    result.ProjectReadBack = Token_Is(parameters, 5, "PR");
+    result.FirmwareWrite = Asks_For(parameters, 2, Operation::Firmware_Write);
+    result.FirmwareReadBack = Asks_For(parameters, 3, Operation::Firmware_Read);
+    result.ProjectWrite = Asks_For(parameters, 4, Operation::Project_Write);
+    result.ProjectReadBack = Asks_For(parameters, 5, Operation::Project_Read);
     result.FirmwareFolder = Parameter(parameters, 6);
     result.ProjectFile = Parameter(parameters, 7);
-    result.HardwareXL = Token_Is(parameters, 8, "1");
+    result.HardwareXL = Parameter(parameters, 8) == QLatin1String("1");
     return result;
 }
 
 QString Operation_Tokens(const UpdateParameters& parameters)
 {
-    return QStringList{parameters.FirmwareWrite ? QStringLiteral("FW") : QStringLiteral("NO"),
-                       parameters.FirmwareReadBack ? QStringLiteral("FR") : QStringLiteral("NO"),
-                       parameters.ProjectWrite ? QStringLiteral("PW") : QStringLiteral("NO"),
-                       parameters.ProjectReadBack ? QStringLiteral("PR") : QStringLiteral("NO")}
-        .join(QLatin1Char(' '));
+    return QString::fromStdString(Operation_Words(
+        {parameters.FirmwareWrite, parameters.FirmwareReadBack, parameters.ProjectWrite, parameters.ProjectReadBack}));
 }
 
 StartMode Choose_Mode(UpdateParameters& parameters)

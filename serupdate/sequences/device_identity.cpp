@@ -1,5 +1,7 @@
 #include "sequences/device_identity.h"
 
+#include "exchange/firmware_files.h"
+
 bool Identity_Matches(bool hardwareXL, int32_t deviceId)
 {
     const bool xlBoard = deviceId == Board_XL || deviceId == Board_XL_B;
@@ -16,6 +18,6 @@ bool Identity_Accepted(const Identity_Reading& reading, bool hardwareXL)
 QString Firmware_File_Name(bool hardwareXL, int32_t deviceId)
 {
     if (!hardwareXL)
-        return QStringLiteral("fw_rpm.sim");
-    return deviceId == Board_XL ? QStringLiteral("fw_rpmxl.sim") : QStringLiteral("fw_rpmxl_b.sim");
+        return QString::fromLatin1(Firmware_File::Rpm);
+    return QString::fromLatin1(deviceId == Board_XL ? Firmware_File::Rpm_Xl : Firmware_File::Rpm_Xl_B);
 }

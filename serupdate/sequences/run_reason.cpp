@@ -5,18 +5,18 @@ QString Reason_Word(Run_Reason reason)
 {
     switch (reason) {
     case Run_Reason::None: return {};
-    case Run_Reason::Stopped: return QStringLiteral("stopped");
-    case Run_Reason::PortNotOpen: return QStringLiteral("port not open");
+    case Run_Reason::Stopped: return QString::fromLatin1(Cause_Word::Stopped);
+    case Run_Reason::PortNotOpen: return QString::fromLatin1(Cause_Word::Port_Not_Open);
     case Run_Reason::PortBusy: return Reason_Port_Busy;
-    case Run_Reason::PortLost: return QStringLiteral("port lost");
-    case Run_Reason::NoAnswer: return QStringLiteral("no answer");
-    case Run_Reason::UnreadableIdentity: return QStringLiteral("identifier unreadable");
-    case Run_Reason::WrongModel: return QStringLiteral("wrong model");
-    case Run_Reason::StoppedAnswering: return QStringLiteral("device stopped answering");
-    case Run_Reason::ReadBackDiffers: return QStringLiteral("read-back differs");
-    case Run_Reason::FileMissing: return QStringLiteral("file missing");
-    case Run_Reason::FileRefused: return QStringLiteral("file refused");
-    case Run_Reason::TransferIncomplete: return QStringLiteral("transfer incomplete");
+    case Run_Reason::PortLost: return QString::fromLatin1(Cause_Word::Port_Lost);
+    case Run_Reason::NoAnswer: return QString::fromLatin1(Cause_Word::No_Answer);
+    case Run_Reason::UnreadableIdentity: return QString::fromLatin1(Cause_Word::Identifier_Unreadable);
+    case Run_Reason::WrongModel: return QString::fromLatin1(Cause_Word::Wrong_Model);
+    case Run_Reason::StoppedAnswering: return QString::fromLatin1(Cause_Word::Stopped_Answering);
+    case Run_Reason::ReadBackDiffers: return QString::fromLatin1(Cause_Word::Read_Back_Differs);
+    case Run_Reason::FileMissing: return QString::fromLatin1(Cause_Word::File_Missing);
+    case Run_Reason::FileRefused: return QString::fromLatin1(Cause_Word::File_Refused);
+    case Run_Reason::TransferIncomplete: return QString::fromLatin1(Cause_Word::Transfer_Incomplete);
     }
     return {};
 }

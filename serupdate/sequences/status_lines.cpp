@@ -2,6 +2,11 @@
 
 namespace {
 
+QString Word(const char* word)
+{
+    return QString::fromLatin1(word);
+}
+
 const QColor Black(0, 0, 0);
 const QColor Lime(0, 255, 0);
 const QColor Red(255, 0, 0);
@@ -13,11 +18,11 @@ const QColor Yellow(255, 255, 0);
 StatusLook Init_Look(int code)
 {
     switch (code) {
-    case InitCode::Waiting: return {QStringLiteral("Waiting..."), Black};
-    case InitCode::Ok: return {QStringLiteral("OK"), Lime};
-    case InitCode::DeviceNotFound: return {QStringLiteral("Device Not Found"), Red};
-    case InitCode::Protection: return {QStringLiteral("PROTECTION"), Red};
-    default: return {QStringLiteral("Error"), Grey};
+    case InitCode::Waiting: return {Word(Status_Word::Waiting), Black};
+    case InitCode::Ok: return {Word(Status_Word::Ok), Lime};
+    case InitCode::DeviceNotFound: return {Word(Status_Word::Device_Not_Found), Red};
+    case InitCode::Protection: return {Word(Status_Word::Protection), Red};
+    default: return {Word(Status_Word::Error), Grey};
     }
 }
 
@@ -25,24 +30,24 @@ StatusLook Init_Look(int code)
 StatusLook Phase_Look(bool firmware, int code)
 {
     switch (code) {
-    case PhaseCode::NotUsed: return {QStringLiteral("Not Used"), Grey};
-    case PhaseCode::Waiting: return {QStringLiteral("Waiting..."), Black};
-    case PhaseCode::Ok: return {QStringLiteral("OK"), Lime};
-    case PhaseCode::WriteInProgress: return {QStringLiteral("Write in Progress..."), Green};
-    case PhaseCode::ReadInProgress: return {QStringLiteral("Read in Progress..."), Blue};
-    case PhaseCode::Error: return {QStringLiteral("Error"), Red};
-    case PhaseCode::ErrorAfterRead: return {QStringLiteral("Error After Read"), Red};
+    case PhaseCode::NotUsed: return {Word(Status_Word::Not_Used), Grey};
+    case PhaseCode::Waiting: return {Word(Status_Word::Waiting), Black};
+    case PhaseCode::Ok: return {Word(Status_Word::Ok), Lime};
+    case PhaseCode::WriteInProgress: return {Word(Status_Word::Write_In_Progress), Green};
+    case PhaseCode::ReadInProgress: return {Word(Status_Word::Read_In_Progress), Blue};
+    case PhaseCode::Error: return {Word(Status_Word::Error), Red};
+    case PhaseCode::ErrorAfterRead: return {Word(Status_Word::Error_After_Read), Red};
     case PhaseCode::FileNotFound:
-        return {firmware ? QStringLiteral("File Firmware not found") : QStringLiteral("File Project not found"), Red};
+        return {firmware ? Word(Status_Word::Firmware_Not_Found) : Word(Status_Word::Project_Not_Found), Red};
     case PhaseCode::FirmwareProtection:
-        return firmware ? StatusLook{QStringLiteral("PROTECTION"), Red} : StatusLook{QStringLiteral("Erase Memory"), Yellow};
+        return firmware ? StatusLook{Word(Status_Word::Protection), Red} : StatusLook{Word(Status_Word::Erase_Memory), Yellow};
     case PhaseCode::ProjectProtection:
-        return firmware ? StatusLook{QStringLiteral("Error"), Grey} : StatusLook{QStringLiteral("PROTECTION"), Red};
+        return firmware ? StatusLook{Word(Status_Word::Error), Grey} : StatusLook{Word(Status_Word::Protection), Red};
     case PhaseCode::FileEmpty:
-        return {firmware ? QStringLiteral("File Firmware empty") : QStringLiteral("File Project empty"), Red};
+        return {firmware ? Word(Status_Word::Firmware_Empty) : Word(Status_Word::Project_Empty), Red};
     case PhaseCode::FileTooLarge:
-        return {firmware ? QStringLiteral("File Firmware too large") : QStringLiteral("File Project too large"), Red};
-    default: return {QStringLiteral("Error"), Grey};
+        return {firmware ? Word(Status_Word::Firmware_Too_Large) : Word(Status_Word::Project_Too_Large), Red};
+    default: return {Word(Status_Word::Error), Grey};
     }
 }
 
@@ -60,12 +65,8 @@ StatusLook Status_Look(StatusLine line, int code)
 
 QString Status_Caption(StatusLine line)
 {
-    switch (line) {
-    case StatusLine::Init: return QStringLiteral("INIT :");
-    case StatusLine::Firmware: return QStringLiteral("FIRMWARE :");
-    case StatusLine::Project: return QStringLiteral("PROJECT :");
-    }
-    return QString();
+    const std::string_view caption = Status_Line_Caption(line);
+    return QString::fromLatin1(caption.data(), qsizetype(caption.size()));
 }
 
 namespace {
@@ -73,7 +74,7 @@ namespace {
 QStringList Report(const StatusCodes& codes, QString (*word)(StatusLine, int))
 {
     const auto line = [word](StatusLine which, int code) {
-        return Status_Caption(which) + QLatin1Char(' ') + word(which, code);
+        return QString::fromStdString(Status_Line_Text(which, word(which, code).toStdString()));
     };
     return {line(StatusLine::Init, codes.Init), line(StatusLine::Firmware, codes.Firmware),
             line(StatusLine::Project, codes.Project)};
@@ -97,9 +98,9 @@ StatusLook Result_Look(StatusLine line, int code)
     const bool running
         = line != StatusLine::Init && (code == PhaseCode::WriteInProgress || code == PhaseCode::ReadInProgress);
     if (waiting)
-        return {QStringLiteral("Not Run"), Grey};
+        return {Word(Status_Word::Not_Run), Grey};
     if (running)
-        return {QStringLiteral("Interrupted"), Red};
+        return {Word(Status_Word::Interrupted), Red};
     return Status_Look(line, code);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/status_words.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -29,7 +31,7 @@ constexpr int FileEmpty = 10;
 constexpr int FileTooLarge = 11;   // longer than the device area it is meant for
 }  // namespace PhaseCode
 
-enum class StatusLine { Init, Firmware, Project };
+using StatusLine = Status_Line;
 
 // The current code of each of the three status lines.
 struct StatusCodes {

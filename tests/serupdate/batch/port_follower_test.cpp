@@ -10,7 +10,7 @@ TEST(PortFollower, PrintsEachChangeLedByThePortAndProgressByTenths)
 {
     Port_Follower follower("/dev/ttyUSB3");
     QStringList printed;
-    const QByteArray lines[] = {
+    const char* lines[] = {
         "INIT : Waiting...",  // a status line of serupdate's own: passed over
         R"({"event":"start","port":"/dev/ttyUSB3","operations":"FW NO NO NO","pid":77})",
         R"({"event":"status","init":"OK","firmware":"Write in Progress...","project":"Not Used"})",
@@ -26,7 +26,7 @@ TEST(PortFollower, PrintsEachChangeLedByThePortAndProgressByTenths)
         R"({"event":"end","verdict":"OK","init":"OK","firmware":"OK","project":"Not Used"})",
         R"({"event":"status","init":"OK","firmware":"Error","project":"Not Used"})",
     };
-    for (const QByteArray& line : lines)
+    for (const char* line : lines)
         printed += follower.Take(line);
     EXPECT_EQ(printed, QStringList({
                            "/dev/ttyUSB3: started, serupdate 77, FW NO NO NO",

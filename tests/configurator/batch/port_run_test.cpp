@@ -1,5 +1,4 @@
 #include "batch/port_run.h"
-#include "batch/progress_line.h"
 #include "batch/batch_texts.h"
 #include "batch/stop_question.h"
 #include "common/program_values.h"
@@ -9,109 +8,9 @@
 
 namespace {
 
-// What a parsed line comes to, written out for comparison; "none" for a line passed over.
-std::string Told(QByteArrayView line)
-{
-    const std::optional<Progress_Event> event = Parse_Progress_Line(line);
-    if (!event)
-        return "none";
-    const auto word = [](const std::optional<QString>& w) { return w ? w->toStdString() : std::string("-"); };
-    switch (event->Kind) {
-    case Progress_Kind::Start: return "start " + event->Port.toStdString() + " " + event->Operations.toStdString();
-    case Progress_Kind::Status: return "status " + word(event->Init) + "|" + word(event->Firmware) + "|" + word(event->Project);
-    case Progress_Kind::Device: return "device " + event->Device_Id.toStdString();
-    case Progress_Kind::Progress:
-        return "progress " + event->Phase.toStdString() + " " + event->Action.toStdString() + " "
-               + std::to_string(event->Done) + "/" + std::to_string(event->Total);
-    case Progress_Kind::End:
-        return "end " + event->Verdict.toStdString() + " " + word(event->Init) + "|" + word(event->Firmware) + "|"
-               + word(event->Project);
-    }
-    return "?";
-}
-
-TEST(ProgressLine, EachEventAndEveryLineThatIsNone)
-{
-    const struct {
-        const char* line;
-        const char* told;
-    } cases[] = {
-        {R"({"event":"start","port":"/dev/ttyUSB0","operations":"FW FR PW PR","pid":1234})",
-         "start /dev/ttyUSB0 FW FR PW PR"},
-        {R"({"event":"status","init":"OK","firmware":"Write in Progress...","project":"Waiting..."})",
-         "status OK|Write in Progress...|Waiting..."},
-        {R"({"event":"status","firmware":"OK"})", "status -|OK|-"},
-        {R"({"event":"device","device_id":"37"})", "device 37"},
-        {R"({"event":"progress","phase":"firmware","action":"write","done":4096,"total":16384})",
-         "progress firmware write 4096/16384"},
-        {R"({"event":"progress","phase":"project","action":"read","done":0,"total":0})", "progress project read 0/0"},
-        {R"({"event":"end","verdict":"OK","init":"OK","firmware":"OK","project":"Not Run"})", "end OK OK|OK|Not Run"},
-        {R"(  {"event":"end","verdict":"INTERRUPTED"}  )", "end INTERRUPTED -|-|-"},
-        // Keys not known are passed over; so are events not known.
-        {R"({"event":"device","device_id":"5","serial":"X","extra":{"a":[1,2]}})", "device 5"},
-        {R"({"event":"erase","phase":"firmware"})", "none"},
-        {R"({"event":"END","verdict":"OK"})", "none"},
-        {R"({"verdict":"OK"})", "none"},
-        // The printed status lines share the output, and anything else may come.
-        {"INIT : OK", "none"},
-        {"FIRMWARE : Write in Progress...", "none"},
-        {"", "none"},
-        {"\x01\xff\xfe garbage", "none"},
-        {"[1,2,3]", "none"},
-        {R"("event")", "none"},
-        {"{", "none"},
-        // Cut off in the middle, or two run together.
-        {R"({"event":"progress","phase":"firmware","action":"write","done":40)", "none"},
-        {R"({"event":"device","device_id":"1"}{"event":"device","device_id":"2"})", "none"},
-        // Values that do not make sense.
-        {R"({"event":"progress","phase":"firmware","action":"write","done":5,"total":4})", "none"},
-        {R"({"event":"progress","phase":"firmware","action":"write","done":-1,"total":4})", "none"},
-        {R"({"event":"progress","phase":"firmware","action":"write","done":1.5,"total":4})", "none"},
-        {R"({"event":"progress","phase":"firmware","action":"write","done":"1","total":4})", "none"},
-        {R"({"event":"progress","phase":"boot","action":"write","done":1,"total":4})", "none"},
-        {R"({"event":"progress","phase":"firmware","action":"erase","done":1,"total":4})", "none"},
-        {R"({"event":"progress","phase":"firmware","action":"write","total":4})", "none"},
-        {R"({"event":"device","device_id":37})", "device 37"},
-        {R"({"event":"device","device_id":0})", "device 0"},
-        {R"({"event":"device","device_id":true})", "none"},
-        {R"({"event":"device","device_id":3.5})", "none"},
-        {R"({"event":"device"})", "none"},
-        {R"({"event":"status"})", "none"},
-        {R"({"event":"status","init":1})", "none"},
-        {R"({"event":"end","verdict":""})", "none"},
-        {R"({"event":"end"})", "none"},
-        {R"({"event":7})", "none"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Told(QByteArrayView(c.line)), c.told) << c.line;
-}
-
-TEST(ProgressLines, WholeLinesWhateverPiecesTheyComeIn)
-{
-    const QByteArray output = "INIT : OK\n{\"event\":\"device\",\"device_id\":\"3\"}\r\n\n{\"event\":\"end\"";
-    // Every way of cutting the output in two gives the same lines; the last piece, without its
-    // line end, is none.
-    for (qsizetype cut = 0; cut <= output.size(); ++cut) {
-        Progress_Lines lines;
-        QList<QByteArray> got = lines.Take(output.first(cut));
-        got += lines.Take(output.sliced(cut));
-        EXPECT_EQ(got, (QList<QByteArray>{"INIT : OK", "{\"event\":\"device\",\"device_id\":\"3\"}", ""})) << cut;
-    }
-}
-
-TEST(ProgressLines, AnOverlongLineIsDroppedAndTheNextOneKept)
-{
-    Progress_Lines lines;
-    const QByteArray junk(Progress_Lines::Longest_Line / 3, 'x');
-    EXPECT_TRUE(lines.Take(junk).isEmpty());
-    EXPECT_TRUE(lines.Take(junk).isEmpty());
-    EXPECT_TRUE(lines.Take(junk + junk).isEmpty());
-    EXPECT_EQ(lines.Take(junk + "\nnext\n"), QList<QByteArray>{"next"});
-}
-
 Progress_Event Parsed(const char* line)
 {
-    return Parse_Progress_Line(QByteArrayView(line)).value();
+    return Read_Progress_Line(line).value();
 }
 
 TEST(PortRun, ARunTellsItsProgressAndEndsWithItsRecord)
