@@ -1,6 +1,6 @@
 #include "window/service_panel.h"
 
-#include "window/tf_progress.h"
+#include "window/progress_window.h"
 #include "window/updater_messages.h"
 
 #include <QAbstractItemView>
@@ -38,7 +38,7 @@ QString Choose_File_With_Dialog(FileDialogKind kind, const QString& startFolder)
     return dialog.selectedFiles().constFirst();
 }
 
-ServicePanel::ServicePanel(UpdaterDevice& device, TFprogress& progress, bool hardwareXL, QString programFolder,
+ServicePanel::ServicePanel(UpdaterDevice& device, Progress_Window& progress, bool hardwareXL, QString programFolder,
                            QWidget* parent)
     : QFrame(parent)
     , CB_ComPort(new QComboBox(this))
@@ -55,7 +55,7 @@ ServicePanel::ServicePanel(UpdaterDevice& device, TFprogress& progress, bool har
     , Button11(Add_Button(QStringLiteral("Write ext mem Page"), 295, 40, &ServicePanel::Write_Ext_Memory_Page_Click))
     , Button1(Add_Button(QStringLiteral("Del ext memory"), 295, 72, &ServicePanel::Delete_Ext_Memory_Click))
     , BitBtn1(Add_Button(QStringLiteral("Reset"), 295, 104, &ServicePanel::Reset_Click))
-    , Button4(Add_Button(QStringLiteral("Button4"), 295, 136, &ServicePanel::Test_Request_Click))
+    , Test_Request_Button(Add_Button(QStringLiteral("Button4"), 295, 136, &ServicePanel::Test_Request_Click))
     , Label3(Add_Label(this, QStringLiteral("----"), 8, 200))
     , Label1(Add_Label(this, QStringLiteral("----"), 8, 120))
     , Protection_Result(Add_Label(this, QStringLiteral("Label9"), 8, 140))
@@ -127,7 +127,7 @@ void ServicePanel::Read_To_File(Read_Start start, int area)
     const QString file = ChooseFile(FileDialogKind::Save, ProgramFolder);
     if (file.isEmpty())
         return;
-    Dozi_SER& worker = *Device.Worker();
+    Transfer_Worker& worker = *Device.Worker();
     worker.FileName = file.toStdString();
     if ((worker.*start)(area, WholeArea) == 1)
         Progress.Follow(worker);
@@ -140,7 +140,7 @@ void ServicePanel::Write_From_File(Write_Start start, int area, int pauseBeforeP
     const QString file = ChooseFile(FileDialogKind::Open, ProgramFolder);
     if (file.isEmpty())
         return;
-    Dozi_SER& worker = *Device.Worker();
+    Transfer_Worker& worker = *Device.Worker();
     worker.FileName = file.toStdString();
     int64_t size = 0;
     if ((worker.*start)(area, size) != 1)
@@ -150,14 +150,14 @@ void ServicePanel::Write_From_File(Write_Start start, int area, int pauseBeforeP
     Progress.Follow(worker);
 }
 
-void ServicePanel::Read_Program_Memory_Click() { Read_To_File(&Dozi_SER::StartRead, 0); }
-void ServicePanel::Write_Program_Memory_Click() { Write_From_File(&Dozi_SER::StartWrite, 0); }
-void ServicePanel::Read_Ext_Memory_Pg_Click() { Read_To_File(&Dozi_SER::StartExtRead, 0); }
-void ServicePanel::Write_Ext_Memory_Pg_Click() { Write_From_File(&Dozi_SER::StartExtWrite, 0); }
-void ServicePanel::Read_Ext_Memory_Var_Click() { Read_To_File(&Dozi_SER::StartExtRead, 1); }
-void ServicePanel::Write_Ext_Memory_Var_Click() { Write_From_File(&Dozi_SER::StartExtWrite, 1); }
-void ServicePanel::Read_Ext_Memory_Page_Click() { Read_To_File(&Dozi_SER::StartExtRead, PageArea); }
-void ServicePanel::Write_Ext_Memory_Page_Click() { Write_From_File(&Dozi_SER::StartExtWrite, PageArea, 100); }
+void ServicePanel::Read_Program_Memory_Click() { Read_To_File(&Transfer_Worker::StartRead, 0); }
+void ServicePanel::Write_Program_Memory_Click() { Write_From_File(&Transfer_Worker::StartWrite, 0); }
+void ServicePanel::Read_Ext_Memory_Pg_Click() { Read_To_File(&Transfer_Worker::StartExtRead, 0); }
+void ServicePanel::Write_Ext_Memory_Pg_Click() { Write_From_File(&Transfer_Worker::StartExtWrite, 0); }
+void ServicePanel::Read_Ext_Memory_Var_Click() { Read_To_File(&Transfer_Worker::StartExtRead, 1); }
+void ServicePanel::Write_Ext_Memory_Var_Click() { Write_From_File(&Transfer_Worker::StartExtWrite, 1); }
+void ServicePanel::Read_Ext_Memory_Page_Click() { Read_To_File(&Transfer_Worker::StartExtRead, PageArea); }
+void ServicePanel::Write_Ext_Memory_Page_Click() { Write_From_File(&Transfer_Worker::StartExtWrite, PageArea, 100); }
 
 void ServicePanel::Delete_Ext_Memory_Click()
 {
@@ -173,13 +173,13 @@ void ServicePanel::Reset_Click()
 
 void ServicePanel::Test_Request_Click()
 {
-    if (Dozi_SER* worker = Device.Worker())
+    if (Transfer_Worker* worker = Device.Worker())
         worker->StartTestRequest();
 }
 
 void ServicePanel::Show_Worker_State()
 {
-    const Dozi_SER* worker = Device.Worker();
+    const Transfer_Worker* worker = Device.Worker();
     if (!worker)
         return;
     const QString state = QStringLiteral("%1  %2  %3")

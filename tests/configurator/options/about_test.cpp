@@ -2,7 +2,7 @@
 #include "options_fixture.h"
 
 #include "localisation/language.h"
-#include "options/tfabout.h"
+#include "options/about_dialog.h"
 #include "widgets/lb_button.h"
 
 namespace {
@@ -18,7 +18,7 @@ TEST_F(About, ShowsItsFixedTextsInEveryLanguage)
     Main().Change_Language();
 
     Click_Modal(Main().Btn_Info, [&](QDialog* dialog) {
-        auto& about = static_cast<TFAbout&>(*dialog);
+        auto& about = static_cast<About_Dialog&>(*dialog);
         ASSERT_EQ(dialog, &windows->FAbout);
         EXPECT_EQ(about.windowTitle(), "About...");
         EXPECT_EQ(about.size(), QSize(406, 148));

@@ -1,6 +1,6 @@
 #include "common/program_values.h"
 #include "localisation/language.h"
-#include "projects/tfnew_project.h"
+#include "projects/new_project_dialog.h"
 #include "widgets/lb_button.h"
 #include "widgets/message_box.h"
 
@@ -32,7 +32,7 @@ protected:
             shown.push_back(text);
             return MessageAnswer::Ok;
         });
-        dialog = std::make_unique<TFNew_Project>([this] { named_files_of.push_back(Program_Values().Project_Dir); });
+        dialog = std::make_unique<New_Project_Dialog>([this] { named_files_of.push_back(Program_Values().Project_Dir); });
         dialog->show();
     }
     void TearDown() override { Set_Message_Handler({}); }
@@ -46,7 +46,7 @@ protected:
     QString Project(const QString& name) const { return QDir(Program_Values().Projects_Dir).filePath(name); }
 
     QTemporaryDir workspace;
-    std::unique_ptr<TFNew_Project> dialog;
+    std::unique_ptr<New_Project_Dialog> dialog;
     QStringList shown;
     QStringList named_files_of;
 };

@@ -1,6 +1,6 @@
 #include "common/program_values.h"
 #include "localisation/language.h"
-#include "projects/tfopenconf.h"
+#include "projects/open_configuration_dialog.h"
 #include "widgets/lb_button.h"
 
 #include <QDir>
@@ -24,7 +24,7 @@ protected:
         ASSERT_TRUE(QDir().mkdir(values.Projects_Dir));
         values.Project_Name.clear();
         values.Project_Dir.clear();
-        dialog = std::make_unique<TFOpenConf>();
+        dialog = std::make_unique<Open_Configuration_Dialog>();
     }
 
     void Make_Configurations(std::initializer_list<const char*> names) const
@@ -46,7 +46,7 @@ protected:
     }
 
     QTemporaryDir workspace;
-    std::unique_ptr<TFOpenConf> dialog;
+    std::unique_ptr<Open_Configuration_Dialog> dialog;
 };
 
 TEST_F(OpenConfDialog, ActiveConfigurationIsPreselectedWhateverTheCaseOfItsLetters)

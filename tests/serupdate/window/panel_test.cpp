@@ -1,7 +1,7 @@
 // The service panel's handlers and the progress window on a real worker and the simulated device.
 
 #include "window/service_panel.h"
-#include "window/tf_progress.h"
+#include "window/progress_window.h"
 #include "window/updater_messages.h"
 #include "sim_device.h"
 #include "short_pause.h"
@@ -52,7 +52,7 @@ protected:
     SimDevice Sim;
     QTemporaryDir Folder;
     UpdaterDevice Device{Short_Pause};
-    TFprogress Progress;
+    Progress_Window Progress;
     ServicePanel Panel;
     QStringList Messages;
     std::vector<Dialog_Call> Dialogs;
@@ -185,7 +185,7 @@ TEST_F(PanelTest, ResetReturnsAStuckWorkerToIdle)
     Init();
     Sim.Ok("silent on");
     Chosen = Folder.filePath("program.bin");
-    Dozi_SER& worker = *Device.Worker();
+    Transfer_Worker& worker = *Device.Worker();
     worker.FileName = Chosen.toStdString();
     ASSERT_EQ(worker.StartRead(0, 0), 1);
     Sleep_Milliseconds(100);
@@ -226,7 +226,7 @@ TEST_P(IdentityLabel, ShowsTheXLCheck)
 {
     SimDevice sim({"--no-pace", "--delay", "0", "--id", std::to_string(GetParam().id)});
     UpdaterDevice device(Short_Pause);
-    TFprogress progress;
+    Progress_Window progress;
     ServicePanel panel(device, progress, true, QString());
     panel.CB_ComPort->setCurrentText(QString::fromStdString(sim.Port()));
     panel.Init_Click();

@@ -1,6 +1,6 @@
 #include "window/service_panel.h"
-#include "window/tf_progress.h"
-#include "window/tf_update.h"
+#include "window/progress_window.h"
+#include "window/updater_window.h"
 #include "window/updater_messages.h"
 
 #include <QAccessible>
@@ -40,7 +40,7 @@ QStringList Line(const char* p2, const char* p3, const char* p4, const char* p5)
 
 TEST_F(WindowTest, WriteModeShowsTheStatusPanel)
 {
-    TFUpdate window(Line("FW", "NO", "NO", "PR"));
+    Updater_Window window(Line("FW", "NO", "NO", "PR"));
     EXPECT_EQ(window.Mode(), StartMode::Write);
     EXPECT_EQ(window.windowTitle(), "QX20418 Serial Update");
     EXPECT_EQ(window.size(), QSize(402, 162));
@@ -61,7 +61,7 @@ TEST_F(WindowTest, WriteModeShowsTheStatusPanel)
 
 TEST_F(WindowTest, ReadOnlyModeStartsTheReadTimer)
 {
-    TFUpdate window(Line("no", "no", "no", "pr"));
+    Updater_Window window(Line("no", "no", "no", "pr"));
     EXPECT_EQ(window.Mode(), StartMode::ReadOnly);
     EXPECT_EQ(window.size(), QSize(402, 162));
     EXPECT_TRUE(window.T_Avvio_Down_Auto.isActive());
@@ -72,7 +72,7 @@ TEST_F(WindowTest, ReadOnlyModeStartsTheReadTimer)
 
 TEST_F(WindowTest, NothingToDoShowsTheErrorOnce)
 {
-    TFUpdate window(Line("NO", "FR", "NO", "PR"));
+    Updater_Window window(Line("NO", "FR", "NO", "PR"));
     EXPECT_EQ(window.Mode(), StartMode::NothingToDo);
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].kind, UpdaterMessage::Error);
@@ -83,7 +83,7 @@ TEST_F(WindowTest, NothingToDoShowsTheErrorOnce)
 
 TEST_F(WindowTest, ServiceModeShowsAnEmptyYellowPanel)
 {
-    TFUpdate window({});
+    Updater_Window window({});
     EXPECT_EQ(window.Mode(), StartMode::Service);
     EXPECT_EQ(window.size(), QSize(442, 237));
     EXPECT_FALSE(window.Panel_Auto->isVisibleTo(&window));
@@ -102,7 +102,7 @@ TEST_F(WindowTest, ServiceModeShowsAnEmptyYellowPanel)
 
 TEST_F(WindowTest, ServicePanelCaptions)
 {
-    TFUpdate window({});
+    Updater_Window window({});
     const ServicePanel& p = *window.Panel_Button;
     const std::vector<std::pair<QPushButton*, const char*>> buttons = {
         {p.Button2, "Init"},
@@ -117,7 +117,7 @@ TEST_F(WindowTest, ServicePanelCaptions)
         {p.Button11, "Write ext mem Page"},
         {p.Button1, "Del ext memory"},
         {p.BitBtn1, "Reset"},
-        {p.Button4, "Button4"}};
+        {p.Test_Request_Button, "Button4"}};
     for (const auto& [button, caption] : buttons) {
         EXPECT_EQ(button->text(), caption);
         EXPECT_EQ(button->isEnabled(), button != p.Button9 && button != p.Button11) << caption;
@@ -138,7 +138,7 @@ TEST_F(WindowTest, ServicePanelCaptions)
 
 TEST_F(WindowTest, ShowStatusPaintsAllThreeLines)
 {
-    TFUpdate window(Line("FW", "NO", "PW", "NO"));
+    Updater_Window window(Line("FW", "NO", "PW", "NO"));
     window.Auto_Start_Timer.stop();
     window.ShowStatus(InitCode::Ok, PhaseCode::WriteInProgress, PhaseCode::FileNotFound);
     EXPECT_EQ(window.LInit->text(), "OK");
@@ -166,9 +166,9 @@ void Press_Escape(QWidget& window)
 // With no transfer running, Escape closes the window as its close box does.
 TEST_F(WindowTest, EscapeClosesTheWindowWhenNothingRuns)
 {
-    TFUpdate service({});
-    TFUpdate nothingToDo(Line("NO", "FR", "NO", "PR"));
-    for (TFUpdate* window : {&service, &nothingToDo}) {
+    Updater_Window service({});
+    Updater_Window nothingToDo(Line("NO", "FR", "NO", "PR"));
+    for (Updater_Window* window : {&service, &nothingToDo}) {
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         EXPECT_FALSE(window->Transfer_Runs());
@@ -179,7 +179,7 @@ TEST_F(WindowTest, EscapeClosesTheWindowWhenNothingRuns)
 
 TEST_F(WindowTest, TheProgressBarsAreNamedForAssistiveTechnology)
 {
-    TFUpdate window(Line("FW", "NO", "NO", "NO"));
+    Updater_Window window(Line("FW", "NO", "NO", "NO"));
     window.Auto_Start_Timer.stop();
     for (QProgressBar* bar : {window.Progress_Bar, window.FProgress->ProgressBar1}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(bar);
@@ -193,7 +193,7 @@ TEST_F(WindowTest, TheProgressBarsAreNamedForAssistiveTechnology)
 TEST_F(WindowTest, OperationsBeforeInitWarnProtection)
 {
     UpdaterDevice device([](int) {});
-    TFprogress progress;
+    Progress_Window progress;
     ServicePanel panel(device, progress, true, "/nowhere");
     int dialogs = 0;
     panel.Set_File_Chooser([&dialogs](FileDialogKind, const QString&) {

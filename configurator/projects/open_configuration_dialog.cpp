@@ -1,4 +1,4 @@
-#include "projects/tfopenconf.h"
+#include "projects/open_configuration_dialog.h"
 
 #include "common/program_values.h"
 #include "projects/configuration_folders.h"
@@ -16,12 +16,12 @@ constexpr int Opening_Height = 351;
 constexpr int List_Top = 94;
 }  // namespace
 
-TFOpenConf::TFOpenConf(QWidget* parent) : QDialog(parent)
+Open_Configuration_Dialog::Open_Configuration_Dialog(QWidget* parent) : QDialog(parent)
 {
     FormCreate();
 }
 
-void TFOpenConf::FormCreate()
+void Open_Configuration_Dialog::FormCreate()
 {
     Make_Sizable_Dialog(this);
     const TitlePanel title = Make_Title_Panel(this);
@@ -32,7 +32,7 @@ void TFOpenConf::FormCreate()
     Label1 = Make_Label(this, 16, 70, LabelLook::Grey);
     ListBox1 = new QListWidget(this);
     Label1->setBuddy(ListBox1);
-    connect(ListBox1, &QListWidget::currentRowChanged, this, &TFOpenConf::ListBox1Click);
+    connect(ListBox1, &QListWidget::currentRowChanged, this, &Open_Configuration_Dialog::ListBox1Click);
 
     const ButtonPanel buttons = Make_Button_Panel(this);
     P_Button = buttons.P_Button;
@@ -49,7 +49,7 @@ void TFOpenConf::FormCreate()
     Set_Lang();
 }
 
-void TFOpenConf::Set_Lang()
+void Open_Configuration_Dialog::Set_Lang()
 {
     setWindowTitle(Text(33));
     Set_Label_Text(L_SW_Desc, Text(34));
@@ -60,19 +60,19 @@ void TFOpenConf::Set_Lang()
     Btn_Cancel->setText(Text(37));
 }
 
-void TFOpenConf::resizeEvent(QResizeEvent* event)
+void Open_Configuration_Dialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     Place_Controls();
 }
 
 // The list keeps its margins to the window's edges; the buttons keep to the right end.
-void TFOpenConf::Place_Controls()
+void Open_Configuration_Dialog::Place_Controls()
 {
     Place_Sizable_Panels(this, {P_Title, L_SW_Code, L_SW_Desc}, {P_Button, Btn_OK, Btn_Cancel}, ListBox1, List_Top, 8);
 }
 
-void TFOpenConf::showEvent(QShowEvent* event)
+void Open_Configuration_Dialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // A window restored from the task bar is not a new showing.
@@ -80,7 +80,7 @@ void TFOpenConf::showEvent(QShowEvent* event)
         FormShow();
 }
 
-void TFOpenConf::FormShow()
+void Open_Configuration_Dialog::FormShow()
 {
     Load_Existing_Configuration();
     ListBox1->clear();
@@ -98,17 +98,17 @@ void TFOpenConf::FormShow()
     }
 }
 
-void TFOpenConf::Load_Existing_Configuration()
+void Open_Configuration_Dialog::Load_Existing_Configuration()
 {
     SL = List_Configurations(Program_Values().Projects_Dir);
 }
 
-int TFOpenConf::Search_Open_Conf(const QString& snc) const
+int Open_Configuration_Dialog::Search_Open_Conf(const QString& snc) const
 {
     return Find_Configuration(SL, snc);
 }
 
-void TFOpenConf::ListBox1Click(int row)
+void Open_Configuration_Dialog::ListBox1Click(int row)
 {
     if (row >= 0)
         Name_Conf = ListBox1->item(row)->text();

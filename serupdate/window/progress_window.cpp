@@ -1,6 +1,6 @@
-#include "window/tf_progress.h"
+#include "window/progress_window.h"
 
-#include "engine/dozi_ser.h"
+#include "engine/transfer_worker.h"
 
 #include <QGuiApplication>
 #include <QProgressBar>
@@ -9,7 +9,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TFprogress::TFprogress(QWidget* parent)
+Progress_Window::Progress_Window(QWidget* parent)
     : QDialog(parent)
     , ProgressBar1(new QProgressBar(this))
     , BitBtn1(new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this))
@@ -25,11 +25,11 @@ TFprogress::TFprogress(QWidget* parent)
     setFixedSize(300, 90);
 
     Timer1.setInterval(100);
-    connect(&Timer1, &QTimer::timeout, this, &TFprogress::Timer1Timer);
-    connect(BitBtn1, &QPushButton::clicked, this, &TFprogress::Cancel_Click);
+    connect(&Timer1, &QTimer::timeout, this, &Progress_Window::Timer1Timer);
+    connect(BitBtn1, &QPushButton::clicked, this, &Progress_Window::Cancel_Click);
 }
 
-void TFprogress::Follow(Dozi_SER& worker)
+void Progress_Window::Follow(Transfer_Worker& worker)
 {
     Worker = &worker;
     ProgressBar1->setValue(0);
@@ -39,7 +39,7 @@ void TFprogress::Follow(Dozi_SER& worker)
     Timer1.start();
 }
 
-void TFprogress::Timer1Timer()
+void Progress_Window::Timer1Timer()
 {
     if (!Worker)
         return;
@@ -50,13 +50,13 @@ void TFprogress::Timer1Timer()
     }
 }
 
-void TFprogress::Cancel_Click()
+void Progress_Window::Cancel_Click()
 {
     if (Worker)
         Worker->Abort();
 }
 
-void TFprogress::done(int result)
+void Progress_Window::done(int result)
 {
     Timer1.stop();
     if (Worker)

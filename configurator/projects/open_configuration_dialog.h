@@ -9,10 +9,10 @@ class QListWidget;
 
 // Lets the user pick one of the existing configurations. On OK the chosen name is in `Name_Conf`;
 // the caller makes it the active configuration. The dialog changes no program-wide value.
-class TFOpenConf : public QDialog {
+class Open_Configuration_Dialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFOpenConf(QWidget* parent = nullptr);
+    explicit Open_Configuration_Dialog(QWidget* parent = nullptr);
 
     void Set_Lang();
     // Fills `SL` with the configurations in the projects folder.

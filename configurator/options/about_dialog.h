@@ -8,10 +8,10 @@ class QShowEvent;
 
 // The About window: the product's name, description, software code, version and document code,
 // and a link to the maker's home page. Its texts are fixed: a change of language leaves them.
-class TFAbout : public QDialog {
+class About_Dialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFAbout(QWidget* parent = nullptr);
+    explicit About_Dialog(QWidget* parent = nullptr);
 
     QLabel* Image2;
     QLabel* Label1;

@@ -1,4 +1,4 @@
-#include "options/tfabout.h"
+#include "options/about_dialog.h"
 
 #include "common/program_values.h"
 #include "options/about_logo.h"
@@ -27,7 +27,7 @@ QLabel* Fixed_Label(QWidget* parent, int left, int top, const QString& text)
 
 }  // namespace
 
-TFAbout::TFAbout(QWidget* parent) : QDialog(parent)
+About_Dialog::About_Dialog(QWidget* parent) : QDialog(parent)
 {
     Make_Fixed_Dialog(this);
     setWindowTitle(QStringLiteral("About..."));
@@ -70,14 +70,14 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent)
     setFixedSize(Client_Size);
 }
 
-void TFAbout::showEvent(QShowEvent* event)
+void About_Dialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
 
-void TFAbout::FormShow()
+void About_Dialog::FormShow()
 {
     Set_Label_Text(Label2, Program_Values().SW_Desc_Text);
     Set_Label_Text(Label9, QStringLiteral("QX20418"));
@@ -86,7 +86,7 @@ void TFAbout::FormShow()
     setFixedSize(Client_Size);
 }
 
-bool TFAbout::eventFilter(QObject* watched, QEvent* event)
+bool About_Dialog::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == Label4 || watched == Image2) && event->type() == QEvent::MouseButtonRelease) {
         Label4Click();
@@ -95,7 +95,7 @@ bool TFAbout::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TFAbout::Label4Click()
+void About_Dialog::Label4Click()
 {
     QDesktopServices::openUrl(QUrl(Maker_Home_Page()));
 }
