@@ -2,6 +2,7 @@
 
 #include "common/program_values.h"
 #include "device_config/image_reader.h"
+#include "exchange/firmware_files.h"
 #include "update_dialogs/recorded_run.h"
 #include "update_dialogs/valid_ip.h"
 #include "widgets/accessible_names.h"
@@ -227,7 +228,7 @@ void Ethernet_Update_Dialog::Execute_Click()
         return;
     const QString image = Join_Path(values.Download_Dir, QStringLiteral("bank_K.bin"));
     const Updater_Command command
-        = Net_Parameter(address, Read_Back_Operations, Join_Path(values.Master_Dir, QStringLiteral("fw_rpm.sim")), image);
+        = Net_Parameter(address, Read_Back_Operations, Join_Path(values.Master_Dir, QString::fromLatin1(Firmware_File::Rpm)), image);
     if (!Command_Fits(command) || !Prepare_Read_Back(image))
         return;
     Start_Recorded_Run(updater, command.Parameter,

@@ -58,6 +58,42 @@ TEST(PortFollower, AnUpdaterThatEndsWithoutItsEndLineHasFailed)
     EXPECT_FALSE(follower.Ok());
 }
 
+// The lines are read by the rules every follower of serupdate shares: a run is OK only when its end
+// line says so, counts that do not add up are no progress, and what a line says is printed escaped.
+TEST(PortFollower, ReadsEveryLineByTheSharedRules)
+{
+    const struct {
+        std::vector<const char*> lines;
+        QStringList printed;
+        bool ok;
+    } cases[] = {
+        {{R"({"event":"end","init":"OK","firmware":"OK","project":"OK"})"}, {"p: ended FAILED"}, false},
+        {{R"({"event":"end","verdict":"ok"})"}, {"p: ended FAILED"}, false},
+        {{R"({"event":"end","verdict":"OK","verdict":"OK"})"}, {}, false},
+        {{R"({"event":"progress","phase":"firmware","action":"write","done":1100,"total":1000})",
+          R"({"event":"progress","phase":"firmware","action":"write","done":0,"total":0})"},
+         {},
+         false},
+        {{R"({"event":"device","device_id":"37"})"}, {"p: device 37"}, false},
+        {{R"({"event":"status","init":"OK","firmware":"Write in Progress...","project":"Waiting..."})",
+          R"({"event":"status","firmware":"\u001b[2JOK\nX"})"},
+         {"p: INIT : OK | FIRMWARE : Write in Progress... | PROJECT : Waiting...",
+          "p: INIT : OK | FIRMWARE : \\u001b[2JOK\\nX | PROJECT : Waiting..."},
+         false},
+        {{R"({"event":"start","operations":"FW\u0007","pid":5})", R"({"event":"end","verdict":"OK"})"},
+         {"p: started, serupdate 5, FW\\u0007", "p: ended OK"},
+         true},
+    };
+    for (const auto& c : cases) {
+        Port_Follower follower("p");
+        QStringList printed;
+        for (const char* line : c.lines)
+            printed += follower.Take(line);
+        EXPECT_EQ(printed, c.printed) << c.lines.front();
+        EXPECT_EQ(follower.Ok(), c.ok) << c.lines.front();
+    }
+}
+
 // A port's name is printed so that no character of it acts on the terminal or splits the line:
 // controls as JSON escapes them, DEL, C1 controls and format characters as \uHHHH; quotes stand.
 TEST(PortFollower, ThePortIsPrintedEscaped)
