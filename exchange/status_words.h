@@ -9,21 +9,25 @@
 enum class Status_Line { Init, Firmware, Project };
 
 namespace Status_Word {
+// Every line's.
 inline constexpr char Ok[] = "OK";
 inline constexpr char Waiting[] = "Waiting...";
-inline constexpr char Device_Not_Found[] = "Device Not Found";
-inline constexpr char Protection[] = "PROTECTION";
 inline constexpr char Error[] = "Error";
+inline constexpr char Protection[] = "PROTECTION";  // the device is of the other model
+// The init line's.
+inline constexpr char Device_Not_Found[] = "Device Not Found";
+// The firmware and the project line's, while a phase runs and when it ends.
 inline constexpr char Not_Used[] = "Not Used";
 inline constexpr char Write_In_Progress[] = "Write in Progress...";
 inline constexpr char Read_In_Progress[] = "Read in Progress...";
 inline constexpr char Error_After_Read[] = "Error After Read";
+inline constexpr char Erase_Memory[] = "Erase Memory";
+// A phase's file that is missing, or refused before anything is erased or written.
 inline constexpr char Firmware_Not_Found[] = "File Firmware not found";
 inline constexpr char Project_Not_Found[] = "File Project not found";
-inline constexpr char Erase_Memory[] = "Erase Memory";
 inline constexpr char Firmware_Empty[] = "File Firmware empty";
 inline constexpr char Project_Empty[] = "File Project empty";
-inline constexpr char Firmware_Too_Large[] = "File Firmware too large";
+inline constexpr char Firmware_Too_Large[] = "File Firmware too large";  // longer than its device area
 inline constexpr char Project_Too_Large[] = "File Project too large";
 // A result's words for a line the run never reached, and for one cut short.
 inline constexpr char Not_Run[] = "Not Run";

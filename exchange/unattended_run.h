@@ -17,3 +17,4 @@ std::vector<Environment_Entry> Unattended_Environment(std::string_view resultPat
 inline constexpr char Exit_When_Done_Variable[] = "SERUPDATE_EXIT_WHEN_DONE";
 inline constexpr char Progress_Variable[] = "SERUPDATE_PROGRESS";
 inline constexpr char Result_Variable[] = "SERUPDATE_RESULT";
+inline constexpr char Silence_Limit_Variable[] = "SERUPDATE_SILENCE_LIMIT";

@@ -2,6 +2,7 @@
 
 #include "common/program_values.h"
 #include "exchange/run_words.h"
+#include "exchange/unattended_run.h"
 #include "launch/launcher.h"
 #include "history/history_texts.h"
 #include "widgets/message_box.h"
@@ -65,11 +66,11 @@ History_Record Start_Recorded_Run(const QString& updater, const QString& paramet
     const QString resultPath = resultFolder.filePath(QStringLiteral("result.json"));
     QStringList environment;
     if (plan.Link == QLatin1String("serial") && resultFolder.isValid())
-        environment.append(QStringLiteral("SERUPDATE_RESULT=") + resultPath);
+        environment.append(QString::fromLatin1(Result_Variable) + QLatin1Char('=') + resultPath);
     // The dialog waits for serupdate a limited time: a device that stops answering ends the run
     // within it, with its cause on serupdate's window and in the record, instead of an unknown end.
     if (plan.Link == QLatin1String("serial"))
-        environment.append(QStringLiteral("SERUPDATE_SILENCE_LIMIT=60"));
+        environment.append(QString::fromLatin1(Silence_Limit_Variable) + QStringLiteral("=60"));
     QElapsedTimer clock;
     clock.start();
     const Program_Run run = Start_Program(updater, parameter, 0, Start_Program_Limit, environment);

@@ -12,13 +12,6 @@ void Add_Words(Progress_Event* event, const StatusCodes& codes, StatusLook (*loo
     event->Project = look(StatusLine::Project, codes.Project).Text.toStdString();
 }
 
-Progress_Event Event(Progress_Kind kind)
-{
-    Progress_Event event;
-    event.Kind = kind;
-    return event;
-}
-
 }  // namespace
 
 Progress_Channel::Progress_Channel(Line_Writer write, Milliseconds now) : Write(std::move(write)), Now(std::move(now)) {}
@@ -27,11 +20,7 @@ void Progress_Channel::Start(const QString& port, const QString& operations, qin
 {
     if (Is_Ended)
         return;
-    Progress_Event start = Event(Progress_Kind::Start);
-    start.Port = port.toStdString();
-    start.Operations = operations.toStdString();
-    start.Pid = pid;
-    Write_Line(start);
+    Write_Line({.Kind = Progress_Kind::Start, .Port = port.toStdString(), .Operations = operations.toStdString(), .Pid = pid});
 }
 
 void Progress_Channel::Status(const StatusCodes& codes)
@@ -43,7 +32,7 @@ void Progress_Channel::Status(const StatusCodes& codes)
         Close_Transfer();
     Status_Told = true;
     Shown = codes;
-    Progress_Event status = Event(Progress_Kind::Status);
+    Progress_Event status{.Kind = Progress_Kind::Status};
     Add_Words(&status, codes, Status_Look);
     Write_Line(status);
     if (!(running == Current)) {
@@ -59,9 +48,7 @@ void Progress_Channel::Device(int deviceId)
     if (Is_Ended || Device_Told)
         return;
     Device_Told = true;
-    Progress_Event device = Event(Progress_Kind::Device);
-    device.Device_Id = deviceId;
-    Write_Line(device);
+    Write_Line({.Kind = Progress_Kind::Device, .Device_Id = deviceId});
 }
 
 void Progress_Channel::Transfer(qint64 done, qint64 total)
@@ -86,8 +73,7 @@ void Progress_Channel::End(const QString& verdict, const StatusCodes& codes)
     if (Is_Ended)
         return;
     Close_Transfer();
-    Progress_Event end = Event(Progress_Kind::End);
-    end.Verdict = verdict.toStdString();
+    Progress_Event end{.Kind = Progress_Kind::End, .Verdict = verdict.toStdString()};
     Add_Words(&end, codes, Result_Look);
     Write_Line(end);
     Is_Ended = true;
@@ -111,12 +97,11 @@ void Progress_Channel::Write_Progress()
 {
     Written_Done = Done;
     Written_At = Now();
-    Progress_Event progress = Event(Progress_Kind::Progress);
-    progress.Phase = Current.Phase;
-    progress.Action = Current.Action;
-    progress.Done = Done;
-    progress.Total = Total;
-    Write_Line(progress);
+    Write_Line({.Kind = Progress_Kind::Progress,
+                .Phase = Current.Phase,
+                .Action = Current.Action,
+                .Done = Done,
+                .Total = Total});
 }
 
 void Progress_Channel::Write_Line(const Progress_Event& event) const

@@ -108,46 +108,23 @@ TEST(ProgressLine, EachEventAndEveryLineThatIsNone)
         EXPECT_EQ(Told(c.line), c.told) << c.line;
 }
 
-Progress_Event Event(Progress_Kind kind)
-{
-    Progress_Event event;
-    event.Kind = kind;
-    return event;
-}
-
 // What serupdate writes is one object a line with its event first, and reads back as it was meant,
 // whatever its texts hold.
 TEST(ProgressLine, EveryLineWrittenReadsBackAsItsEvent)
 {
-    std::vector<Progress_Event> events;
-    Progress_Event start = Event(Progress_Kind::Start);
-    start.Port = "/tmp/a \"b\"\\\n\x1b[2J\x7f\xC3\xBC";
-    start.Operations = "FW FR PW PR";
-    start.Pid = 1234;
-    events.push_back(start);
-    Progress_Event status = Event(Progress_Kind::Status);
-    status.Init = "OK";
-    status.Firmware = "Write in Progress...";
-    status.Project = "Waiting...";
-    events.push_back(status);
-    status.Init.reset();
-    status.Project.reset();
-    events.push_back(status);
-    Progress_Event device = Event(Progress_Kind::Device);
-    device.Device_Id = 88;
-    events.push_back(device);
-    Progress_Event progress = Event(Progress_Kind::Progress);
-    progress.Phase = "project";
-    progress.Action = "read";
-    progress.Done = 150;
-    progress.Total = 300;
-    events.push_back(progress);
-    Progress_Event end = Event(Progress_Kind::End);
-    end.Verdict = "INTERRUPTED";
-    end.Init = "OK";
-    end.Firmware = "Interrupted";
-    end.Project = "Not Run";
-    events.push_back(end);
+    const Progress_Event progress{
+        .Kind = Progress_Kind::Progress, .Phase = "project", .Action = "read", .Done = 150, .Total = 300};
+    const std::vector<Progress_Event> events{
+        {.Kind = Progress_Kind::Start,
+         .Port = "/tmp/a \"b\"\\\n\x1b[2J\x7f\xC3\xBC",
+         .Operations = "FW FR PW PR",
+         .Pid = 1234},
+        {.Kind = Progress_Kind::Status, .Init = "OK", .Firmware = "Write in Progress...", .Project = "Waiting..."},
+        {.Kind = Progress_Kind::Status, .Firmware = "OK"},
+        {.Kind = Progress_Kind::Device, .Device_Id = 88},
+        progress,
+        {.Kind = Progress_Kind::End, .Init = "OK", .Firmware = "Interrupted", .Project = "Not Run", .Verdict = "INTERRUPTED"},
+    };
     for (const Progress_Event& event : events) {
         const std::string line = Progress_Line(event);
         SCOPED_TRACE(line);

@@ -34,10 +34,9 @@ TEST(PortRun, ARunTellsItsProgressAndEndsWithItsRecord)
 
     History_Record record;
     record.Verdict = "FAILED";
-    record.Init = "OK";
-    record.Firmware = "OK";
-    record.Project = "Failed";
     record.Device_Id = "37";
+    record.Init = record.Firmware = "OK";
+    record.Project = "Failed";
     run.Ended(record);
     EXPECT_EQ(run.Now(), Port_Run::State::Ended);
     EXPECT_EQ(run.Verdict(), "FAILED");
