@@ -202,18 +202,49 @@ private:
         return true;
     }
 
+    // One character of UTF-8 from its first byte on, none overlong, no surrogate, none beyond
+    // U+10FFFF: JSON text is UTF-8, and a program reading the line may hold nothing else.
+    bool Utf8_Character(std::string* out)
+    {
+        const auto byte = [this](std::size_t i) { return static_cast<unsigned char>(Text[i]); };
+        const unsigned char lead = byte(At);
+        const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4                     ? 4
+                                                                                      : 0;
+        if (length == 0 || Text.size() - At < length)
+            return false;
+        char32_t code = lead & (0x7F >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            if ((byte(At + i) & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (byte(At + i) & 0x3F);
+        }
+        const char32_t least = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0x80;
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        out->append(Text.substr(At, length));
+        At += length;
+        return true;
+    }
+
     bool String(std::string* out)
     {
         if (!Take('"'))
             return false;
         while (At < Text.size()) {
-            const char c = Text[At++];
+            const auto c = static_cast<unsigned char>(Text[At]);
+            if (c >= 0x80) {
+                if (!Utf8_Character(out))
+                    return false;
+                continue;
+            }
+            ++At;
             if (c == '"')
                 return true;
-            if (static_cast<unsigned char>(c) < 0x20)
+            if (c < 0x20)
                 return false;
             if (c != '\\')
-                *out += c;
+                *out += char(c);
             else if (!Escape(out))
                 return false;
         }

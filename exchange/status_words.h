@@ -13,7 +13,7 @@ namespace Status_Word {
 inline constexpr char Ok[] = "OK";
 inline constexpr char Waiting[] = "Waiting...";
 inline constexpr char Error[] = "Error";
-inline constexpr char Protection[] = "PROTECTION";  // the device is of the other model
+inline constexpr char Protection[] = "PROTECTION";
 // The init line's.
 inline constexpr char Device_Not_Found[] = "Device Not Found";
 // The firmware and the project line's, while a phase runs and when it ends.
