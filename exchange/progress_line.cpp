@@ -4,6 +4,7 @@
 #include "exchange/run_words.h"
 
 #include <charconv>
+#include <cstdint>
 
 namespace {
 
@@ -62,19 +63,21 @@ bool Read_Words(const Json_Members& members, Progress_Event* event)
     return event->Init || event->Firmware || event->Project;
 }
 
-// The device's identifier as the record writes it, a number; the number's text is taken as well.
-std::optional<std::int64_t> Device_Id_Of(const Json_Members& members)
+// The device's identifier as the record writes it, a 32-bit number; the number's text is taken as
+// well.
+std::optional<std::int32_t> Device_Id_Of(const Json_Members& members)
 {
-    if (const std::optional<std::int64_t> number = Number_Of(members, "device_id"))
-        return number;
+    const std::optional<std::int64_t> number = Number_Of(members, "device_id");
+    if (number)
+        return *number >= INT32_MIN && *number <= INT32_MAX ? std::optional(std::int32_t(*number)) : std::nullopt;
     const std::optional<std::string> text = Text_Of(members, "device_id");
-    std::int64_t number = 0;
+    std::int32_t id = 0;
     if (!text)
         return std::nullopt;
-    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), number);
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), id);
     if (error != std::errc() || end != text->data() + text->size())
         return std::nullopt;
-    return number;
+    return id;
 }
 
 bool Known_Transfer(const Progress_Event& event)
@@ -134,7 +137,7 @@ std::optional<Progress_Event> Read_Progress_Line(std::string_view line)
     case Progress_Kind::Status:
         return Read_Words(*members, &event) ? std::optional(event) : std::nullopt;
     case Progress_Kind::Device: {
-        const std::optional<std::int64_t> id = Device_Id_Of(*members);
+        const std::optional<std::int32_t> id = Device_Id_Of(*members);
         if (!id)
             return std::nullopt;
         event.Device_Id = *id;

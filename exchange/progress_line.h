@@ -32,7 +32,7 @@ struct Progress_Event {
     std::string Operations{};  // start
     std::int64_t Pid = 0;      // start
     std::optional<std::string> Init{}, Firmware{}, Project{};  // status, end
-    std::int64_t Device_Id = 0;  // device
+    std::int32_t Device_Id = 0;  // device
     std::string Phase{};         // progress: Progress_Phase
     std::string Action{};        // progress: Progress_Action
     std::int64_t Done = 0;       // progress: bytes of this transfer so far, of Total
