@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/batch_command_line.h"
+#include "batch/exact_command.h"
 #include "batch/port_follower.h"
 
 #include <QObject>
@@ -36,6 +37,7 @@ private:
         Port_Follower Follower;
         QByteArray Pending;  // output after the last line end
         bool Done = false;
+        std::unique_ptr<Exact_Command> Command{};  // the updater's command line, byte for byte
     };
 
     void Read_Output(Port_Run& run);

@@ -3,7 +3,7 @@
 #include "outputs/destination.h"
 #include "outputs/result_file.h"
 
-#include <QFile>
+#include "system/path_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +16,7 @@
 
 std::unique_ptr<Line_Outlet> Line_Outlet::Open(const QString& path, QString* error)
 {
-    const Destination target = Resolve_Destination(QFile::encodeName(path).toStdString());
+    const Destination target = Resolve_Destination(Path_Bytes(path).toStdString());
     int handle = -1;
     switch (target.Kind) {
     case Destination_Kind::Own_Descriptor:

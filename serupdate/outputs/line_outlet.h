@@ -19,7 +19,8 @@ class Line_Outlet {
 public:
     static constexpr qsizetype Backlog_Bytes = 64 * 1024;
 
-    // Null with the reason in `error` when the destination cannot be opened.
+    // Null with the reason in `error` when the destination cannot be opened. `path` is Path_Text of
+    // its bytes.
     static std::unique_ptr<Line_Outlet> Open(const QString& path, QString* error);
     ~Line_Outlet();
     Line_Outlet(const Line_Outlet&) = delete;

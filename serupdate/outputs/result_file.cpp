@@ -2,7 +2,7 @@
 
 #include "outputs/destination.h"
 
-#include <QFile>
+#include "system/path_text.h"
 
 #include <cerrno>
 #include <chrono>
@@ -120,7 +120,7 @@ QString Deliver(const Destination& target, const QByteArray& record)
 
 bool Write_Result_File(const QString& path, const QByteArray& record, QString* error)
 {
-    const QString problem = Deliver(Resolve_Destination(QFile::encodeName(path).toStdString()), record);
+    const QString problem = Deliver(Resolve_Destination(Path_Bytes(path).toStdString()), record);
     if (!problem.isEmpty() && error)
         *error = problem;
     return problem.isEmpty();

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-// Puts the result record where `path` leads, whatever that is:
+// Puts the result record where `path` (Path_Text of its bytes) leads, whatever that is:
 // - a regular file, or a path not there yet: replaced as a whole (a temporary file beside it renamed
 //   over it), so that a reader never sees half a record; a replaced file keeps its permissions;
 // - a symbolic link (or a chain of them) to a regular file: the file it leads to is replaced so, and

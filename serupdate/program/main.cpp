@@ -1,6 +1,7 @@
 #include "sequences/command_line.h"
 #include "outputs/escaped_text.h"
 #include "outputs/line_outlet.h"
+#include "system/path_text.h"
 #include "system/program_start.h"
 #include "reporting/run_progress.h"
 #include "sequences/run_facts.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QFile>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -73,6 +73,15 @@ int64_t Silence_Limit_Ms(bool unattended)
     return unattended ? static_cast<int64_t>(DefaultSeconds * 1000) : 0;
 }
 
+// The parameters for the trace's first line, each escaped, so that none can split the line.
+QString Escaped_Parameters(const QStringList& parameters)
+{
+    QStringList escaped;
+    for (const QString& parameter : parameters)
+        escaped << Escaped_Text(parameter);
+    return escaped.join(QLatin1Char(' '));
+}
+
 constexpr int PhaseFailed = 1;
 constexpr int NothingDone = 2;
 constexpr int CannotRun = 2;
@@ -97,7 +106,8 @@ int main(int argc, char** argv)
     Hold_Termination_Signals();
     QApplication app(argc, argv);
     // Checked before anything is opened, read or written.
-    const QString problem = Parameter_Problem(QCoreApplication::arguments().mid(1));
+    const QStringList parameters = Parameter_Texts(argc, argv);
+    const QString problem = Parameter_Problem(parameters);
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "serupdate: %s\n\n%s", problem.toLocal8Bit().constData(), Usage_Text().c_str());
         return CannotRun;
@@ -108,7 +118,7 @@ int main(int argc, char** argv)
     const std::unique_ptr<LinkTrace> trace = LinkTrace::From_Environment();
     if (trace)
         trace->Line(("serupdate " + QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + ", parameters: "
-                     + QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')))
+                     + Escaped_Parameters(parameters))
                         .toStdString());
     std::unique_ptr<Printed_Lines> printed;
     if (unattended) {
@@ -116,13 +126,13 @@ int main(int argc, char** argv)
         Set_Updater_Message_Handler([&printed](UpdaterMessage, const QString& text) { printed->Print(text); });
     }
 
-    Updater_Window window(QCoreApplication::arguments().mid(1));
+    Updater_Window window(parameters);
     window.Set_Trace(trace.get());
     window.Set_Silence_Limit(Silence_Limit_Ms(unattended));
     // SERUPDATE_RESULT=<file>: a result record of the run for the configurator's history.
-    Run_Recorder recorder(qEnvironmentVariable("SERUPDATE_RESULT"), window);
+    Run_Recorder recorder(Path_Text(qgetenv("SERUPDATE_RESULT")), window);
     // SERUPDATE_PROGRESS=<file>: progress lines as the run goes, for a program that follows it.
-    Run_Progress progress(qEnvironmentVariable("SERUPDATE_PROGRESS"), window);
+    Run_Progress progress(Path_Text(qgetenv("SERUPDATE_PROGRESS")), window);
     if (window.Mode() == StartMode::NothingToDo) {
         if (printed)
             printed->Finish();
@@ -131,9 +141,9 @@ int main(int argc, char** argv)
         return recorder.Lost() ? RecordLost : unattended ? NothingDone : 0;
     }
     // A port that another program holds is said before the sequence tries it, with who holds it.
-    const QString port = window.Run_Parameters().PortName;
-    if (const std::optional<Port_Holder> holder = Port_Held_By(QFile::encodeName(port).toStdString())) {
-        std::fprintf(stderr, "serupdate: %s: port in use by %s\n", Escaped_Text(port).toLocal8Bit().constData(),
+    const QByteArray& port = window.Run_Parameters().PortName;
+    if (const std::optional<Port_Holder> holder = Port_Held_By(port.toStdString())) {
+        std::fprintf(stderr, "serupdate: %s: port in use by %s\n", Escaped_Text(Path_Text(port)).toLocal8Bit().constData(),
                      Escaped_Text(QString::fromStdString(Holder_Text(*holder))).toLocal8Bit().constData());
     }
     // The status lines come before the record, which may go to the same standard output.

@@ -2,6 +2,7 @@
 
 #include "outputs/escaped_text.h"
 #include "reporting/run_recorder.h"
+#include "system/path_text.h"
 #include "window/updater_window.h"
 
 #include <QCoreApplication>
@@ -15,14 +16,14 @@ Run_Progress::Run_Progress(const QString& path, const Updater_Window& window) : 
     QString error;
     Outlet = Line_Outlet::Open(path, &error);
     if (!Outlet) {
-        std::fprintf(stderr, "serupdate: no progress lines: %s: %s\n", path.toLocal8Bit().constData(),
+        std::fprintf(stderr, "serupdate: no progress lines: %s: %s\n", Escaped_Text(path).toLocal8Bit().constData(),
                      error.toLocal8Bit().constData());
         return;
     }
     Clock.start();
     Channel = std::make_unique<Progress_Channel>([this](const QByteArray& line) { Outlet->Write(line); },
                                                  [this] { return Clock.elapsed(); });
-    Channel->Start(Window.Run_Parameters().PortName, Operation_Tokens(Window.Run_Parameters()),
+    Channel->Start(Path_Text(Window.Run_Parameters().PortName), Operation_Tokens(Window.Run_Parameters()),
                    QCoreApplication::applicationPid());
 }
 

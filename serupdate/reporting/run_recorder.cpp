@@ -1,6 +1,8 @@
 #include "reporting/run_recorder.h"
 
+#include "outputs/escaped_text.h"
 #include "outputs/result_file.h"
+#include "system/path_text.h"
 #include "window/updater_window.h"
 
 #include <cstdio>
@@ -40,8 +42,8 @@ void Run_Recorder::Record(const QString& verdict)
     const UpdateParameters& parameters = Window.Run_Parameters();
     Run_Result result;
     result.Started = Started;
-    result.Port = parameters.PortName;
-    result.Adapter_Serial = Adapter_Serial_Of(parameters.PortName);
+    result.Port = Path_Text(parameters.PortName);
+    result.Adapter_Serial = Adapter_Serial_Of(result.Port);
     result.Operations = Operation_Tokens(parameters);
     result.Hardware_Type = parameters.HardwareXL ? 1 : 0;
     // What the run itself sent: the files may have changed since.
@@ -59,6 +61,6 @@ void Run_Recorder::Record(const QString& verdict)
     QString error;
     Record_Lost = !Write_Result_File(Path, Result_Record(result), &error);
     if (Record_Lost)
-        std::fprintf(stderr, "serupdate: the result record was not delivered: %s: %s\n", Path.toLocal8Bit().constData(),
+        std::fprintf(stderr, "serupdate: the result record was not delivered: %s: %s\n", Escaped_Text(Path).toLocal8Bit().constData(),
                      error.toLocal8Bit().constData());
 }

@@ -1,6 +1,7 @@
 #include "sequences/command_line.h"
 
 #include "link/link_trace.h"
+#include "system/path_text.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ bool Token_Is(const QStringList& parameters, int position, const char* token)
 // A parameter as the message quotes it: control characters escaped, a long one cut.
 QString Quoted(const QString& parameter)
 {
-    const QByteArray bytes = parameter.toUtf8();
+    const QByteArray bytes = Path_Bytes(parameter);
     return QLatin1Char('"') + QString::fromStdString(LinkTrace::Shown(bytes.constData(), int(bytes.size()), 40))
            + QLatin1Char('"');
 }
@@ -38,6 +39,7 @@ QString Quoted(const QString& parameter)
 struct Place {
     const char* Name;
     QStringList Words;  // the words it takes, upper-cased; empty: any text but the empty one
+    bool Utf8 = false;  // a path that must be valid UTF-8
 };
 
 const Place Places[ParameterCount] = {
@@ -46,8 +48,8 @@ const Place Places[ParameterCount] = {
     {"FR|NO", {QStringLiteral("FR"), QStringLiteral("NO")}},
     {"PW|NO", {QStringLiteral("PW"), QStringLiteral("NO")}},
     {"PR|NO", {QStringLiteral("PR"), QStringLiteral("NO")}},
-    {"FIRMWARE_FOLDER/", {}},
-    {"PROJECT_FILE", {}},
+    {"FIRMWARE_FOLDER/", {}, true},
+    {"PROJECT_FILE", {}, true},
     {"HARDWARE_TYPE", {QStringLiteral("0"), QStringLiteral("1")}},
 };
 
@@ -73,6 +75,8 @@ QString Parameter_Problem(const QStringList& parameters)
         const QString name = QStringLiteral("parameter %1 (%2)").arg(i + 1).arg(QLatin1String(place.Name));
         if (parameter.isEmpty())
             return name + QStringLiteral(" is empty");
+        if (place.Utf8 && !Is_Utf8_Path(parameter))
+            return name + QStringLiteral(" is %1: it must be valid UTF-8").arg(Quoted(parameter));
         if (!place.Words.isEmpty() && !place.Words.contains(Ascii_Upper(parameter)))
             return name + QStringLiteral(" is %1: it must be \"%2\"")
                               .arg(Quoted(parameter), place.Words.join(QStringLiteral("\" or \"")));
@@ -84,7 +88,7 @@ UpdateParameters Parse_Parameters(const QStringList& parameters)
 {
     UpdateParameters result;
     result.Given = !parameters.isEmpty();
-    result.PortName = Parameter(parameters, 1);
+    result.PortName = Path_Bytes(Parameter(parameters, 1));
     result.FirmwareWrite = Token_Is(parameters, 2, "FW");
     result.FirmwareReadBack = Token_Is(parameters, 3, "FR");
     result.ProjectWrite = Token_Is(parameters, 4, "PW");

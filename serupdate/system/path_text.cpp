@@ -80,3 +80,11 @@ bool Is_Utf8_Path(const QString& text)
 {
     return std::none_of(text.cbegin(), text.cend(), Is_Escaped_Byte);
 }
+
+QStringList Parameter_Texts(int argc, const char* const* argv)
+{
+    QStringList parameters;
+    for (int i = 1; i < argc; ++i)
+        parameters << Path_Text(argv[i]);
+    return parameters;
+}

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 // A path is bytes; the toolkit's texts are Unicode. A path that is not valid UTF-8 (a link named
 // with byte 0xFF) must still reach the very file it names, so it is carried as text losslessly:
@@ -15,3 +16,7 @@ QByteArray Path_Bytes(const QString& text);
 
 // Whether the text came from bytes that are all valid UTF-8.
 bool Is_Utf8_Path(const QString& text);
+
+// The parameters after the program name (argv[1] on) as Path_Text, as the toolkit has left them
+// once it has taken its own options: its arguments() would turn bytes that are not UTF-8 into others.
+QStringList Parameter_Texts(int argc, const char* const* argv);
