@@ -1,7 +1,6 @@
 #include "outputs/line_outlet.h"
 
 #include "outputs/destination.h"
-#include "outputs/result_file.h"
 
 #include "system/path_text.h"
 
@@ -72,12 +71,12 @@ void Line_Outlet::Write(const QByteArray& line)
     Write_Ready(0);
 }
 
-void Line_Outlet::Finish()
+void Line_Outlet::Finish(End_Deadline::Clock::time_point giveUpAt)
 {
-    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(Reader_Grace_Ms);
     while (!Broken && !Backlog.isEmpty()) {
+        // Once more without waiting when the time is up: what the reader takes now still goes.
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUpAt - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !Write_Ready(static_cast<int>(left.count())))
+        if (!Write_Ready(static_cast<int>(std::max<int64_t>(left.count(), 0))) || left.count() <= 0)
             return;
     }
 }

@@ -9,7 +9,8 @@
 
 #include <cstdio>
 
-Run_Progress::Run_Progress(const QString& path, const Updater_Window& window) : Window(window), Path(path)
+Run_Progress::Run_Progress(const QString& path, const Updater_Window& window, const End_Deadline& ending)
+    : Window(window), Ending(ending), Path(path)
 {
     if (path.isEmpty() || Window.Mode() == StartMode::Service)
         return;
@@ -72,7 +73,7 @@ void Run_Progress::End(const QString& verdict)
     if (Channel->Ended())
         return;
     Channel->End(verdict, Window.Status());
-    Outlet->Finish();
+    Outlet->Finish(Ending.At());
     if (const QString problem = Outlet->Problem(); !problem.isEmpty())
         std::fprintf(stderr, "serupdate: progress lines cut short: %s: %s\n", Escaped_Text(Path).toLocal8Bit().constData(),
                      problem.toLocal8Bit().constData());

@@ -7,7 +7,8 @@
 
 #include <cstdio>
 
-Run_Recorder::Run_Recorder(const QString& path, const Updater_Window& window) : Path(path), Window(window)
+Run_Recorder::Run_Recorder(const QString& path, const Updater_Window& window, const End_Deadline& ending)
+    : Path(path), Window(window), Ending(ending)
 {
     Clock.start();
 }
@@ -59,7 +60,7 @@ void Run_Recorder::Record(const QString& verdict)
         result.Reason = Reason_Word(facts.Reason);
     result.Duration_Ms = Clock.elapsed();
     QString error;
-    Record_Lost = !Write_Result_File(Path, Result_Record(result), &error);
+    Record_Lost = !Write_Result_File(Path, Result_Record(result), &error, Ending.At());
     if (Record_Lost)
         std::fprintf(stderr, "serupdate: the result record was not delivered: %s: %s\n", Escaped_Text(Path).toLocal8Bit().constData(),
                      error.toLocal8Bit().constData());

@@ -41,6 +41,8 @@ struct Odd_Port {
             throw std::runtime_error("cannot make the link");
         Write_Test_File(Work.Project(), Image_Bytes);
     }
+    // The toolkit's removal of the folder passes over a name that is not UTF-8.
+    ~Odd_Port() { ::unlink(Path.c_str()); }
 
     Byte_Command Updater(const std::vector<std::string>& settings) const
     {
@@ -133,6 +135,7 @@ TEST(PortBytes, TheBatchStartsItsUpdaterOnThatPortAndRecordsItUnderItsBytes)
             written.append(buffer, static_cast<size_t>(n));
         ::close(handle);
     }
+    ::unlink(recordPath.c_str());
     const QJsonObject result = Json_Of(written);
     EXPECT_EQ(result["verdict"].toString(), "OK");
     EXPECT_EQ(result["port"].toString(), Recorded(port.Folder));
