@@ -141,4 +141,26 @@ TEST(PortBytes, TheBatchStartsItsUpdaterOnThatPortAndRecordsItUnderItsBytes)
     EXPECT_EQ(result["port"].toString(), Recorded(port.Folder));
 }
 
+// serupdate escapes the names in what it says on standard error; the batch passes those lines on
+// as they are, not escaped a second time, led by the port.
+TEST(PortBytes, TheBatchPassesOnWhatTheUpdaterSaysEscapedOnce)
+{
+    Odd_Port port;
+    const std::string trace = port.Folder + "/no\\such/trace";
+    Byte_Command batch;
+    batch.Program = std::string(std::getenv("BIN_DIR")) + "/serupdate-batch";
+    batch.Arguments = {"--records", port.Folder, port.Path, "--", "NO", "NO", "PW", "NO",
+                       port.Work.FirmwareFolder().toStdString(), port.Image, "0"};
+    batch.Settings = {"SERUPDATE_RESULT", "SERUPDATE_PROGRESS", "SERUPDATE_TRACE=" + trace, "SERUPDATE_EXIT_WHEN_DONE"};
+    const Byte_Run run = batch.Run();
+    std::string name = port.Path.substr(1);
+    std::replace(name.begin(), name.end(), '/', '_');
+    ::unlink((port.Folder + "/" + name + ".json").c_str());
+    ASSERT_TRUE(run.Ended);
+    EXPECT_EQ(run.Exit, 0) << run.Errors;
+    EXPECT_NE(run.Errors.find(port.Folder + "/port-\\udcff: serupdate: no trace: " + port.Folder + "/no\\\\such/trace: "),
+              std::string::npos)
+        << run.Errors;
+}
+
 }  // namespace
