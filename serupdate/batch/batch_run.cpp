@@ -6,7 +6,6 @@
 #include "serial/port_holder.h"
 #include "system/path_text.h"
 
-
 #include <csignal>
 #include <pthread.h>
 
