@@ -1,11 +1,13 @@
 #include "system/standard_error.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 void Unblock_Standard_Error()
 {
+    std::signal(SIGPIPE, SIG_IGN);
     struct stat entry {};
     if (::fstat(STDERR_FILENO, &entry) != 0 || !(S_ISFIFO(entry.st_mode) || S_ISCHR(entry.st_mode)))
         return;

@@ -103,4 +103,31 @@ TEST(OutputsEnd, NamesOfOutputsAreShownEscaped)
     EXPECT_EQ(run.Errors.find('\xFF'), std::string::npos);
 }
 
+// Standard error whose reader has gone (a pipe to a program that has ended): what serupdate says
+// there is lost, the run and its record are not.
+TEST(OutputsEnd, AStandardErrorWhoseReaderHasGoneEndsNoRun)
+{
+    SimDevice device({"--no-pace", "--delay", "0"});
+    Workspace workspace;
+    Write_Test_File(workspace.Project(), Test_Bytes(300, 97));
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::close(ends[0]);
+    const QString record = workspace.Root.filePath("record.json");
+    Byte_Command command;
+    command.Program = std::string(std::getenv("BIN_DIR")) + "/serupdate";
+    // A port that is not there: the run fails and says why on standard error before its record.
+    command.Arguments = {workspace.Root.filePath("no-port").toStdString(), "NO", "NO", "PW", "NO",
+                         workspace.FirmwareFolder().toStdString(), workspace.Project().toStdString(), "0"};
+    command.Settings = {"QT_QPA_PLATFORM=offscreen", "SERUPDATE_EXIT_WHEN_DONE=1",
+                        "SERUPDATE_RESULT=" + record.toStdString(), "SERUPDATE_PROGRESS", "SERUPDATE_TRACE"};
+    command.Handed_In = {{ends[1], STDERR_FILENO}};
+    const Byte_Run run = command.Run();
+    ::close(ends[1]);
+    ASSERT_TRUE(run.Ended);
+    EXPECT_EQ(run.Exit, 1) << "a failed run's own status, not the end by a signal";
+    EXPECT_NE(Read_Test_File(record).indexOf("\"verdict\":\"FAILED\""), -1);
+}
+
 }  // namespace
+
