@@ -10,6 +10,31 @@ constexpr int Deepest_Nesting = 16;
 // Beyond 2^53 a double no longer holds every whole number.
 constexpr double Largest_Whole = 9007199254740992.0;
 
+// The length of the UTF-8 character at `at`, none overlong, no surrogate, none beyond U+10FFFF;
+// 0 when the bytes there are no such character.
+std::size_t Utf8_Length(std::string_view text, std::size_t at)
+{
+    const auto byte = [text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4                     ? 4
+                                                                                  : 0;
+    if (length == 0 || text.size() - at < length)
+        return 0;
+    char32_t code = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    const char32_t least = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0x80;
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
 class Json_Reader {
 public:
     explicit Json_Reader(std::string_view text) : Text(text) {}
@@ -190,7 +215,14 @@ private:
         default: return false;
         }
         char32_t code = 0;
-        if (!Hex4(&code) || (code >= 0xDC00 && code <= 0xDFFF))
+        if (!Hex4(&code))
+            return false;
+        // A byte of a name that is not UTF-8 (a path's), as the writer carries it.
+        if (code >= 0xDC80 && code <= 0xDCFF) {
+            *out += char(code - 0xDC00);
+            return true;
+        }
+        if (code >= 0xDC00 && code <= 0xDFFF)
             return false;
         if (code >= 0xD800 && code <= 0xDBFF) {
             char32_t low = 0;
@@ -202,25 +234,10 @@ private:
         return true;
     }
 
-    // One character of UTF-8 from its first byte on, none overlong, no surrogate, none beyond
-    // U+10FFFF: JSON text is UTF-8, and a program reading the line may hold nothing else.
     bool Utf8_Character(std::string* out)
     {
-        const auto byte = [this](std::size_t i) { return static_cast<unsigned char>(Text[i]); };
-        const unsigned char lead = byte(At);
-        const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                   : lead >= 0xF0 && lead <= 0xF4                     ? 4
-                                                                                      : 0;
-        if (length == 0 || Text.size() - At < length)
-            return false;
-        char32_t code = lead & (0x7F >> length);
-        for (std::size_t i = 1; i < length; ++i) {
-            if ((byte(At + i) & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (byte(At + i) & 0x3F);
-        }
-        const char32_t least = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0x80;
-        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        const std::size_t length = Utf8_Length(Text, At);
+        if (length == 0)
             return false;
         out->append(Text.substr(At, length));
         At += length;
@@ -259,8 +276,21 @@ std::string Quoted(std::string_view text)
 {
     static constexpr char Hex[] = "0123456789abcdef";
     std::string quoted = "\"";
-    for (const char c : text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
         const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            const std::size_t length = Utf8_Length(text, at);
+            if (length == 0) {
+                quoted += "\\udc";
+                quoted += Hex[byte >> 4];
+                quoted += Hex[byte & 0xF];
+            } else {
+                quoted.append(text.substr(at, length));
+                at += length - 1;
+            }
+            continue;
+        }
         switch (c) {
         case '"': quoted += "\\\""; break;
         case '\\': quoted += "\\\\"; break;

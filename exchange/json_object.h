@@ -7,7 +7,8 @@
 #include <string_view>
 
 // The one-line JSON objects the programs pass each other: read into their top-level members,
-// written with their members in the order given. Texts are UTF-8.
+// written with their members in the order given. Texts are UTF-8; a byte of a text that is not
+// (a path is bytes) is written as \udcXX and read back as that byte.
 struct Json_Member {
     enum class Type { String, Number, Other };  // Other: true, false, null, an array or an object
     Type Kind = Type::Other;

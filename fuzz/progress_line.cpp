@@ -1,7 +1,7 @@
 // The reading of one progress line, as a follower of serupdate takes it from the updater's output.
 // Input: the line's bytes. Checks: a line taken is a JSON object by the toolkit's own reader too,
-// its event and texts as that reader has them; an event taken, written again, reads back the same;
-// an end line is OK only when it says so.
+// its event and texts as that reader has them (a name's byte that is not UTF-8 as \udcXX); an
+// event taken, written again, reads back the same; an end line is OK only when it says so.
 #include "exchange/progress_line.h"
 
 #include <QJsonDocument>
@@ -13,9 +13,27 @@
 
 namespace {
 
+// The bytes a text carries: a lone U+DC80 to U+DCFF stands for a byte of a name that is not UTF-8.
+std::string Carried(const QString& text)
+{
+    std::string bytes;
+    for (qsizetype i = 0; i < text.size();) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0xDC80 && c <= 0xDCFF) {
+            bytes += char(c - 0xDC00);
+            ++i;
+            continue;
+        }
+        const qsizetype length = QChar::isHighSurrogate(c) && i + 1 < text.size() ? 2 : 1;
+        bytes += text.mid(i, length).toStdString();
+        i += length;
+    }
+    return bytes;
+}
+
 void Same_Text(const QJsonObject& object, const char* key, const std::string& text)
 {
-    if (object.value(QLatin1String(key)).toString().toStdString() != text)
+    if (Carried(object.value(QLatin1String(key)).toString()) != text)
         std::abort();
 }
 

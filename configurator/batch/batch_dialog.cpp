@@ -298,7 +298,7 @@ void Batch_Dialog::Show_Port(const QString& devicePath)
         T_Ports->item(row, col)->setFlags(col == Col_Port ? flags : flags & Qt::ItemIsEnabled);
     QString identity = Port_Identity(port, Shown_Field_Length);
     if (!May_Open_Port(devicePath))
-        identity += QStringLiteral(" (no access)");
+        identity += Text(Text_Port_No_Access);
     T_Ports->item(row, Col_Adapter)->setText(identity);
     T_Ports->item(row, Col_Device)->setText(Visible_Text(run->Device_Id()));
     T_Ports->item(row, Col_Phase)->setText(Phase_Text(*run));

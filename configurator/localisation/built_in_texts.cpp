@@ -235,6 +235,7 @@ constexpr auto Texts_In_English = std::to_array<const char*>({
     /* 216 */ "A file to write cannot be used (empty, too large or unreadable).",
     /* 217 */ "A transfer could not be completed: its file could not be read or written.",
     /* 218 */ "The run was stopped before its end; the device may hold part of an update. Run the update again.",
+    /* 219 */ " (no access)",
 });
 
 static_assert(Texts_In_English.size() == Built_In_Text_Count);

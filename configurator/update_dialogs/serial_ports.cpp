@@ -7,6 +7,7 @@
 #include "update_dialogs/update_command.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +23,23 @@ std::pair<QString, int> Port_Order(const QString& name)
     while (stem > 0 && name.at(stem - 1).isDigit())
         --stem;
     return {name.left(stem), name.mid(stem).toInt()};
+}
+
+// A path that is not valid UTF-8 cannot be given to the updater: its command line is text, and the
+// path would arrive as another one. Such a port is left out of the list and said.
+bool Is_Utf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+void Say_Left_Out(const char* what, QByteArrayView path)
+{
+    std::fprintf(stderr,
+                 "configurator: %s \"%s\" left out: it is not valid UTF-8, which the updater's command line cannot "
+                 "carry\n",
+                 what, Visible_Text(QString::fromUtf8(path)).toLocal8Bit().constData());
 }
 
 // A tty of the serial core (ttyS and the like) has a "type" attribute; 0 means the driver found
@@ -45,7 +63,13 @@ QList<Serial_Port> Probed_Ports()
     {
         const Udev_Device tty(udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry)));
         // Virtual terminals and pseudo-terminals have no device behind them.
-        if (tty && udev_device_get_parent(tty.get()) && Has_Real_Uart(tty.get()))
+        if (!tty || !udev_device_get_parent(tty.get()) || !Has_Real_Uart(tty.get()))
+            continue;
+        const char* node = udev_device_get_devnode(tty.get());
+        const char* name = udev_device_get_sysname(tty.get());
+        if (!Is_Utf8(name ? name : "") || !Is_Utf8(node ? node : ""))
+            Say_Left_Out("port", node ? node : name);
+        else
             ports.append(Port_Of_Device(tty.get()));
     }
     std::sort(ports.begin(), ports.end(),
@@ -60,7 +84,14 @@ QList<Serial_Port> EnumPorts()
     QList<Serial_Port> ports = Probed_Ports();
     // An environment entry holds no NUL character and empty ones are skipped: a double quote is
     // all that can make one unfit.
-    for (const QString& path : qEnvironmentVariable("EXTRA_SERIAL_PORTS").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+    for (const QByteArray& entry : qgetenv("EXTRA_SERIAL_PORTS").split(':')) {
+        if (entry.isEmpty())
+            continue;
+        if (!Is_Utf8(entry)) {
+            Say_Left_Out("EXTRA_SERIAL_PORTS entry", entry);
+            continue;
+        }
+        const QString path = QString::fromUtf8(entry);
         if (Command_Word_Fault(path) != Word_Fault::None)
             std::fprintf(stderr,
                          "configurator: EXTRA_SERIAL_PORTS entry \"%s\" left out: the updater's command line cannot "
@@ -109,7 +140,7 @@ QString Port_Label(const Serial_Port& port, const std::function<bool(const QStri
     const QString label = identity.isEmpty() ? name : name + QStringLiteral(" \u2014 ") + identity;
     const QString path = Port_Device_Path(port);
     if (!mayOpen(path))
-        return label + QStringLiteral(" (no access)");
+        return label + Text(Text_Port_No_Access);
     const std::optional<QString> holder = heldBy(path);
     if (!holder)
         return label;

@@ -12,8 +12,8 @@
 // The serial ports the user can choose from, in a stable order: first the ttys that udev knows
 // with a device behind them (ttyUSB0 and the like, also when another program holds them), with
 // what udev knows of each, then the extra device paths of EXTRA_SERIAL_PORTS (separated by ":"),
-// by full path. An extra path that the updater's command line cannot carry is left out and said
-// on the standard error output.
+// by full path. A path that the updater's command line cannot carry (an extra one with a double
+// quote, any that is not valid UTF-8) is left out and said on the standard error output.
 QList<Serial_Port> EnumPorts();
 
 // The device path that the updater opens for a port of the list: the node udev names, else
@@ -30,6 +30,7 @@ std::optional<QString> Port_Held_By_Path(const QString& devicePath);
 
 inline constexpr int Text_Port_In_Use = 168;     // " (in use)"
 inline constexpr int Text_Port_In_Use_By = 169;  // " (in use by %1)"
+inline constexpr int Text_Port_No_Access = 219;  // " (no access)"
 
 // The serial number of the USB adapter that udev knows behind a device path of the port list, as
 // it is at this moment; empty when there is none.
@@ -39,7 +40,7 @@ QString Adapter_Serial_At(const QString& devicePath);
 inline constexpr qsizetype Shown_Field_Length = 40;
 
 // The text the port list shows for a port: its name, then what is known of it
-// ("ttyUSB0 — FT232R USB UART, FTDI (A50285BI)"), and " (no access)" when `mayOpen` refuses its
+// ("ttyUSB0 — FT232R USB UART, FTDI (A50285BI)"), and text 219 when `mayOpen` refuses its
 // device path, or text 169 with the holder (text 168 without one known) when `heldBy` finds it
 // held, so that the user learns why an update would fail there before it starts. Every part is
 // made visible (Visible_Text), and each of the device's strings cut to `fieldLength` characters;

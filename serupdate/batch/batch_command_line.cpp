@@ -1,8 +1,8 @@
 #include "batch/batch_command_line.h"
 
 #include "sequences/command_line.h"
+#include "system/path_text.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QSet>
@@ -26,7 +26,7 @@ QString Problem_Of(const Batch_Plan& plan)
     QMap<dev_t, QString> devices;  // one port each, whatever name it is given by
     for (const QString& port : plan.Ports) {
         struct stat node {};
-        if (::stat(QFile::encodeName(port).constData(), &node) == 0 && S_ISCHR(node.st_mode)) {
+        if (::stat(Path_Bytes(port).constData(), &node) == 0 && S_ISCHR(node.st_mode)) {
             if (devices.contains(node.st_rdev))
                 return QStringLiteral("port %1 is the same device as port %2").arg(port, devices.value(node.st_rdev));
             devices.insert(node.st_rdev, port);

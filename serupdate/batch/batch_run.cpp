@@ -5,9 +5,7 @@
 #include "outputs/result_file.h"
 #include "outputs/result_record.h"
 #include "serial/port_holder.h"
-
-#include <QFile>
-#include <QProcessEnvironment>
+#include "system/path_text.h"
 
 #include <csignal>
 #include <pthread.h>
@@ -31,20 +29,24 @@ Batch_Run::~Batch_Run()
 
 void Batch_Run::Start()
 {
-    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString& port : Plan.Ports) {
         auto run = std::make_unique<Port_Run>(Port_Run{port, std::make_unique<QProcess>(), Port_Follower(port), {}});
         Port_Run& r = *run;
         Runs.push_back(std::move(run));
-        QProcessEnvironment own = environment;
-        for (const Environment_Entry& entry : Unattended_Environment(Plan.Record_Path(port).toStdString()))
-            own.insert(QString::fromStdString(entry.Name), QString::fromStdString(entry.Value));
-        r.Process->setProcessEnvironment(own);
+        QList<QByteArray> parameters;
+        for (const QString& parameter : Plan.Parameters(port))
+            parameters << Path_Bytes(parameter);
+        QList<QByteArray> settings;
+        for (const Environment_Entry& entry : Unattended_Environment(Path_Bytes(Plan.Record_Path(port)).toStdString()))
+            settings << QByteArray::fromStdString(entry.Name + '=' + entry.Value);
+        r.Command = std::make_unique<Exact_Command>(Path_Bytes(Updater_Program), parameters, settings);
         // The batch holds the termination signals for its own handling; each updater handles its own.
-        r.Process->setChildProcessModifier([] {
+        // The updater is started from here with its exact bytes, in place of QProcess's text arguments.
+        r.Process->setChildProcessModifier([command = r.Command.get()] {
             sigset_t none;
             sigemptyset(&none);
             ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+            command->Exec();
         });
         connect(r.Process.get(), &QProcess::readyReadStandardOutput, this, [this, &r] { Read_Output(r); });
         connect(r.Process.get(), &QProcess::readyReadStandardError, this, [this, &r] { Read_Errors(r); });
@@ -62,7 +64,7 @@ void Batch_Run::Start()
         Run_Result begun
             = Begun_Run(run->Port, Plan.Words.mid(0, 4).join(QLatin1Char(' ')).toUpper(), Plan.Words.value(6).toInt());
         // A port that another program holds is said as such before anything runs on it.
-        const std::optional<Port_Holder> holder = Port_Held_By(QFile::encodeName(run->Port).toStdString());
+        const std::optional<Port_Holder> holder = Port_Held_By(Path_Bytes(run->Port).toStdString());
         if (holder)
             begun.Reason = Reason_Port_Busy;
         QString error;
@@ -72,7 +74,7 @@ void Batch_Run::Start()
         else if (holder)
             why = QStringLiteral("port in use by ") + Escaped_Text(QString::fromStdString(Holder_Text(*holder)));
         if (why.isEmpty()) {
-            run->Process->start(Updater_Program, Plan.Parameters(run->Port));
+            run->Process->start(Updater_Program, {});
         } else {
             // From the event loop, so that whoever waits for Finished hears it.
             Port_Run* port = run.get();
@@ -99,7 +101,7 @@ void Batch_Run::Read_Errors(Port_Run& run)
     const QList<QByteArray> lines = run.Process->readAllStandardError().split('\n');
     for (const QByteArray& line : lines)
         if (!line.isEmpty())
-            Print_Error(Escaped_Text(run.Port) + QStringLiteral(": ") + Escaped_Text(QString::fromLocal8Bit(line)));
+            Print_Error(Escaped_Text(run.Port) + QStringLiteral(": ") + Harmless_Line(Path_Text(line)));
 }
 
 void Batch_Run::Updater_Ended(Port_Run& run, const QString& why)

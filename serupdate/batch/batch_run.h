@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/batch_command_line.h"
+#include "batch/exact_command.h"
 #include "batch/port_follower.h"
 #include "exchange/output_lines.h"
 
@@ -37,6 +38,7 @@ private:
         Port_Follower Follower;
         Output_Lines Lines;
         bool Done = false;
+        std::unique_ptr<Exact_Command> Command{};  // the updater's command line, byte for byte
     };
 
     void Read_Output(Port_Run& run);

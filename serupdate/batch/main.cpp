@@ -4,6 +4,7 @@
 #include "batch/batch_command_line.h"
 #include "batch/batch_run.h"
 #include "outputs/escaped_text.h"
+#include "system/path_text.h"
 #include "system/termination_signals.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,7 @@ int main(int argc, char** argv)
     // Held from the start, so that a signal never ends the batch before its updaters have stopped.
     Hold_Termination_Signals();
     QCoreApplication app(argc, argv);
-    const Batch_Command command = Parse_Batch_Command(QCoreApplication::arguments().mid(1));
+    const Batch_Command command = Parse_Batch_Command(Parameter_Texts(argc, argv));
     if (command.Help) {
         std::fputs(Batch_Usage_Text().toLocal8Bit().constData(), stdout);
         return 0;

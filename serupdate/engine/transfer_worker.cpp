@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 
 namespace {
 
@@ -256,6 +257,8 @@ void Transfer_Worker::OpenPort()
     Link = std::make_unique<BootLink>(*LinkPortView);
     Link->SetCancel([this] { return !StepStillWanted(); });
     Link->SetTrace(Trace);
+    // The path as the trace shows bytes: a line end or a byte that is not UTF-8 in it splits no line.
+    const std::string shownPort = LinkTrace::Shown(PortName.data(), static_cast<int>(PortName.size()), PATH_MAX);
     try {
         Port->SetDeviceName(PortName);
         Port->SetBaudRate(TBaudRate::br115200);
@@ -267,12 +270,12 @@ void Transfer_Worker::OpenPort()
         Port->SetDtr(true);
         PortOpened = 1;
         if (Trace)
-            Trace->Line("port " + PortName + " open at 115200 bit/s, 8N1, DTR raised");
+            Trace->Line("port " + shownPort + " open at 115200 bit/s, 8N1, DTR raised");
     } catch (const ECommError& error) {
         // The caller learns of it from PortOpened staying 0 ("Device Not Found").
         PortInUse = error.PortInUse();
         if (Trace)
-            Trace->Line("port " + PortName + " cannot be opened: " + error.what());
+            Trace->Line("port " + shownPort + " cannot be opened: " + error.what());
         Port->Close();
     }
 }

@@ -19,8 +19,13 @@ constexpr size_t WriteAtSize = 64 * 1024;                  // a queue this long 
 constexpr auto WriteEvery = std::chrono::milliseconds(200);  // else it is written this often
 constexpr int64_t LastLineRoom = 96;                        // kept free for the line that ends the trace
 
+std::string Shown_As_Bytes(const std::string& name)
+{
+    return LinkTrace::Shown(name.data(), static_cast<int>(name.size()), static_cast<int>(name.size()));
+}
+
 // The bound SERUPDATE_TRACE_LIMIT asks for; a value that is no such bound is said and left aside.
-int64_t Limit_From(const char* text)
+int64_t Limit_From(const char* text, const LinkTrace::Name_Shown& shown)
 {
     if (!text || !*text)
         return LinkTrace::DefaultLimit;
@@ -32,7 +37,7 @@ int64_t Limit_From(const char* text)
     std::fprintf(stderr,
                  "serupdate: SERUPDATE_TRACE_LIMIT=\"%s\" ignored: not a number of bytes from %lld to %lld; the "
                  "trace keeps to %lld bytes\n",
-                 text, static_cast<long long>(LinkTrace::MinimumLimit), static_cast<long long>(LinkTrace::MaximumLimit),
+                 shown(text).c_str(), static_cast<long long>(LinkTrace::MinimumLimit), static_cast<long long>(LinkTrace::MaximumLimit),
                  static_cast<long long>(LinkTrace::DefaultLimit));
     return LinkTrace::DefaultLimit;
 }
@@ -42,12 +47,13 @@ constexpr int PollSliceMs = 100;
 
 }  // namespace
 
-std::unique_ptr<LinkTrace> LinkTrace::From_Environment()
+std::unique_ptr<LinkTrace> LinkTrace::From_Environment(const Name_Shown& shown)
 {
     const char* path = std::getenv("SERUPDATE_TRACE");
     if (!path || !*path)
         return nullptr;
-    auto trace = std::make_unique<LinkTrace>(path, Limit_From(std::getenv("SERUPDATE_TRACE_LIMIT")));
+    const Name_Shown show = shown ? shown : Shown_As_Bytes;
+    auto trace = std::make_unique<LinkTrace>(path, Limit_From(std::getenv("SERUPDATE_TRACE_LIMIT"), show), show);
     if (!trace->Opened()) {
         std::fprintf(stderr, "serupdate: no trace: %s\n", trace->Problem().c_str());
         return nullptr;
@@ -55,13 +61,13 @@ std::unique_ptr<LinkTrace> LinkTrace::From_Environment()
     return trace;
 }
 
-LinkTrace::LinkTrace(const std::string& path, int64_t limit)
-    : Limit(limit), Path(path)
+LinkTrace::LinkTrace(const std::string& path, int64_t limit, const Name_Shown& shown)
+    : Limit(limit), Shown_Path(shown ? shown(path) : Shown_As_Bytes(path))
 {
     // Without O_NONBLOCK, a pipe that nobody reads would hold the program here for good.
     Handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
     if (Handle < 0) {
-        OpenProblem = path + ": " + (errno == ENXIO ? "a pipe that nobody reads" : std::strerror(errno));
+        OpenProblem = Shown_Path + ": " + (errno == ENXIO ? "a pipe that nobody reads" : std::strerror(errno));
         return;
     }
     struct stat info{};
@@ -76,7 +82,7 @@ LinkTrace::~LinkTrace()
         {
             std::lock_guard lock(Mutex);
             Stopping = true;
-            Give_Up_At = std::chrono::steady_clock::now() + ExitGrace;
+            Give_Up_At = End_Deadline.value_or(std::chrono::steady_clock::now() + ExitGrace);
         }
         Wake.notify_all();
         Writer.join();
@@ -84,7 +90,13 @@ LinkTrace::~LinkTrace()
     if (Handle >= 0)
         ::close(Handle);
     if (!Write_Problem.empty())
-        std::fprintf(stderr, "serupdate: the trace was cut short: %s: %s\n", Path.c_str(), Write_Problem.c_str());
+        std::fprintf(stderr, "serupdate: the trace was cut short: %s: %s\n", Shown_Path.c_str(), Write_Problem.c_str());
+}
+
+void LinkTrace::Set_End_Deadline(std::chrono::steady_clock::time_point at)
+{
+    std::lock_guard lock(Mutex);
+    End_Deadline = at;
 }
 
 void LinkTrace::Line(const std::string& text)

@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -30,17 +32,25 @@ public:
     static constexpr int64_t MaximumLimit = int64_t(1) << 32;
     static constexpr std::chrono::milliseconds ExitGrace{2000};
 
+    // How a name from outside (the file's path, a setting's value) is shown in the trace's messages
+    // on the standard error output; by default as Shown shows bytes.
+    using Name_Shown = std::function<std::string(const std::string& name)>;
+
     // SERUPDATE_TRACE=<file> turns the trace on; SERUPDATE_TRACE_LIMIT=<bytes> lowers or raises the
     // file's bound (read only together with SERUPDATE_TRACE). Null when off. A file that cannot be
     // opened, and a limit that is not a number of bytes from MinimumLimit to MaximumLimit, are said
     // on the standard error output; the program then runs without a trace, or with the default bound.
-    static std::unique_ptr<LinkTrace> From_Environment();
+    static std::unique_ptr<LinkTrace> From_Environment(const Name_Shown& shown = {});
 
     // Opens (creates or appends to) the file; Opened() says whether that worked.
-    LinkTrace(const std::string& path, int64_t limit = DefaultLimit);
+    LinkTrace(const std::string& path, int64_t limit = DefaultLimit, const Name_Shown& shown = {});
     ~LinkTrace();  // writes whatever is queued, closes the file, says on standard error what was lost
     LinkTrace(const LinkTrace&) = delete;
     LinkTrace& operator=(const LinkTrace&) = delete;
+
+    // What is still queued when the trace ends waits for a reader that does not read until `at`,
+    // in place of ExitGrace from the end: the program's outputs share one deadline at its end.
+    void Set_End_Deadline(std::chrono::steady_clock::time_point at);
 
     bool Opened() const { return Handle >= 0; }
     const std::string& Problem() const { return OpenProblem; }
@@ -61,7 +71,7 @@ private:
 
     const std::chrono::steady_clock::time_point Began = std::chrono::steady_clock::now();
     const int64_t Limit;
-    const std::string Path;
+    const std::string Shown_Path;  // the file's path as the messages show it
     int Handle = -1;
     std::string OpenProblem;
     std::string Write_Problem;  // why lines did not reach the file; the writer's own until it ends
@@ -73,5 +83,6 @@ private:
     bool Full = false;
     bool Stopping = false;
     std::chrono::steady_clock::time_point Give_Up_At = std::chrono::steady_clock::time_point::max();
+    std::optional<std::chrono::steady_clock::time_point> End_Deadline;
     std::thread Writer;
 };

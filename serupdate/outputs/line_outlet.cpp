@@ -1,9 +1,8 @@
 #include "outputs/line_outlet.h"
 
 #include "outputs/destination.h"
-#include "outputs/result_file.h"
 
-#include <QFile>
+#include "system/path_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +15,7 @@
 
 std::unique_ptr<Line_Outlet> Line_Outlet::Open(const QString& path, QString* error)
 {
-    const Destination target = Resolve_Destination(QFile::encodeName(path).toStdString());
+    const Destination target = Resolve_Destination(Path_Bytes(path).toStdString());
     int handle = -1;
     switch (target.Kind) {
     case Destination_Kind::Own_Descriptor:
@@ -72,12 +71,12 @@ void Line_Outlet::Write(const QByteArray& line)
     Write_Ready(0);
 }
 
-void Line_Outlet::Finish()
+void Line_Outlet::Finish(End_Deadline::Clock::time_point giveUpAt)
 {
-    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(Reader_Grace_Ms);
     while (!Broken && !Backlog.isEmpty()) {
+        // Once more without waiting when the time is up: what the reader takes now still goes.
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUpAt - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !Write_Ready(static_cast<int>(left.count())))
+        if (!Write_Ready(static_cast<int>(std::max<int64_t>(left.count(), 0))) || left.count() <= 0)
             return;
     }
 }

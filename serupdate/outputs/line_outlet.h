@@ -1,5 +1,7 @@
 #pragma once
 
+#include "outputs/end_deadline.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,12 +16,13 @@ class Unblocked_Descriptor;
 //
 // A line is never half written by choice, and the update never waits for the reader: what the
 // reader does not take yet is kept, up to Backlog_Bytes, and given again with the next line; a
-// line that finds the backlog full is dropped whole. Finish gives the reader Reader_Grace_Ms.
+// line that finds the backlog full is dropped whole. Finish waits for the reader until a deadline.
 class Line_Outlet {
 public:
     static constexpr qsizetype Backlog_Bytes = 64 * 1024;
 
-    // Null with the reason in `error` when the destination cannot be opened.
+    // Null with the reason in `error` when the destination cannot be opened. `path` is Path_Text of
+    // its bytes.
     static std::unique_ptr<Line_Outlet> Open(const QString& path, QString* error);
     ~Line_Outlet();
     Line_Outlet(const Line_Outlet&) = delete;
@@ -27,8 +30,8 @@ public:
 
     // Queues one line (its line end included) and writes as much as the reader takes now.
     void Write(const QByteArray& line);
-    // Waits until everything queued is written, the reader has gone, or the grace has passed.
-    void Finish();
+    // Waits until everything queued is written, the reader has gone, or `giveUpAt` has passed.
+    void Finish(End_Deadline::Clock::time_point giveUpAt);
     // What kept lines from their reader (a full disk, a reader gone, lines dropped or left
     // unwritten); empty while every line has gone out or waits for its turn.
     QString Problem() const;

@@ -2,7 +2,7 @@
 
 #include "outputs/destination.h"
 
-#include <QFile>
+#include "system/path_text.h"
 
 #include <cerrno>
 #include <chrono>
@@ -21,15 +21,16 @@ QString Errno_Text()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+using Time = End_Deadline::Clock::time_point;
+
 // Writes the whole record into `handle`; returns what went wrong, empty when nothing did. A reader
-// that stops reading gets Reader_Grace_Ms; a reader that has gone ends the write, not the program
-// (SIGPIPE is held back meanwhile).
+// that stops reading is waited for until `giveUpAt`; a reader that has gone ends the write, not the
+// program (SIGPIPE is held back meanwhile).
 using Writer = std::function<ssize_t(const char* data, size_t size)>;
 
-QString Write_All(int handle, const QByteArray& record, const Writer& write)
+QString Write_All(int handle, const QByteArray& record, Time giveUpAt, const Writer& write)
 {
     const Pipe_Signal_Held pipeSignal;
-    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(Reader_Grace_Ms);
     qsizetype done = 0;
     QString problem;
     while (done < record.size() && problem.isEmpty()) {
@@ -48,33 +49,33 @@ QString Write_All(int handle, const QByteArray& record, const Writer& write)
     return problem;
 }
 
-QString Write_All(int handle, const QByteArray& record)
+QString Write_All(int handle, const QByteArray& record, Time giveUpAt)
 {
-    return Write_All(handle, record, [handle](const char* data, size_t size) { return ::write(handle, data, size); });
+    return Write_All(handle, record, giveUpAt, [handle](const char* data, size_t size) { return ::write(handle, data, size); });
 }
 
 // A descriptor handed in may be blocking: it is written through an opening of its own that is not.
-QString Write_Own(int descriptor, const QByteArray& record)
+QString Write_Own(int descriptor, const QByteArray& record, Time giveUpAt)
 {
     const Unblocked_Descriptor unblocked(descriptor);
     if (unblocked.Handle() < 0)
         return errno == ENXIO ? QStringLiteral("a pipe that nobody reads") : Errno_Text();
-    return Write_All(unblocked.Handle(), record,
+    return Write_All(unblocked.Handle(), record, giveUpAt,
                      [&unblocked](const char* data, size_t size) { return unblocked.Write(data, size); });
 }
 
-QString Write_Into(const std::string& path, const QByteArray& record)
+QString Write_Into(const std::string& path, const QByteArray& record, Time giveUpAt)
 {
     // Without O_NONBLOCK a pipe that nobody reads would hold the end of the run for good.
     const int handle = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (handle < 0)
         return errno == ENXIO ? QStringLiteral("a pipe that nobody reads") : Errno_Text();
-    const QString problem = Write_All(handle, record);
+    const QString problem = Write_All(handle, record, giveUpAt);
     ::close(handle);
     return problem;
 }
 
-QString Replace(const std::string& path, const QByteArray& record)
+QString Replace(const std::string& path, const QByteArray& record, Time giveUpAt)
 {
     struct stat earlier {};
     const bool existed = ::stat(path.c_str(), &earlier) == 0;
@@ -93,7 +94,7 @@ QString Replace(const std::string& path, const QByteArray& record)
     if (existed && ::fchmod(handle, earlier.st_mode & 07777) != 0)  // the file keeps its permissions
         problem = Errno_Text();
     if (problem.isEmpty())
-        problem = Write_All(handle, record);
+        problem = Write_All(handle, record, giveUpAt);
     if (problem.isEmpty() && ::fsync(handle) != 0)
         problem = Errno_Text();
     if (::close(handle) != 0 && problem.isEmpty())
@@ -105,12 +106,12 @@ QString Replace(const std::string& path, const QByteArray& record)
     return problem;
 }
 
-QString Deliver(const Destination& target, const QByteArray& record)
+QString Deliver(const Destination& target, const QByteArray& record, Time giveUpAt)
 {
     switch (target.Kind) {
-    case Destination_Kind::Own_Descriptor: return Write_Own(target.Descriptor, record);
-    case Destination_Kind::Device: return Write_Into(target.Path, record);
-    case Destination_Kind::Regular: return Replace(target.Path, record);
+    case Destination_Kind::Own_Descriptor: return Write_Own(target.Descriptor, record, giveUpAt);
+    case Destination_Kind::Device: return Write_Into(target.Path, record, giveUpAt);
+    case Destination_Kind::Regular: return Replace(target.Path, record, giveUpAt);
     case Destination_Kind::Unresolved: return QString::fromLocal8Bit(std::strerror(target.Descriptor));
     }
     return {};
@@ -118,9 +119,9 @@ QString Deliver(const Destination& target, const QByteArray& record)
 
 }  // namespace
 
-bool Write_Result_File(const QString& path, const QByteArray& record, QString* error)
+bool Write_Result_File(const QString& path, const QByteArray& record, QString* error, Time giveUpAt)
 {
-    const QString problem = Deliver(Resolve_Destination(QFile::encodeName(path).toStdString()), record);
+    const QString problem = Deliver(Resolve_Destination(Path_Bytes(path).toStdString()), record, giveUpAt);
     if (!problem.isEmpty() && error)
         *error = problem;
     return problem.isEmpty();

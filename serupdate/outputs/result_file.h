@@ -1,9 +1,11 @@
 #pragma once
 
+#include "outputs/end_deadline.h"
+
 #include <QByteArray>
 #include <QString>
 
-// Puts the result record where `path` leads, whatever that is:
+// Puts the result record where `path` (Path_Text of its bytes) leads, whatever that is:
 // - a regular file, or a path not there yet: replaced as a whole (a temporary file beside it renamed
 //   over it), so that a reader never sees half a record; a replaced file keeps its permissions;
 // - a symbolic link (or a chain of them) to a regular file: the file it leads to is replaced so, and
@@ -13,8 +15,7 @@
 //   descriptor, so that a shell's ">>" keeps appending, without waiting (Unblocked_Descriptor);
 // - anything else (a device, a named pipe, a terminal): written into, never replaced. A pipe is
 //   opened without waiting: one that nobody reads gets no record, and a reader that does not read
-//   is given at most Reader_Grace_Ms, through a path or a descriptor alike.
+//   is given until `giveUpAt`, through a path or a descriptor alike.
 // On failure returns false with the reason in `error`.
-bool Write_Result_File(const QString& path, const QByteArray& record, QString* error);
-
-inline constexpr int Reader_Grace_Ms = 2000;
+bool Write_Result_File(const QString& path, const QByteArray& record, QString* error,
+                       End_Deadline::Clock::time_point giveUpAt = End_Deadline::Clock::now() + Reader_Grace);

@@ -2,10 +2,11 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include "system/path_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,11 +54,11 @@ QString Sha256_Of_Bytes(QByteArrayView bytes)
 QString Adapter_Serial_Of(const QString& portPath, const QString& sysDevChar)
 {
     struct stat port {};
-    if (::stat(QFile::encodeName(portPath).constData(), &port) != 0 || !S_ISCHR(port.st_mode))
+    if (::stat(Path_Bytes(portPath).constData(), &port) != 0 || !S_ISCHR(port.st_mode))
         return {};
     // The tty's folder lies a few levels below the USB device, which alone has a vendor. ".." is
     // taken by the kernel from where the device's link leads, not from the link's own folder.
-    QByteArray folder = QFile::encodeName(sysDevChar) + '/' + QByteArray::number(major(port.st_rdev)) + ':'
+    QByteArray folder = Path_Bytes(sysDevChar) + '/' + QByteArray::number(major(port.st_rdev)) + ':'
                         + QByteArray::number(minor(port.st_rdev));
     for (int level = 0; level < 8; ++level, folder += "/..") {
         if (::access((folder + "/idVendor").constData(), F_OK) != 0)

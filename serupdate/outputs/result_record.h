@@ -10,7 +10,7 @@
 // What one run of the updater did, as its result record keeps it for the service history.
 struct Run_Result {
     QDateTime Started;        // local time, with its offset from UTC in the record
-    QString Port;             // the port path as given
+    QString Port;             // the port path as given (Path_Text of its bytes)
     QString Adapter_Serial;   // the USB adapter's serial number; empty for other ports
     QString Operations;       // the four operation tokens as run, such as "FW FR NO NO"
     int Hardware_Type = 0;

@@ -1,7 +1,10 @@
 #include "sequences/command_line.h"
+#include "outputs/end_deadline.h"
 #include "outputs/escaped_text.h"
 #include "outputs/line_outlet.h"
+#include "system/path_text.h"
 #include "system/program_start.h"
+#include "system/standard_error.h"
 #include "reporting/run_progress.h"
 #include "sequences/run_facts.h"
 #include "reporting/run_recorder.h"
@@ -15,7 +18,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QFile>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -42,11 +44,11 @@ public:
         if (Outlet)
             Outlet->Write(line.toLocal8Bit() + '\n');
     }
-    // Gives the reader its grace and says what it did not get, once.
-    void Finish()
+    // Waits for the reader until `giveUpAt` and says what it did not get, once.
+    void Finish(End_Deadline::Clock::time_point giveUpAt)
     {
         if (Outlet) {
-            Outlet->Finish();
+            Outlet->Finish(giveUpAt);
             Problem = Outlet->Problem();
         }
         if (!Problem.isEmpty() && !Said)
@@ -73,6 +75,15 @@ int64_t Silence_Limit_Ms(bool unattended)
     return unattended ? static_cast<int64_t>(DefaultSeconds * 1000) : 0;
 }
 
+// The parameters for the trace's first line, each escaped, so that none can split the line.
+QString Escaped_Parameters(const QStringList& parameters)
+{
+    QStringList escaped;
+    for (const QString& parameter : parameters)
+        escaped << Escaped_Text(parameter);
+    return escaped.join(QLatin1Char(' '));
+}
+
 constexpr int PhaseFailed = 1;
 constexpr int NothingDone = 2;
 constexpr int CannotRun = 2;
@@ -82,6 +93,7 @@ constexpr int RecordLost = 3;
 
 int main(int argc, char** argv)
 {
+    Unblock_Standard_Error();
     // Settled before the toolkit starts, which needs a display and would abort without one.
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (Asks_For_Help(arguments)) {
@@ -97,7 +109,8 @@ int main(int argc, char** argv)
     Hold_Termination_Signals();
     QApplication app(argc, argv);
     // Checked before anything is opened, read or written.
-    const QString problem = Parameter_Problem(QCoreApplication::arguments().mid(1));
+    const QStringList parameters = Parameter_Texts(argc, argv);
+    const QString problem = Parameter_Problem(parameters);
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "serupdate: %s\n\n%s", problem.toLocal8Bit().constData(), Usage_Text().c_str());
         return CannotRun;
@@ -105,10 +118,19 @@ int main(int argc, char** argv)
     Close_On_Termination_Signals();
     const bool unattended = Exit_When_Done();
     // Made before the window and ended after it, so that the worker's last lines are written.
-    const std::unique_ptr<LinkTrace> trace = LinkTrace::From_Environment();
+    const std::unique_ptr<LinkTrace> trace = LinkTrace::From_Environment([](const std::string& name) {
+        return Escaped_Text(Path_Text(QByteArray::fromStdString(name))).toStdString();
+    });
+    // Every output's reader that does not read gets one grace at the end, shared by all.
+    End_Deadline ending;
+    const auto endBegins = [&ending, &trace] {
+        ending.Begin();
+        if (trace)
+            trace->Set_End_Deadline(ending.At());
+    };
     if (trace)
         trace->Line(("serupdate " + QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + ", parameters: "
-                     + QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')))
+                     + Escaped_Parameters(parameters))
                         .toStdString());
     std::unique_ptr<Printed_Lines> printed;
     if (unattended) {
@@ -116,35 +138,37 @@ int main(int argc, char** argv)
         Set_Updater_Message_Handler([&printed](UpdaterMessage, const QString& text) { printed->Print(text); });
     }
 
-    Updater_Window window(QCoreApplication::arguments().mid(1));
+    Updater_Window window(parameters);
     window.Set_Trace(trace.get());
     window.Set_Silence_Limit(Silence_Limit_Ms(unattended));
     // SERUPDATE_RESULT=<file>: a result record of the run for the configurator's history.
-    Run_Recorder recorder(qEnvironmentVariable("SERUPDATE_RESULT"), window);
+    Run_Recorder recorder(Path_Text(qgetenv("SERUPDATE_RESULT")), window, ending);
     // SERUPDATE_PROGRESS=<file>: progress lines as the run goes, for a program that follows it.
-    Run_Progress progress(qEnvironmentVariable("SERUPDATE_PROGRESS"), window);
+    Run_Progress progress(Path_Text(qgetenv("SERUPDATE_PROGRESS")), window, ending);
     if (window.Mode() == StartMode::NothingToDo) {
+        endBegins();
         if (printed)
-            printed->Finish();
+            printed->Finish(ending.At());
         recorder.Program_Ends();
         progress.Program_Ends();
         return recorder.Lost() ? RecordLost : unattended ? NothingDone : 0;
     }
     // A port that another program holds is said before the sequence tries it, with who holds it.
-    const QString port = window.Run_Parameters().PortName;
-    if (const std::optional<Port_Holder> holder = Port_Held_By(QFile::encodeName(port).toStdString())) {
-        std::fprintf(stderr, "serupdate: %s: port in use by %s\n", Escaped_Text(port).toLocal8Bit().constData(),
+    const QByteArray& port = window.Run_Parameters().PortName;
+    if (const std::optional<Port_Holder> holder = Port_Held_By(port.toStdString())) {
+        std::fprintf(stderr, "serupdate: %s: port in use by %s\n", Escaped_Text(Path_Text(port)).toLocal8Bit().constData(),
                      Escaped_Text(QString::fromStdString(Holder_Text(*holder))).toLocal8Bit().constData());
     }
     // The status lines come before the record, which may go to the same standard output.
     if (unattended) {
-        QObject::connect(&window, &Updater_Window::Sequence_Ended, &app, [&window, &printed] {
+        QObject::connect(&window, &Updater_Window::Sequence_Ended, &app, [&window, &printed, &ending, &endBegins] {
+            endBegins();
             for (const QString& line : Result_Report(window.Status()))
                 printed->Print(line);
             const QString why = Reason_Text(window.Facts());
             if (!All_Phases_Ok(window.Status()) && !why.isEmpty())
                 std::fprintf(stderr, "serupdate: %s\n", why.toLocal8Bit().constData());
-            printed->Finish();
+            printed->Finish(ending.At());
             QCoreApplication::exit(All_Phases_Ok(window.Status()) ? 0 : PhaseFailed);
         });
     }
@@ -154,8 +178,9 @@ int main(int argc, char** argv)
     QObject::connect(&window, &Updater_Window::Sequence_Ended, &app, [&progress] { progress.Sequence_Ended(); });
     window.show();
     const int status = app.exec();
+    endBegins();
     if (printed)
-        printed->Finish();
+        printed->Finish(ending.At());
     recorder.Program_Ends();
     progress.Program_Ends();
     // A record asked for and not written must not leave a script with an earlier one as this run's.

@@ -1,5 +1,7 @@
 #include "reporting/progress_channel.h"
 
+#include "system/path_text.h"
+
 #include <algorithm>
 
 namespace {
@@ -20,7 +22,7 @@ void Progress_Channel::Start(const QString& port, const QString& operations, qin
 {
     if (Is_Ended)
         return;
-    Write_Line({.Kind = Progress_Kind::Start, .Port = port.toStdString(), .Operations = operations.toStdString(), .Pid = pid});
+    Write_Line({.Kind = Progress_Kind::Start, .Port = Path_Bytes(port).toStdString(), .Operations = operations.toStdString(), .Pid = pid});
 }
 
 void Progress_Channel::Status(const StatusCodes& codes)

@@ -2,27 +2,29 @@
 
 #include "outputs/escaped_text.h"
 #include "reporting/run_recorder.h"
+#include "system/path_text.h"
 #include "window/updater_window.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
 
-Run_Progress::Run_Progress(const QString& path, const Updater_Window& window) : Window(window), Path(path)
+Run_Progress::Run_Progress(const QString& path, const Updater_Window& window, const End_Deadline& ending)
+    : Window(window), Ending(ending), Path(path)
 {
     if (path.isEmpty() || Window.Mode() == StartMode::Service)
         return;
     QString error;
     Outlet = Line_Outlet::Open(path, &error);
     if (!Outlet) {
-        std::fprintf(stderr, "serupdate: no progress lines: %s: %s\n", path.toLocal8Bit().constData(),
+        std::fprintf(stderr, "serupdate: no progress lines: %s: %s\n", Escaped_Text(path).toLocal8Bit().constData(),
                      error.toLocal8Bit().constData());
         return;
     }
     Clock.start();
     Channel = std::make_unique<Progress_Channel>([this](const QByteArray& line) { Outlet->Write(line); },
                                                  [this] { return Clock.elapsed(); });
-    Channel->Start(Window.Run_Parameters().PortName, Operation_Tokens(Window.Run_Parameters()),
+    Channel->Start(Path_Text(Window.Run_Parameters().PortName), Operation_Tokens(Window.Run_Parameters()),
                    QCoreApplication::applicationPid());
 }
 
@@ -71,7 +73,7 @@ void Run_Progress::End(const QString& verdict)
     if (Channel->Ended())
         return;
     Channel->End(verdict, Window.Status());
-    Outlet->Finish();
+    Outlet->Finish(Ending.At());
     if (const QString problem = Outlet->Problem(); !problem.isEmpty())
         std::fprintf(stderr, "serupdate: progress lines cut short: %s: %s\n", Escaped_Text(Path).toLocal8Bit().constData(),
                      problem.toLocal8Bit().constData());

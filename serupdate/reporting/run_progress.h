@@ -1,5 +1,6 @@
 #pragma once
 
+#include "outputs/end_deadline.h"
 #include "outputs/line_outlet.h"
 #include "reporting/progress_channel.h"
 
@@ -13,10 +14,11 @@ class Updater_Window;
 // Writes the progress lines of this run where SERUPDATE_PROGRESS leads, from the window's status
 // lines, its device's identifier and the running transfer's addresses. Without the setting, and in
 // the service mode, it does nothing. A destination that cannot be opened, and lines that did not
-// reach their reader, are said on the standard error output; the run goes on without them.
+// reach their reader, are said on the standard error output; the run goes on without them. At the
+// end a reader that does not read is waited for until `ending` says.
 class Run_Progress {
 public:
-    Run_Progress(const QString& path, const Updater_Window& window);
+    Run_Progress(const QString& path, const Updater_Window& window, const End_Deadline& ending);
     ~Run_Progress();
 
     void Status_Changed();
@@ -29,6 +31,7 @@ private:
     void End(const QString& verdict);
 
     const Updater_Window& Window;
+    const End_Deadline& Ending;
     const QString Path;
     std::unique_ptr<Line_Outlet> Outlet;
     std::unique_ptr<Progress_Channel> Channel;

@@ -1,11 +1,14 @@
 #include "reporting/run_recorder.h"
 
+#include "outputs/escaped_text.h"
 #include "outputs/result_file.h"
+#include "system/path_text.h"
 #include "window/updater_window.h"
 
 #include <cstdio>
 
-Run_Recorder::Run_Recorder(const QString& path, const Updater_Window& window) : Path(path), Window(window)
+Run_Recorder::Run_Recorder(const QString& path, const Updater_Window& window, const End_Deadline& ending)
+    : Path(path), Window(window), Ending(ending)
 {
     Clock.start();
 }
@@ -40,8 +43,8 @@ void Run_Recorder::Record(const QString& verdict)
     const UpdateParameters& parameters = Window.Run_Parameters();
     Run_Result result;
     result.Started = Started;
-    result.Port = parameters.PortName;
-    result.Adapter_Serial = Adapter_Serial_Of(parameters.PortName);
+    result.Port = Path_Text(parameters.PortName);
+    result.Adapter_Serial = Adapter_Serial_Of(result.Port);
     result.Operations = Operation_Tokens(parameters);
     result.Hardware_Type = parameters.HardwareXL ? 1 : 0;
     // What the run itself sent: the files may have changed since.
@@ -57,8 +60,8 @@ void Run_Recorder::Record(const QString& verdict)
         result.Reason = Reason_Word(facts.Reason);
     result.Duration_Ms = Clock.elapsed();
     QString error;
-    Record_Lost = !Write_Result_File(Path, Result_Record(result), &error);
+    Record_Lost = !Write_Result_File(Path, Result_Record(result), &error, Ending.At());
     if (Record_Lost)
-        std::fprintf(stderr, "serupdate: the result record was not delivered: %s: %s\n", Path.toLocal8Bit().constData(),
+        std::fprintf(stderr, "serupdate: the result record was not delivered: %s: %s\n", Escaped_Text(Path).toLocal8Bit().constData(),
                      error.toLocal8Bit().constData());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "outputs/end_deadline.h"
 #include "outputs/result_record.h"
 
 #include <QDateTime>
@@ -16,10 +17,11 @@ QString Program_End_Verdict(const Updater_Window& window);
 // Writes the result record of this run into the file that SERUPDATE_RESULT names, once: when the
 // sequence ends, else when the program ends (a run closed early records what it knows). Without
 // the setting it does nothing. A record that cannot be written is said on the standard error
-// output, and Lost() tells it (the program then ends with its own exit status for it).
+// output, and Lost() tells it (the program then ends with its own exit status for it). A reader
+// that does not read is waited for until `ending` says.
 class Run_Recorder {
 public:
-    Run_Recorder(const QString& path, const Updater_Window& window);
+    Run_Recorder(const QString& path, const Updater_Window& window, const End_Deadline& ending);
 
     void Sequence_Ended();
     void Program_Ends();
@@ -31,6 +33,7 @@ private:
 
     const QString Path;
     const Updater_Window& Window;
+    const End_Deadline& Ending;
     const QDateTime Started = QDateTime::currentDateTime();
     QElapsedTimer Clock;
     bool Recorded = false;

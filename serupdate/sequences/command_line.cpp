@@ -2,6 +2,7 @@
 
 #include "exchange/operation_words.h"
 #include "link/link_trace.h"
+#include "system/path_text.h"
 
 #include <optional>
 
@@ -22,7 +23,7 @@ bool Asks_For(const QStringList& parameters, int position, Operation operation)
 // A parameter as the message quotes it: control characters escaped, a long one cut.
 QString Quoted(const QString& parameter)
 {
-    const QByteArray bytes = parameter.toUtf8();
+    const QByteArray bytes = Path_Bytes(parameter);
     return QLatin1Char('"') + QString::fromStdString(LinkTrace::Shown(bytes.constData(), int(bytes.size()), 40))
            + QLatin1Char('"');
 }
@@ -31,6 +32,7 @@ struct Place {
     const char* Name;
     std::optional<Operation> Operation_Place{};  // takes the operation's word or "NO"
     QStringList Words{};  // the words another place takes; empty: any text but the empty one
+    bool Utf8 = false;    // a path that must be valid UTF-8
 };
 
 const Place Places[ParameterCount] = {
@@ -39,8 +41,8 @@ const Place Places[ParameterCount] = {
     {"FR|NO", Operation::Firmware_Read},
     {"PW|NO", Operation::Project_Write},
     {"PR|NO", Operation::Project_Read},
-    {"FIRMWARE_FOLDER/"},
-    {"PROJECT_FILE"},
+    {"FIRMWARE_FOLDER/", std::nullopt, {}, true},
+    {"PROJECT_FILE", std::nullopt, {}, true},
     {"HARDWARE_TYPE", std::nullopt, {QStringLiteral("0"), QStringLiteral("1")}},
 };
 
@@ -81,6 +83,8 @@ QString Parameter_Problem(const QStringList& parameters)
         const QString name = QStringLiteral("parameter %1 (%2)").arg(i + 1).arg(QLatin1String(place.Name));
         if (parameter.isEmpty())
             return name + QStringLiteral(" is empty");
+        if (place.Utf8 && !Is_Utf8_Path(parameter))
+            return name + QStringLiteral(" is %1: it must be valid UTF-8").arg(Quoted(parameter));
         if (!Takes(place, parameter))
             return name + QStringLiteral(" is %1: it must be \"%2\"")
                               .arg(Quoted(parameter), Words_Of(place).join(QStringLiteral("\" or \"")));
@@ -92,7 +96,7 @@ UpdateParameters Parse_Parameters(const QStringList& parameters)
 {
     UpdateParameters result;
     result.Given = !parameters.isEmpty();
-    result.PortName = Parameter(parameters, 1);
+    result.PortName = Path_Bytes(Parameter(parameters, 1));
     result.FirmwareWrite = Asks_For(parameters, 2, Operation::Firmware_Write);
     result.FirmwareReadBack = Asks_For(parameters, 3, Operation::Firmware_Read);
     result.ProjectWrite = Asks_For(parameters, 4, Operation::Project_Write);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -7,7 +8,7 @@
 // tokens: FW, FR, PW, PR, and the hardware type "1" for the RP-M-XL.
 struct UpdateParameters {
     bool Given = false;  // false when the program was started without any parameter
-    QString PortName;
+    QByteArray PortName;  // the port's path as the bytes given: it need not be UTF-8
     bool FirmwareWrite = false;
     bool FirmwareReadBack = false;
     bool ProjectWrite = false;
@@ -20,10 +21,13 @@ struct UpdateParameters {
 // Why the parameters after the program name cannot be run, naming the first one at fault; empty
 // when they can, and when there are none (the service panel). All eight must be there, none empty;
 // the operation tokens must read their own word or "NO" and the hardware type "0" or "1": a
-// mistyped word must not turn a write into a read that overwrites the file.
+// mistyped word must not turn a write into a read that overwrites the file. The firmware folder and
+// the image must be valid UTF-8: the files are opened by their names' text, and a byte that text
+// cannot hold would lead to another file.
 QString Parameter_Problem(const QStringList& parameters);
 
-// Reads the parameters after the program name (the toolkit's own options already removed).
+// Reads the parameters after the program name (the toolkit's own options already removed), each
+// a path's text as Path_Text gives it, so that the port's bytes come back as they were given.
 // A missing parameter reads as empty text; the operation tokens and the hardware type are compared
 // after upper-casing their ASCII letters, so "fw" counts as "FW".
 UpdateParameters Parse_Parameters(const QStringList& parameters);

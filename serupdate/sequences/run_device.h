@@ -2,6 +2,7 @@
 
 #include "sequences/device_identity.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -28,8 +29,8 @@ class Run_Device {
 public:
     virtual ~Run_Device() = default;
 
-    // "Init": a new worker on the port, given its time to open it.
-    virtual Port_Opening Open(const QString& portName) = 0;
+    // "Init": a new worker on the port (its path's bytes), given its time to open it.
+    virtual Port_Opening Open(const QByteArray& portName) = 0;
     // Reads the identifier and waits for the read's own end (its own waits and tries); the hardware
     // type is what it is judged against, for the trace.
     virtual Identity_Reading Identify(bool hardwareXL) = 0;

@@ -17,7 +17,7 @@ UpdaterDevice::UpdaterDevice(Pause_Function pause)
 {
 }
 
-bool UpdaterDevice::Init(const QString& portName)
+bool UpdaterDevice::Init(const QByteArray& portName)
 {
     WorkerPtr.reset();
     WorkerPtr = std::make_unique<Transfer_Worker>(portName.toStdString(), Trace);

@@ -24,8 +24,8 @@ public:
     LinkTrace* Tracer() const { return Trace; }
 
     // Ends the earlier worker (its thread and its port), starts a new one on the port and gives it
-    // 1200 ms to open the port. Returns whether the port is open.
-    bool Init(const QString& portName);
+    // 1200 ms to open the port (its path's bytes). Returns whether the port is open.
+    bool Init(const QByteArray& portName);
 
     // Asks the device for its identifier and waits with `wait` (empty: the pause function) until
     // the read has ended by itself, within its own waits and tries: judged before, a late or

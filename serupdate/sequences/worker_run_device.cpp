@@ -1,6 +1,6 @@
 #include "sequences/worker_run_device.h"
 
-Port_Opening Worker_Run_Device::Open(const QString& portName)
+Port_Opening Worker_Run_Device::Open(const QByteArray& portName)
 {
     Device.Init(portName);
     return Opening();

@@ -15,7 +15,7 @@ public:
     // A transfer that goes nowhere for this long ends the run (0: never, while a person watches).
     void Set_Silence_Limit(int64_t milliseconds) { Silence_Limit_Ms = milliseconds; }
 
-    Port_Opening Open(const QString& portName) override;
+    Port_Opening Open(const QByteArray& portName) override;
     Identity_Reading Identify(bool hardwareXL) override;
     bool Start_Write(int area, const QString& source, const std::vector<uint8_t>& bytes) override;
     bool Start_Read(int area, int64_t length, const QString& file) override;

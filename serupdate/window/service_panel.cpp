@@ -3,6 +3,8 @@
 #include "window/progress_window.h"
 #include "window/updater_messages.h"
 
+#include "system/path_text.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileDialog>
@@ -100,7 +102,7 @@ QPushButton* ServicePanel::Add_Button(const QString& caption, int x, int y, void
 void ServicePanel::Init_Click()
 {
     Progress.close();  // the transfer it follows belongs to the worker that is about to end
-    const bool opened = Device.Init(CB_ComPort->currentText());
+    const bool opened = Device.Init(Path_Bytes(CB_ComPort->currentText()));
     Init_Result->setText(opened ? QStringLiteral("Initialized") : QStringLiteral("Error in init"));
 }
 

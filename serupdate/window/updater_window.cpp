@@ -5,6 +5,7 @@
 #include "window/updater_messages.h"
 
 #include "link/link_trace.h"
+#include "system/path_text.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -263,9 +264,9 @@ Updater_Window::Window_Device::Window_Device(Updater_Window& window)
 {
 }
 
-Port_Opening Updater_Window::Window_Device::Open(const QString& portName)
+Port_Opening Updater_Window::Window_Device::Open(const QByteArray& portName)
 {
-    Window.Panel_Button->CB_ComPort->setCurrentText(portName);
+    Window.Panel_Button->CB_ComPort->setCurrentText(Path_Text(portName));
     Window.Panel_Button->Init_Click();
     return Opening();
 }

@@ -102,7 +102,7 @@ private:
     class Window_Device : public Worker_Run_Device {
     public:
         explicit Window_Device(Updater_Window& window);
-        Port_Opening Open(const QString& portName) override;
+        Port_Opening Open(const QByteArray& portName) override;
         bool Stop_Asked() override;
 
     private:

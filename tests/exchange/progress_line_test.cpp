@@ -82,6 +82,10 @@ TEST(ProgressLine, EachEventAndEveryLineThatIsNone)
         {"{\"event\":\"status\",\"init\":\"O\nK\"}", "none"},
         {R"({"event":"status","init":"\x"})", "none"},
         {R"({"event":"status","init":"\ud83d"})", "none"},
+        // A name's byte that is not UTF-8 comes back as that byte; only such bytes are written so.
+        {R"({"event":"start","port":"/dev/port-\udcff\udc80","pid":1})", "start /dev/port-\xFF\x80  1"},
+        {R"({"event":"status","init":"\udc41"})", "none"},
+        {R"({"event":"status","init":"\udcff\udc00"})", "none"},
         // JSON is UTF-8: a line that is not is none.
         {"{\"event\":\"status\",\"init\":\"\xF2OK\"}", "none"},
         {"{\"event\":\"end\",\"verdict\":\"OK\",\"firmwa\xF2" "e\":\"OK\"}", "none"},
@@ -128,7 +132,7 @@ TEST(ProgressLine, EveryLineWrittenReadsBackAsItsEvent)
         .Kind = Progress_Kind::Progress, .Phase = "project", .Action = "read", .Done = 150, .Total = 300};
     const std::vector<Progress_Event> events{
         {.Kind = Progress_Kind::Start,
-         .Port = "/tmp/a \"b\"\\\n\x1b[2J\x7f\xC3\xBC",
+         .Port = "/tmp/a \"b\"\\\n\x1b[2J\x7f\xC3\xBC\xFF\xC3",
          .Operations = "FW FR PW PR",
          .Pid = 1234},
         {.Kind = Progress_Kind::Status, .Init = "OK", .Firmware = "Write in Progress...", .Project = "Waiting..."},
@@ -146,6 +150,8 @@ TEST(ProgressLine, EveryLineWrittenReadsBackAsItsEvent)
         EXPECT_EQ(line.find('\x1b'), std::string::npos) << "a control character is escaped";
         EXPECT_EQ(Read_Progress_Line(std::string_view(line).substr(0, line.size() - 1)), event);
     }
+    EXPECT_NE(Progress_Line(events[0]).find("\xC3\xBC\\udcff\\udcc3\""), std::string::npos)
+        << "valid UTF-8 as it is, each other byte of a path as \\udcXX";
     EXPECT_EQ(Progress_Line(progress), R"({"event":"progress","phase":"project","action":"read","done":150,"total":300})" "\n");
 }
 

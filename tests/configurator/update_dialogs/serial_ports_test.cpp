@@ -115,6 +115,17 @@ TEST_F(PortList, PortPathsReachTheUpdaterWholeOrAreLeftOutAndSaid)
         << "an extra path is shown as it is";
 }
 
+// A path that is not valid UTF-8 would reach the updater as another path: it is left out and said.
+TEST_F(PortList, APathThatIsNotUtf8IsLeftOutAndSaid)
+{
+    qputenv("EXTRA_SERIAL_PORTS", "/tmp/sim/pty1:/tmp/sim/port-\xFF:/tmp/sim/pty3");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Names(EnumPorts()), (QStringList{"/tmp/sim/pty1", "/tmp/sim/pty3"}));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "configurator: EXTRA_SERIAL_PORTS entry \"/tmp/sim/port-\xEF\xBF\xBD\" left out: it is not valid UTF-8, "
+              "which the updater's command line cannot carry\n");
+}
+
 TEST_F(PortList, NoPortsGiveAnEmptyList)
 {
     Add("P: /devices/virtual/tty/tty0\nE: SUBSYSTEM=tty\n");

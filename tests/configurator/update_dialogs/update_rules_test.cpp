@@ -1,8 +1,11 @@
+#include "common/program_values.h"
 #include "launch/command_words.h"
 #include "localisation/language.h"
 #include "update_dialogs/serial_ports.h"
 #include "update_dialogs/update_command.h"
 #include "update_dialogs/valid_ip.h"
+
+#include "shipped_languages.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -143,6 +147,7 @@ TEST(PortPath, IsTheNodeUdevNamesElseTheNameInDev)
 
 TEST(PortLabel, MarksAPortTheUserMayNotOpenAndAsksByDevicePath)
 {
+    Load_Default_Texts(Program_Values());
     QStringList asked;
     auto refuseUsb = [&](const QString& path) {
         asked.append(path);
@@ -153,6 +158,20 @@ TEST(PortLabel, MarksAPortTheUserMayNotOpenAndAsksByDevicePath)
     EXPECT_EQ(Port_Label({.Name = "ttyS0", .Driver = "serial8250"}, refuseUsb), "ttyS0 \u2014 serial8250");
     EXPECT_EQ(Port_Label({.Name = "/tmp/demo/ttySIM0"}, refuseUsb), "/tmp/demo/ttySIM0");
     EXPECT_EQ(asked, (QStringList{"/dev/ttyUSB0", "/dev/ttyS0", "/tmp/demo/ttySIM0"}));
+}
+
+// The mark is a text of the table, in the language chosen.
+TEST(PortLabel, SaysNoAccessInTheChosenLanguage)
+{
+    ProgramValues& values = Program_Values();
+    values.Language_Dir = Shipped_Language_Folder();
+    const auto refused = [](const QString&) { return false; };
+    for (const auto& [language, mark] : {std::pair{"Deutsch", " (kein Zugriff)"}, std::pair{"Italiano", " (nessun accesso)"},
+                                         std::pair{"English", " (no access)"}}) {
+        values.Language_Name = language;
+        Load_Language(values);
+        EXPECT_EQ(Port_Label({.Name = "ttyUSB0"}, refused), QString("ttyUSB0") + mark) << language;
+    }
 }
 
 // A port that another program holds says so in the list, with the holder when it is known, before

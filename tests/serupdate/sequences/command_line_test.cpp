@@ -1,4 +1,5 @@
 #include "sequences/command_line.h"
+#include "system/path_text.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "parameter 2 (FW|NO) is \"F\\xC4\\xB1W\": it must be \"FW\" or \"NO\""},
         ProblemCase{Line("FW", "NO", "NO", "NO\x1b[2J"),
                     "parameter 5 (PR|NO) is \"NO\\x1B[2J\": it must be \"PR\" or \"NO\""},
+        // A port may be any bytes; a file is opened by its name's text, which must hold them all.
+        ProblemCase{With(1, Path_Text("/tmp/port-\xFF")), ""},
+        ProblemCase{With(6, Path_Text("/tmp/fw-\xFF/")),
+                    "parameter 6 (FIRMWARE_FOLDER/) is \"/tmp/fw-\\xFF/\": it must be valid UTF-8"},
+        ProblemCase{With(7, Path_Text("/tmp/bank\xC3.bin")),
+                    "parameter 7 (PROJECT_FILE) is \"/tmp/bank\\xC3.bin\": it must be valid UTF-8"},
         ProblemCase{Line("FW", "NO", QString(10000, 'P'), "NO"),
                     "parameter 4 (PW|NO) is \"" + std::string(20, 'P') + "...(9960 more)..." + std::string(20, 'P')
                         + "\": it must be \"PW\" or \"NO\""},
@@ -110,6 +117,8 @@ TEST(CommandLine, ReadsPositionsAndUnchangedTexts)
         {"/dev/serial/by-id/usb-x", "FW", "FR", "PW", "PR", "/home/u/MASTER/", "/home/u/bank A.bin", "1"});
     EXPECT_TRUE(p.Given);
     EXPECT_EQ(p.PortName, "/dev/serial/by-id/usb-x");
+    EXPECT_EQ(Parse_Parameters(With(1, Path_Text("/tmp/port-\xFF"))).PortName, QByteArray("/tmp/port-\xFF"))
+        << "the port's bytes as they were given";
     EXPECT_EQ(p.FirmwareFolder, "/home/u/MASTER/");
     EXPECT_EQ(p.ProjectFile, "/home/u/bank A.bin");
     EXPECT_TRUE(p.HardwareXL);

@@ -76,7 +76,7 @@ int64_t Sim_Run_Device::Now_Us() const
     return Sim->NowUs();
 }
 
-Port_Opening Sim_Run_Device::Open(const QString&)
+Port_Opening Sim_Run_Device::Open(const QByteArray&)
 {
     Link->Resync();  // as the worker does once its port is open
     return Port_Opening::Opened;

@@ -26,7 +26,7 @@ public:
     Sim_Run_Device(Device_Memory& memory, const Run_Schedule& schedule);
     ~Sim_Run_Device() override;
 
-    Port_Opening Open(const QString& portName) override;
+    Port_Opening Open(const QByteArray& portName) override;
     Identity_Reading Identify(bool hardwareXL) override;
     bool Start_Write(int area, const QString& source, const std::vector<uint8_t>& bytes) override;
     bool Start_Read(int area, int64_t length, const QString& file) override;
