@@ -4,7 +4,7 @@
 
 // What a system call left behind: success, or the error number it set, kept as a value so that
 // the caller decides what to say about it.
-class System_Result {
+class [[nodiscard]] System_Result {
 public:
     System_Result() = default;  // success
     // The error that errno holds now.
@@ -23,7 +23,7 @@ private:
 
 // A value a system call produced, or the failure that left none.
 template <class T>
-struct System_Value {
+struct [[nodiscard]] System_Value {
     T Value{};
     System_Result Result;
     bool Ok() const { return Result.Ok(); }

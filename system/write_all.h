@@ -12,7 +12,7 @@ using Write_Call = std::function<ssize_t(const char* data, size_t size)>;
 // Waits, after EAGAIN, until more can be written; a failure (ETIMEDOUT when time is up) ends the write.
 using Writable_Wait = std::function<System_Result()>;
 
-struct Write_Outcome {
+struct [[nodiscard]] Write_Outcome {
     size_t Written = 0;    // the bytes that went out
     System_Result Result;  // why not all of them went; success when they did
 };

@@ -1,6 +1,7 @@
 #include "serial/tcomm.h"
 
 #include "serial/line_settings.h"
+#include "system/write_all.h"
 
 #include <cerrno>
 #include <chrono>
@@ -127,28 +128,13 @@ int TCustomComm::Write(const void* buffer, int count)
         throw ECommError(Comm_Text::WriteError, EBADF);
     std::lock_guard lock(IoLock);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WriteTimeoutMs);
-    const char* bytes = static_cast<const char*>(buffer);
-    int written = 0;
-    while (written < count) {
-        ssize_t n = ::write(Handle, bytes + written, static_cast<size_t>(count - written));
-        if (n > 0) {
-            written += static_cast<int>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN)
-            throw ECommError(Comm_Text::WriteError, errno);
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return -1;
-        pollfd p{Handle, POLLOUT, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
-            throw ECommError(Comm_Text::WriteError, errno);
-        if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
-            throw ECommError(Comm_Text::WriteError, EIO);
-    }
-    return written;
+    const Write_Outcome outcome = Write_All(Handle, static_cast<const char*>(buffer), static_cast<size_t>(count),
+                                            [&] { return Wait_Writable(Handle, deadline); });
+    if (outcome.Result.Error_Number() == ETIMEDOUT)
+        return -1;
+    if (!outcome.Result.Ok())
+        throw ECommError(Comm_Text::WriteError, outcome.Result.Error_Number());
+    return count;
 }
 
 int TCustomComm::Read(void* buffer, int count)
