@@ -17,7 +17,8 @@ void TCommLinkPort::Purge()
 
 int TCommLinkPort::Write(const char* data, int count)
 {
-    return Port.Write(data, count);
+    const int sent = Port.Write(data, count);
+    return sent < count ? -1 : sent;
 }
 
 int TCommLinkPort::Read(char* buffer, int count)
