@@ -258,11 +258,11 @@ void Transfer_Worker::OpenPort()
     Link->SetTrace(Trace);
     try {
         Port->SetDeviceName(PortName);
-        Port->SetBaudRate(TBaudRate::br115200);
-        Port->SetDatabits(TDatabits::da8);
-        Port->SetParity(TParity::paNone);
-        Port->SetStopbits(TStopbits::sb10);
-        Port->SetFlowControl(TFlowControl::fcNone);
+        Port->SetBaudRate(Baud_Rate::br115200);
+        Port->SetDatabits(Data_Bits::da8);
+        Port->SetParity(Parity_Mode::paNone);
+        Port->SetStopbits(Stop_Bits::sb10);
+        Port->SetFlowControl(Flow_Control::fcNone);
         Port->Open();
         Port->SetDtr(true);
         PortOpened = 1;

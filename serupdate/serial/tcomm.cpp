@@ -47,7 +47,7 @@ void TCustomComm::Open()
         Release();
         throw;
     }
-    if (Line.FlowControl == TFlowControl::fcNone) {
+    if (Line.FlowControl == Flow_Control::fcNone) {
         // Without flow control DTR and RTS start cleared; the caller raises DTR when it wants it.
         int lines = TIOCM_DTR | TIOCM_RTS;
         if (::ioctl(Handle, TIOCMBIC, &lines) != 0 && !No_Modem_Lines(errno))
@@ -120,7 +120,8 @@ int TCustomComm::Write(const void* buffer, int count)
     RefuseWhileClosed();
     std::lock_guard lock(IoLock);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WriteTimeoutMs);
-    const Write_Outcome outcome = Write_All(Handle, static_cast<const char*>(buffer), static_cast<size_t>(count),
+    const Write_Outcome outcome = Write_All(Handle, static_cast<const char*>(buffer),
+                                            static_cast<size_t>(std::max(count, 0)),
                                             [&] { return Wait_Writable(Handle, deadline); });
     if (!outcome.Result.Ok() && outcome.Result.Error_Number() != ETIMEDOUT)
         throw ECommError(Comm_Text::WriteError, outcome.Result.Error_Number());
@@ -221,9 +222,9 @@ void TCustomComm::SetDeviceName(const std::string& name)
 }
 
 // While open a new line setting goes to the device at once and is kept only when it took.
-void TCustomComm::ChangeLine(const TLineSettings& line)
+void TCustomComm::ChangeLine(const Line_Settings& line)
 {
-    TLineSettings previous = Line;
+    Line_Settings previous = Line;
     Line = line;
     if (!IsOpen())
         return;

@@ -49,31 +49,31 @@ public:
 
     const std::string& DeviceName() const { return Device; }
     void SetDeviceName(const std::string& name);
-    TBaudRate BaudRate() const { return Line.BaudRate; }
-    void SetBaudRate(TBaudRate rate) { Change(&TLineSettings::BaudRate, rate); }
-    TDatabits Databits() const { return Line.Databits; }
-    void SetDatabits(TDatabits bits) { Change(&TLineSettings::Databits, bits); }
-    TParity Parity() const { return Line.Parity; }
-    void SetParity(TParity parity) { Change(&TLineSettings::Parity, parity); }
-    TStopbits Stopbits() const { return Line.Stopbits; }
-    void SetStopbits(TStopbits bits) { Change(&TLineSettings::Stopbits, bits); }
-    TFlowControl FlowControl() const { return Line.FlowControl; }
-    void SetFlowControl(TFlowControl flow) { Change(&TLineSettings::FlowControl, flow); }
+    Baud_Rate BaudRate() const { return Line.BaudRate; }
+    void SetBaudRate(Baud_Rate rate) { Change(&Line_Settings::BaudRate, rate); }
+    Data_Bits Databits() const { return Line.Databits; }
+    void SetDatabits(Data_Bits bits) { Change(&Line_Settings::Databits, bits); }
+    Parity_Mode Parity() const { return Line.Parity; }
+    void SetParity(Parity_Mode parity) { Change(&Line_Settings::Parity, parity); }
+    Stop_Bits Stopbits() const { return Line.Stopbits; }
+    void SetStopbits(Stop_Bits bits) { Change(&Line_Settings::Stopbits, bits); }
+    Flow_Control FlowControl() const { return Line.FlowControl; }
+    void SetFlowControl(Flow_Control flow) { Change(&Line_Settings::FlowControl, flow); }
     uint32_t Options() const { return Line.Options; }
-    void SetOptions(uint32_t options) { Change(&TLineSettings::Options, options); }
-    const TEventChars& EventChars() const { return Line.EventChars; }
-    void SetEventChars(const TEventChars& chars) { Change(&TLineSettings::EventChars, chars); }
+    void SetOptions(uint32_t options) { Change(&Line_Settings::Options, options); }
+    const Event_Chars& EventChars() const { return Line.EventChars; }
+    void SetEventChars(const Event_Chars& chars) { Change(&Line_Settings::EventChars, chars); }
     int WriteTimeout() const { return WriteTimeoutMs; }
     void SetWriteTimeout(int milliseconds) { WriteTimeoutMs = milliseconds; }
 
 private:
     void OpenExclusive();
     void ApplyLineSettings();
-    void ChangeLine(const TLineSettings& line);
+    void ChangeLine(const Line_Settings& line);
     template <class Value>
-    void Change(Value TLineSettings::*field, const Value& value)
+    void Change(Value Line_Settings::*field, const Value& value)
     {
-        TLineSettings line = Line;
+        Line_Settings line = Line;
         line.*field = value;
         ChangeLine(line);
     }
@@ -84,7 +84,7 @@ private:
     void Flush(int queues);  // TCIFLUSH, TCOFLUSH or TCIOFLUSH
 
     std::string Device = "Com2";
-    TLineSettings Line;
+    Line_Settings Line;
     int WriteTimeoutMs = 1000;
     int Handle = -1;
     termios Earlier{};          // the device's settings when it was opened

@@ -16,8 +16,8 @@ struct Link_On_Device {
     explicit Link_On_Device(std::vector<std::string> options) : device(std::move(options)), view(port), link(view)
     {
         port.SetDeviceName(device.Port());
-        port.SetBaudRate(TBaudRate::br115200);
-        port.SetFlowControl(TFlowControl::fcNone);
+        port.SetBaudRate(Baud_Rate::br115200);
+        port.SetFlowControl(Flow_Control::fcNone);
         port.Open();
         port.SetDtr(true);
         link.Resync();

@@ -49,8 +49,8 @@ TEST(LowLatencyAdapter, GrantedWhileThePortIsOpenAndGivenBackAtItsClose)
 
     TComm port;
     port.SetDeviceName(node);
-    port.SetBaudRate(TBaudRate::br115200);
-    port.SetFlowControl(TFlowControl::fcNone);
+    port.SetBaudRate(Baud_Rate::br115200);
+    port.SetFlowControl(Flow_Control::fcNone);
     port.Open();
     EXPECT_EQ(port.LatencyNote(), "low latency asked and granted; the adapter's latency timer 1 ms, before 16 ms");
     EXPECT_EQ(Driver_Of(node).Timer, 1);

@@ -26,8 +26,8 @@ using Clock = std::chrono::steady_clock;
 void Open_Boot_Line(TComm& port, const std::string& path)
 {
     port.SetDeviceName(path);
-    port.SetBaudRate(TBaudRate::br115200);
-    port.SetFlowControl(TFlowControl::fcNone);
+    port.SetBaudRate(Baud_Rate::br115200);
+    port.SetFlowControl(Flow_Control::fcNone);
     port.Open();
 }
 
@@ -62,11 +62,11 @@ TEST(TComm, DefaultsAreThoseOfThePortClass)
 {
     TComm port;
     EXPECT_EQ(port.DeviceName(), "Com2");
-    EXPECT_EQ(port.BaudRate(), TBaudRate::br9600);
-    EXPECT_EQ(port.Databits(), TDatabits::da8);
-    EXPECT_EQ(port.Parity(), TParity::paNone);
-    EXPECT_EQ(port.Stopbits(), TStopbits::sb10);
-    EXPECT_EQ(port.FlowControl(), TFlowControl::fcDefault);
+    EXPECT_EQ(port.BaudRate(), Baud_Rate::br9600);
+    EXPECT_EQ(port.Databits(), Data_Bits::da8);
+    EXPECT_EQ(port.Parity(), Parity_Mode::paNone);
+    EXPECT_EQ(port.Stopbits(), Stop_Bits::sb10);
+    EXPECT_EQ(port.FlowControl(), Flow_Control::fcDefault);
     EXPECT_EQ(port.Options(), 0u);
     EXPECT_EQ(port.WriteTimeout(), 1000);
     EXPECT_EQ(port.EventChars().XonChar, 17);
@@ -229,20 +229,20 @@ TEST(TComm, LineSettingsChangeWhileOpenAndUnsupportedRatesAreRefused)
     SimDevice device({"--no-pace"});
     TComm port;
     Open_Boot_Line(port, device.Port());
-    port.SetBaudRate(TBaudRate::br9600);
-    port.SetStopbits(TStopbits::sb20);
-    EXPECT_EQ(port.BaudRate(), TBaudRate::br9600);
+    port.SetBaudRate(Baud_Rate::br9600);
+    port.SetStopbits(Stop_Bits::sb20);
+    EXPECT_EQ(port.BaudRate(), Baud_Rate::br9600);
 
     const std::string refused = "Error applying the line settings (Error: " + std::to_string(EINVAL) + ") ";
-    Expect_Comm_Error([&] { port.SetBaudRate(TBaudRate::br14400); }, refused, EINVAL);
-    EXPECT_EQ(port.BaudRate(), TBaudRate::br9600);  // the port keeps what it has
+    Expect_Comm_Error([&] { port.SetBaudRate(Baud_Rate::br14400); }, refused, EINVAL);
+    EXPECT_EQ(port.BaudRate(), Baud_Rate::br9600);  // the port keeps what it has
     EXPECT_TRUE(port.IsOpen());
     port.Close();
 
-    port.SetBaudRate(TBaudRate::br256000);  // while closed the value is only stored
+    port.SetBaudRate(Baud_Rate::br256000);  // while closed the value is only stored
     Expect_Comm_Error([&] { port.Open(); }, refused, EINVAL);
     EXPECT_FALSE(port.IsOpen());
-    port.SetBaudRate(TBaudRate::br115200);
+    port.SetBaudRate(Baud_Rate::br115200);
     port.Open();  // the failed open left the port free
     EXPECT_TRUE(port.IsOpen());
 }
@@ -336,8 +336,8 @@ TEST(TComm, VanishedDeviceShowsAsAReadErrorThatMeansGone)
     Expect_Comm_Error([&] { port.Write(frame.data(), static_cast<int>(frame.size())); },
                       "Write error (Error: " + std::to_string(EIO) + ") ", EIO);
     // A purge that the device refuses is said, not passed over.
-    Expect_Comm_Error([&] { port.Purge(); }, "Error discarding the port's pending bytes (Error: " + std::to_string(EIO) + ") ",
-                      EIO);
+    Expect_Comm_Error([&] { port.Purge(); },
+                      "Error discarding the port's pending bytes (Error: " + std::to_string(EIO) + ") ", EIO);
     EXPECT_TRUE(port.IsOpen()) << "a failed transfer leaves the port open";
 }
 
@@ -424,7 +424,7 @@ TEST(TComm, CloseGivesTheDeviceBackAsItWasFound)
     Expect_Same_Settings(after.Settings, before.Settings);
 
     // An open that fails half-way gives it back the same way.
-    port.SetBaudRate(TBaudRate::br14400);
+    port.SetBaudRate(Baud_Rate::br14400);
     EXPECT_THROW(port.Open(), ECommError);
     const Terminal_View failed = View_Of(other);
     EXPECT_EQ(failed.Exclusive, 0);
