@@ -258,11 +258,7 @@ void Transfer_Worker::OpenPort()
     Link->SetTrace(Trace);
     try {
         Port->SetDeviceName(PortName);
-        Port->SetBaudRate(Baud_Rate::br115200);
-        Port->SetDatabits(Data_Bits::da8);
-        Port->SetParity(Parity_Mode::paNone);
-        Port->SetStopbits(Stop_Bits::sb10);
-        Port->SetFlowControl(Flow_Control::fcNone);
+        Port->SetLineSettings(Boot_Loader_Line);
         Port->Open();
         Port->SetDtr(true);
         PortOpened = 1;

@@ -58,6 +58,6 @@ std::string TCommLinkPort::Note() const
 // Rounded up: a wait for the rest of a reply must not end a few bytes short of it.
 int64_t TCommLinkPort::CharUs() const
 {
-    const int64_t rate = Bit_Rate(Port.BaudRate());
+    const int64_t rate = Bit_Rate(Port.LineSettings().BaudRate);
     return (int64_t{10} * 1000000 + rate - 1) / rate;
 }

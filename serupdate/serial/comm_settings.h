@@ -46,3 +46,15 @@ struct Line_Settings {
     uint32_t Options = 0;
     Event_Chars EventChars;
 };
+
+// The line the boot loader link relies on: 115200 bit/s, 8 data bits, no parity, 1 stop bit, no
+// flow control of any kind.
+inline constexpr Line_Settings Boot_Loader_Line{
+    .BaudRate = Baud_Rate::br115200,
+    .Databits = Data_Bits::da8,
+    .Parity = Parity_Mode::paNone,
+    .Stopbits = Stop_Bits::sb10,
+    .FlowControl = Flow_Control::fcNone,
+    .Options = 0,
+    .EventChars = {},
+};

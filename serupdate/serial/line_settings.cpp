@@ -1,30 +1,19 @@
 #include "serial/line_settings.h"
 
+#include <cstddef>
+#include <iterator>
+
 namespace {
+
+// The terminal speed of each rate, in the order of Baud_Rate; B0 where Linux has no such rate.
+constexpr speed_t Speeds[] = {B110,  B300,  B600,  B1200,   B2400, B4800, B9600,    B0,      B19200,
+                              B38400, B0,   B57600, B115200, B0,   B0,    B1500000, B3000000};
+static_assert(std::size(Speeds) == static_cast<size_t>(Baud_Rate::br3000000) + 1);
 
 bool Speed_Of(Baud_Rate rate, speed_t& speed)
 {
-    switch (rate) {
-    case Baud_Rate::br110: speed = B110; return true;
-    case Baud_Rate::br300: speed = B300; return true;
-    case Baud_Rate::br600: speed = B600; return true;
-    case Baud_Rate::br1200: speed = B1200; return true;
-    case Baud_Rate::br2400: speed = B2400; return true;
-    case Baud_Rate::br4800: speed = B4800; return true;
-    case Baud_Rate::br9600: speed = B9600; return true;
-    case Baud_Rate::br19200: speed = B19200; return true;
-    case Baud_Rate::br38400: speed = B38400; return true;
-    case Baud_Rate::br57600: speed = B57600; return true;
-    case Baud_Rate::br115200: speed = B115200; return true;
-    case Baud_Rate::br1500000: speed = B1500000; return true;
-    case Baud_Rate::br3000000: speed = B3000000; return true;
-    case Baud_Rate::br14400:
-    case Baud_Rate::br56000:
-    case Baud_Rate::br128000:
-    case Baud_Rate::br256000:
-        break;
-    }
-    return false;
+    speed = Speeds[static_cast<int>(rate)];
+    return speed != B0;
 }
 
 bool Size_Of(Data_Bits bits, tcflag_t& size)

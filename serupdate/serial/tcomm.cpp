@@ -222,7 +222,7 @@ void TCustomComm::SetDeviceName(const std::string& name)
 }
 
 // While open a new line setting goes to the device at once and is kept only when it took.
-void TCustomComm::ChangeLine(const Line_Settings& line)
+void TCustomComm::SetLineSettings(const Line_Settings& line)
 {
     Line_Settings previous = Line;
     Line = line;

@@ -49,34 +49,16 @@ public:
 
     const std::string& DeviceName() const { return Device; }
     void SetDeviceName(const std::string& name);
-    Baud_Rate BaudRate() const { return Line.BaudRate; }
-    void SetBaudRate(Baud_Rate rate) { Change(&Line_Settings::BaudRate, rate); }
-    Data_Bits Databits() const { return Line.Databits; }
-    void SetDatabits(Data_Bits bits) { Change(&Line_Settings::Databits, bits); }
-    Parity_Mode Parity() const { return Line.Parity; }
-    void SetParity(Parity_Mode parity) { Change(&Line_Settings::Parity, parity); }
-    Stop_Bits Stopbits() const { return Line.Stopbits; }
-    void SetStopbits(Stop_Bits bits) { Change(&Line_Settings::Stopbits, bits); }
-    Flow_Control FlowControl() const { return Line.FlowControl; }
-    void SetFlowControl(Flow_Control flow) { Change(&Line_Settings::FlowControl, flow); }
-    uint32_t Options() const { return Line.Options; }
-    void SetOptions(uint32_t options) { Change(&Line_Settings::Options, options); }
-    const Event_Chars& EventChars() const { return Line.EventChars; }
-    void SetEventChars(const Event_Chars& chars) { Change(&Line_Settings::EventChars, chars); }
+    const Line_Settings& LineSettings() const { return Line; }
+    // While the port is open the new settings go to the device at once, and are kept only when
+    // they took; while it is closed they are only stored.
+    void SetLineSettings(const Line_Settings& line);
     int WriteTimeout() const { return WriteTimeoutMs; }
     void SetWriteTimeout(int milliseconds) { WriteTimeoutMs = milliseconds; }
 
 private:
     void OpenExclusive();
     void ApplyLineSettings();
-    void ChangeLine(const Line_Settings& line);
-    template <class Value>
-    void Change(Value Line_Settings::*field, const Value& value)
-    {
-        Line_Settings line = Line;
-        line.*field = value;
-        ChangeLine(line);
-    }
     void RefuseWhileOpen() const;
     void RefuseWhileClosed() const;
     void Fail(const char* text, int code);

@@ -26,9 +26,17 @@ using Clock = std::chrono::steady_clock;
 void Open_Boot_Line(TComm& port, const std::string& path)
 {
     port.SetDeviceName(path);
-    port.SetBaudRate(Baud_Rate::br115200);
-    port.SetFlowControl(Flow_Control::fcNone);
+    port.SetLineSettings(Boot_Loader_Line);
     port.Open();
+}
+
+// Changes one of the port's line settings.
+template <class Value>
+void Set_Line(TComm& port, Value Line_Settings::*field, Value value)
+{
+    Line_Settings line = port.LineSettings();
+    line.*field = value;
+    port.SetLineSettings(line);
 }
 
 // Expects `action` to raise ECommError with exactly this message and code.
@@ -62,15 +70,16 @@ TEST(TComm, DefaultsAreThoseOfThePortClass)
 {
     TComm port;
     EXPECT_EQ(port.DeviceName(), "Com2");
-    EXPECT_EQ(port.BaudRate(), Baud_Rate::br9600);
-    EXPECT_EQ(port.Databits(), Data_Bits::da8);
-    EXPECT_EQ(port.Parity(), Parity_Mode::paNone);
-    EXPECT_EQ(port.Stopbits(), Stop_Bits::sb10);
-    EXPECT_EQ(port.FlowControl(), Flow_Control::fcDefault);
-    EXPECT_EQ(port.Options(), 0u);
+    const Line_Settings& line = port.LineSettings();
+    EXPECT_EQ(line.BaudRate, Baud_Rate::br9600);
+    EXPECT_EQ(line.Databits, Data_Bits::da8);
+    EXPECT_EQ(line.Parity, Parity_Mode::paNone);
+    EXPECT_EQ(line.Stopbits, Stop_Bits::sb10);
+    EXPECT_EQ(line.FlowControl, Flow_Control::fcDefault);
+    EXPECT_EQ(line.Options, 0u);
     EXPECT_EQ(port.WriteTimeout(), 1000);
-    EXPECT_EQ(port.EventChars().XonChar, 17);
-    EXPECT_EQ(port.EventChars().XoffChar, 19);
+    EXPECT_EQ(line.EventChars.XonChar, 17);
+    EXPECT_EQ(line.EventChars.XoffChar, 19);
     EXPECT_FALSE(port.IsOpen());
 }
 
@@ -229,20 +238,20 @@ TEST(TComm, LineSettingsChangeWhileOpenAndUnsupportedRatesAreRefused)
     SimDevice device({"--no-pace"});
     TComm port;
     Open_Boot_Line(port, device.Port());
-    port.SetBaudRate(Baud_Rate::br9600);
-    port.SetStopbits(Stop_Bits::sb20);
-    EXPECT_EQ(port.BaudRate(), Baud_Rate::br9600);
+    Set_Line(port, &Line_Settings::BaudRate, Baud_Rate::br9600);
+    Set_Line(port, &Line_Settings::Stopbits, Stop_Bits::sb20);
+    EXPECT_EQ(port.LineSettings().BaudRate, Baud_Rate::br9600);
 
     const std::string refused = "Error applying the line settings (Error: " + std::to_string(EINVAL) + ") ";
-    Expect_Comm_Error([&] { port.SetBaudRate(Baud_Rate::br14400); }, refused, EINVAL);
-    EXPECT_EQ(port.BaudRate(), Baud_Rate::br9600);  // the port keeps what it has
+    Expect_Comm_Error([&] { Set_Line(port, &Line_Settings::BaudRate, Baud_Rate::br14400); }, refused, EINVAL);
+    EXPECT_EQ(port.LineSettings().BaudRate, Baud_Rate::br9600);  // the port keeps what it has
     EXPECT_TRUE(port.IsOpen());
     port.Close();
 
-    port.SetBaudRate(Baud_Rate::br256000);  // while closed the value is only stored
+    Set_Line(port, &Line_Settings::BaudRate, Baud_Rate::br256000);  // while closed the value is only stored
     Expect_Comm_Error([&] { port.Open(); }, refused, EINVAL);
     EXPECT_FALSE(port.IsOpen());
-    port.SetBaudRate(Baud_Rate::br115200);
+    Set_Line(port, &Line_Settings::BaudRate, Baud_Rate::br115200);
     port.Open();  // the failed open left the port free
     EXPECT_TRUE(port.IsOpen());
 }
@@ -424,7 +433,7 @@ TEST(TComm, CloseGivesTheDeviceBackAsItWasFound)
     Expect_Same_Settings(after.Settings, before.Settings);
 
     // An open that fails half-way gives it back the same way.
-    port.SetBaudRate(Baud_Rate::br14400);
+    Set_Line(port, &Line_Settings::BaudRate, Baud_Rate::br14400);
     EXPECT_THROW(port.Open(), ECommError);
     const Terminal_View failed = View_Of(other);
     EXPECT_EQ(failed.Exclusive, 0);
