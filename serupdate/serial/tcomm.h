@@ -10,9 +10,9 @@
 
 // A serial port on a POSIX terminal device. Open takes the device exclusively (another process,
 // root included, cannot open it meanwhile) and puts it into raw mode with the line settings.
-// Every operation either does its whole job or raises ECommError; what a port needs open refuses
-// a closed one with Comm_Text::NotOpen. Line-event monitoring is not built: nothing in the updater
-// uses it.
+// Every operation either does its whole job or raises ECommError; one that needs the device
+// refuses a closed port with Comm_Text::NotOpen. Line-event monitoring is not built: nothing in
+// the updater uses it.
 class TCustomComm {
 public:
     TCustomComm() = default;
