@@ -4,9 +4,9 @@
 #include "probe_process.h"
 #include "history/csv_line.h"
 #include "history/update_history.h"
+#include "system_helpers/sha256.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,8 +33,8 @@ constexpr int Appends = 20;
 
 History_Record Row(int i)
 {
-    const QString hash = QString::fromLatin1(
-        QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex());
+    const QByteArray number = QByteArray::number(i);
+    const QString hash = QString::fromStdString(Sha256_Hex(number.constData(), size_t(number.size())));
     History_Record record;
     record.Time = QStringLiteral("2026-12-15T10:00:00+01:00");
     record.Kind = QStringLiteral("update");

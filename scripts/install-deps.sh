@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcurl4-openssl-dev libudev-dev
+  libcurl4-openssl-dev libudev-dev nettle-dev
   umockdev libumockdev-dev
   dpkg-dev file
   fonts-dejavu-core fontconfig

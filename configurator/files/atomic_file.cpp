@@ -1,6 +1,7 @@
 #include "files/atomic_file.h"
 
-#include "files/write_all.h"
+#include "system_helpers/folder_sync.h"
+#include "system_helpers/write_all.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,16 +74,6 @@ int Create_Temporary(const QString& path, QByteArray* temporaryPath)
     return -1;
 }
 
-void Sync_Folder(const QByteArray& path)
-{
-    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
-    const int fd = Calls().Open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd >= 0) {
-        Calls().Sync(fd);
-        ::close(fd);
-    }
-}
-
 }  // namespace
 
 Atomic_File_Calls System_Atomic_File_Calls()
@@ -129,8 +120,8 @@ bool Write_File_Atomically(const QString& path, const std::function<void(const P
     int pieceError = 0;
     const auto write = [fd](const char* data, size_t size) { return Calls().Write(fd, data, size); };
     produce([&](const QByteArray& piece) {
-        if (pieceError == 0 && !Write_All(piece, write))
-            pieceError = errno;
+        if (pieceError == 0)
+            pieceError = Write_All(piece.constData(), size_t(piece.size()), write).Result.Error_Number();
         return pieceError == 0;
     });
     errno = pieceError;
@@ -146,7 +137,10 @@ bool Write_File_Atomically(const QString& path, const std::function<void(const P
         return fail(reason);
     }
     ::close(fd);
-    Sync_Folder(finalPath);
+    // The file is in place; a folder that cannot be synced leaves only the rename's durability
+    // in doubt, which no retry of the save would settle.
+    static_cast<void>(Sync_Folder_Of(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString(),
+                                     {.Open = Calls().Open, .Sync = Calls().Sync}));
     return true;
 }
 

@@ -1,9 +1,10 @@
 // Appending a row to a history file without rewriting it, safe against other configurators
 // appending at the same time and against a write that fails half-way.
-#include "files/write_all.h"
 #include "history/csv_line.h"
 #include "history/update_history.h"
 #include "common/visible_text.h"
+#include "system_helpers/folder_sync.h"
+#include "system_helpers/write_all.h"
 
 #include <QFile>
 
@@ -71,16 +72,6 @@ QByteArray Row_Of(const History_Record& record)
     return Csv_Line(values);
 }
 
-void Sync_Folder_Of(const QByteArray& path)
-{
-    const QByteArray folder = path.contains('/') ? path.left(path.lastIndexOf('/') + 1) : QByteArray(".");
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 }  // namespace
 
 History_Append_Calls System_History_Append_Calls()
@@ -125,15 +116,19 @@ bool Append_History(const QString& path, const History_Record& record, QString* 
         return give_up(errno);
     const off_t size = status.st_size;
     const QByteArray row = Lead_In(fd, size) + Row_Of(record);
-    const auto write = [fd](const char* data, size_t count) { return ::write(fd, data, count); };
-    if (::lseek(fd, size, SEEK_SET) != size || !Write_All(row, write) || Calls().Sync(fd) != 0) {
-        const int reason = errno;
+    if (::lseek(fd, size, SEEK_SET) != size)
+        return give_up(errno);
+    const System_Result written = Write_All(fd, row.constData(), size_t(row.size())).Result;
+    if (!written.Ok() || Calls().Sync(fd) != 0) {
+        const int reason = written.Ok() ? errno : written.Error_Number();
         if (::ftruncate(fd, size) == 0)
             ::fsync(fd);
         return give_up(reason);
     }
     Calls().Close(fd);  // lets the lock go, once the row is on the disk
+    // The row is on the disk; a new file's name that cannot be synced leaves only its durability in
+    // doubt, and a second append would write the row twice.
     if (created)
-        Sync_Folder_Of(name);
+        static_cast<void>(Sync_Folder_Of(name.toStdString()));
     return true;
 }

@@ -5,9 +5,9 @@
 #include "exchange/unattended_run.h"
 #include "launch/launcher.h"
 #include "history/history_texts.h"
+#include "system_helpers/sha256.h"
 #include "widgets/message_box.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,11 +17,10 @@
 
 QString Sha256_Of(const QString& path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty())
         return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    return hash.addData(&file) ? QString::fromLatin1(hash.result().toHex()) : QString();
+    const System_Value<std::string> hashed = Sha256_Of_File(QFile::encodeName(path).toStdString());
+    return hashed.Ok() ? QString::fromStdString(hashed.Value) : QString();
 }
 
 History_Record Run_Record(const Planned_Run& plan, const QByteArray& result, const QString& started, bool startedOk,

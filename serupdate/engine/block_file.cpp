@@ -1,5 +1,7 @@
 #include "engine/block_file.h"
 
+#include "system_helpers/write_all.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -87,14 +89,5 @@ bool BlockFile::Append(const uint8_t* data, int length)
 {
     if (Handle < 0)
         return false;
-    int done = 0;
-    while (done < length) {
-        ssize_t n = ::write(Handle, data + done, static_cast<size_t>(length - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<int>(n);
-    }
-    return true;
+    return Write_All(Handle, reinterpret_cast<const char*>(data), static_cast<size_t>(length)).Result.Ok();
 }

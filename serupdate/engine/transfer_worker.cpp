@@ -261,11 +261,7 @@ void Transfer_Worker::OpenPort()
     const std::string shownPort = LinkTrace::Shown(PortName.data(), static_cast<int>(PortName.size()), PATH_MAX);
     try {
         Port->SetDeviceName(PortName);
-        Port->SetBaudRate(TBaudRate::br115200);
-        Port->SetDatabits(TDatabits::da8);
-        Port->SetParity(TParity::paNone);
-        Port->SetStopbits(TStopbits::sb10);
-        Port->SetFlowControl(TFlowControl::fcNone);
+        Port->SetLineSettings(Boot_Loader_Line);
         Port->Open();
         Port->SetDtr(true);
         PortOpened = 1;

@@ -1,5 +1,7 @@
 #include "link/link_trace.h"
 
+#include "system_helpers/write_all.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -158,23 +160,16 @@ void LinkTrace::Write_Queued()
 
 void LinkTrace::Flush(const std::string& text)
 {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(Handle, text.data() + done, text.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-        } else if (n < 0 && errno == EAGAIN) {
-            if (!Wait_Until_Writable()) {
-                // The trace has ended and its reader still does not read: the rest is dropped.
-                Write_Problem = "its reader did not read the last " + std::to_string(text.size() - done) + " bytes";
-                return;
-            }
-        } else {
-            // A full disk or a reader gone ends the trace's output, never the update.
-            Write_Problem = errno == EPIPE ? "its reader has gone" : std::strerror(errno);
-            return;
-        }
+    const Write_Outcome outcome = Write_All(Handle, text.data(), text.size(), [this] {
+        return Wait_Until_Writable() ? System_Result() : System_Result::Error(ETIMEDOUT);
+    });
+    const int error = outcome.Result.Error_Number();
+    if (error == ETIMEDOUT) {
+        // The trace has ended and its reader still does not read: the rest is dropped.
+        Write_Problem = "its reader did not read the last " + std::to_string(text.size() - outcome.Written) + " bytes";
+    } else if (error != 0) {
+        // A full disk or a reader gone ends the trace's output, never the update.
+        Write_Problem = error == EPIPE ? "its reader has gone" : outcome.Result.Text();
     }
 }
 

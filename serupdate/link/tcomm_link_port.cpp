@@ -17,7 +17,8 @@ void TCommLinkPort::Purge()
 
 int TCommLinkPort::Write(const char* data, int count)
 {
-    return Port.Write(data, count);
+    const int sent = Port.Write(data, count);
+    return sent < count ? -1 : sent;
 }
 
 int TCommLinkPort::Read(char* buffer, int count)
@@ -57,6 +58,6 @@ std::string TCommLinkPort::Note() const
 // Rounded up: a wait for the rest of a reply must not end a few bytes short of it.
 int64_t TCommLinkPort::CharUs() const
 {
-    const int64_t rate = Bit_Rate(Port.BaudRate());
+    const int64_t rate = Bit_Rate(Port.LineSettings().BaudRate);
     return (int64_t{10} * 1000000 + rate - 1) / rate;
 }

@@ -1,6 +1,7 @@
 #include "outputs/result_file.h"
 
 #include "outputs/destination.h"
+#include "system_helpers/write_all.h"
 
 #include "system/path_text.h"
 
@@ -8,8 +9,6 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
-#include <functional>
-#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,32 +25,24 @@ using Time = End_Deadline::Clock::time_point;
 // Writes the whole record into `handle`; returns what went wrong, empty when nothing did. A reader
 // that stops reading is waited for until `giveUpAt`; a reader that has gone ends the write, not the
 // program (SIGPIPE is held back meanwhile).
-using Writer = std::function<ssize_t(const char* data, size_t size)>;
-
-QString Write_All(int handle, const QByteArray& record, Time giveUpAt, const Writer& write)
+QString Write_Record(int handle, const QByteArray& record, Time giveUpAt, const Write_Call& write)
 {
     const Pipe_Signal_Held pipeSignal;
-    qsizetype done = 0;
-    QString problem;
-    while (done < record.size() && problem.isEmpty()) {
-        const ssize_t n = write(record.constData() + done, static_cast<size_t>(record.size() - done));
-        if (n > 0) {
-            done += n;
-        } else if (n < 0 && errno == EAGAIN) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUpAt - std::chrono::steady_clock::now());
-            pollfd writable{handle, POLLOUT, 0};
-            if (left.count() <= 0 || ::poll(&writable, 1, static_cast<int>(left.count())) == 0)
-                problem = QStringLiteral("its reader does not read");
-        } else if (n < 0 && errno != EINTR) {
-            problem = errno == EPIPE ? QStringLiteral("its reader has gone") : Errno_Text();
-        }
+    const System_Result written
+        = Write_All(record.constData(), size_t(record.size()), write, [&] { return Wait_Writable(handle, giveUpAt); })
+              .Result;
+    switch (written.Error_Number()) {
+    case 0: return {};
+    case ETIMEDOUT: return QStringLiteral("its reader does not read");
+    case EPIPE: return QStringLiteral("its reader has gone");
+    default: return QString::fromLocal8Bit(written.Text());
     }
-    return problem;
 }
 
-QString Write_All(int handle, const QByteArray& record, Time giveUpAt)
+QString Write_Record(int handle, const QByteArray& record, Time giveUpAt)
 {
-    return Write_All(handle, record, giveUpAt, [handle](const char* data, size_t size) { return ::write(handle, data, size); });
+    return Write_Record(handle, record, giveUpAt,
+                        [handle](const char* data, size_t size) { return ::write(handle, data, size); });
 }
 
 // A descriptor handed in may be blocking: it is written through an opening of its own that is not.
@@ -60,8 +51,8 @@ QString Write_Own(int descriptor, const QByteArray& record, Time giveUpAt)
     const Unblocked_Descriptor unblocked(descriptor);
     if (unblocked.Handle() < 0)
         return errno == ENXIO ? QStringLiteral("a pipe that nobody reads") : Errno_Text();
-    return Write_All(unblocked.Handle(), record, giveUpAt,
-                     [&unblocked](const char* data, size_t size) { return unblocked.Write(data, size); });
+    return Write_Record(unblocked.Handle(), record, giveUpAt,
+                        [&unblocked](const char* data, size_t size) { return unblocked.Write(data, size); });
 }
 
 QString Write_Into(const std::string& path, const QByteArray& record, Time giveUpAt)
@@ -70,7 +61,7 @@ QString Write_Into(const std::string& path, const QByteArray& record, Time giveU
     const int handle = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (handle < 0)
         return errno == ENXIO ? QStringLiteral("a pipe that nobody reads") : Errno_Text();
-    const QString problem = Write_All(handle, record, giveUpAt);
+    const QString problem = Write_Record(handle, record, giveUpAt);
     ::close(handle);
     return problem;
 }
@@ -94,7 +85,7 @@ QString Replace(const std::string& path, const QByteArray& record, Time giveUpAt
     if (existed && ::fchmod(handle, earlier.st_mode & 07777) != 0)  // the file keeps its permissions
         problem = Errno_Text();
     if (problem.isEmpty())
-        problem = Write_All(handle, record, giveUpAt);
+        problem = Write_Record(handle, record, giveUpAt);
     if (problem.isEmpty() && ::fsync(handle) != 0)
         problem = Errno_Text();
     if (::close(handle) != 0 && problem.isEmpty())

@@ -1,6 +1,5 @@
 #include "outputs/result_record.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -44,11 +43,6 @@ Run_Result Begun_Run(const QString& port, const QString& operations, int hardwar
     result.Verdict = Verdict_Failed;
     result.Reason = Reason_Not_Finished;
     return result;
-}
-
-QString Sha256_Of_Bytes(QByteArrayView bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
 QString Adapter_Serial_Of(const QString& portPath, const QString& sysDevChar)

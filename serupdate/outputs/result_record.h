@@ -38,9 +38,6 @@ QByteArray Result_Record(const Run_Result& result);
 // OK, so that a run that dies never leaves an earlier run's verdict behind.
 Run_Result Begun_Run(const QString& port, const QString& operations, int hardwareType);
 
-// The SHA-256 of the bytes in lower-case hex.
-QString Sha256_Of_Bytes(QByteArrayView bytes);
-
 // The serial number of the USB device behind a serial port, found from the port's device number
 // (so that any name or link of the port will do) in `sysDevChar` and walked up to the USB device;
 // empty for a port without one (built-in, pseudo-terminal) and for a path that is no device.

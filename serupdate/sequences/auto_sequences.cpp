@@ -3,7 +3,7 @@
 #include "sequences/device_identity.h"
 #include "sequences/phase_file_check.h"
 #include "sequences/readback_files.h"
-#include "outputs/result_record.h"
+#include "system_helpers/sha256.h"
 
 #include <QFile>
 
@@ -73,7 +73,7 @@ void AutoSequences::Run_Read_Only()
     QFile image(Parameters.ProjectFile);
     if (image.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = image.read(ProjectImageLength);
-        Facts.Image_Sha256 = Sha256_Of_Bytes(bytes);
+        Facts.Image_Sha256 = QString::fromStdString(Sha256_Hex(bytes.constData(), size_t(bytes.size())));
     }
     Set(&StatusCodes::Project, PhaseCode::Ok);
 }
@@ -129,7 +129,7 @@ AutoSequences::Outcome AutoSequences::Run_Phase(const Phase& phase)
         Fail(phase.Line, PhaseCode::Error, Run_Reason::TransferIncomplete);
         return Outcome::Continue;
     }
-    Facts.*phase.Sha256 = Sha256_Of_Bytes(QByteArrayView(bytes->data(), static_cast<qsizetype>(bytes->size())));
+    Facts.*phase.Sha256 = QString::fromStdString(Sha256_Hex(bytes->data(), bytes->size()));
     Set(phase.Line, PhaseCode::WriteInProgress);
     if (Follow(phase.Line) == Outcome::Stop)
         return Outcome::Stop;

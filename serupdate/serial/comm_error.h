@@ -3,8 +3,9 @@
 #include <stdexcept>
 #include <string>
 
-// A failure of the serial port layer: the message is the failure's text followed by
-// " (Error: %d) " with the code, which is the system's error number or -1 where there is none.
+// A failure of the serial port layer, the one way in which every operation of a port fails: the
+// message is the failure's text followed by " (Error: %d) " with the code, which is the system's
+// error number or -1 where there is none.
 class ECommError : public std::runtime_error {
 public:
     ECommError(const std::string& text, int code);
@@ -26,11 +27,11 @@ namespace Comm_Text {
 inline constexpr const char* AlreadyOpen = "Port already assigned (open)";
 inline constexpr const char* AccessDevice = "Error accessing specified device";
 inline constexpr const char* InvalidHandle = "Invalid device handle, access denied";
-inline constexpr const char* CommTimeouts = "Error updating CommTimeouts";
-inline constexpr const char* DataControlBlock = "Error updating DataControlBlock";
-inline constexpr const char* Buffers = "Error initializing Read/Write Buffers";
+inline constexpr const char* TerminalSettings = "Error reading the terminal settings";
+inline constexpr const char* LineSettings = "Error applying the line settings";
 inline constexpr const char* WriteError = "Write error";
 inline constexpr const char* ReadError = "Read error";
+inline constexpr const char* PurgeError = "Error discarding the port's pending bytes";
 inline constexpr const char* NotOpen = "Port not open, unable to complete operation";
-inline constexpr const char* EscapeFunction = "EscapeCommFunction failure";
+inline constexpr const char* DtrError = "Error changing the DTR line";
 }

@@ -1,77 +1,66 @@
 #include "serial/line_settings.h"
 
+#include <cstddef>
+#include <iterator>
+
 namespace {
 
-bool Speed_Of(TBaudRate rate, speed_t& speed)
+// The terminal speed of each rate, in the order of Baud_Rate; B0 where Linux has no such rate.
+constexpr speed_t Speeds[] = {B110,  B300,  B600,  B1200,   B2400, B4800, B9600,    B0,      B19200,
+                              B38400, B0,   B57600, B115200, B0,   B0,    B1500000, B3000000};
+static_assert(std::size(Speeds) == static_cast<size_t>(Baud_Rate::br3000000) + 1);
+
+bool Speed_Of(Baud_Rate rate, speed_t& speed)
 {
-    switch (rate) {
-    case TBaudRate::br110: speed = B110; return true;
-    case TBaudRate::br300: speed = B300; return true;
-    case TBaudRate::br600: speed = B600; return true;
-    case TBaudRate::br1200: speed = B1200; return true;
-    case TBaudRate::br2400: speed = B2400; return true;
-    case TBaudRate::br4800: speed = B4800; return true;
-    case TBaudRate::br9600: speed = B9600; return true;
-    case TBaudRate::br19200: speed = B19200; return true;
-    case TBaudRate::br38400: speed = B38400; return true;
-    case TBaudRate::br57600: speed = B57600; return true;
-    case TBaudRate::br115200: speed = B115200; return true;
-    case TBaudRate::br1500000: speed = B1500000; return true;
-    case TBaudRate::br3000000: speed = B3000000; return true;
-    case TBaudRate::br14400:
-    case TBaudRate::br56000:
-    case TBaudRate::br128000:
-    case TBaudRate::br256000:
-        break;
-    }
-    return false;
+    speed = Speeds[static_cast<int>(rate)];
+    return speed != B0;
 }
 
-bool Size_Of(TDatabits bits, tcflag_t& size)
+bool Size_Of(Data_Bits bits, tcflag_t& size)
 {
     switch (bits) {
-    case TDatabits::da5: size = CS5; return true;
-    case TDatabits::da6: size = CS6; return true;
-    case TDatabits::da7: size = CS7; return true;
-    case TDatabits::da8: size = CS8; return true;
-    case TDatabits::da4: break;
+    case Data_Bits::da5: size = CS5; return true;
+    case Data_Bits::da6: size = CS6; return true;
+    case Data_Bits::da7: size = CS7; return true;
+    case Data_Bits::da8: size = CS8; return true;
+    case Data_Bits::da4: break;
     }
     return false;
 }
 
-void Set_Parity(TParity parity, bool check, termios& t)
+void Set_Parity(Parity_Mode parity, bool check, termios& t)
 {
     t.c_cflag &= ~(PARENB | PARODD | CMSPAR);
     t.c_iflag &= ~(INPCK | IGNPAR | PARMRK);
     switch (parity) {
-    case TParity::paNone: break;
-    case TParity::paOdd: t.c_cflag |= PARENB | PARODD; break;
-    case TParity::paEven: t.c_cflag |= PARENB; break;
-    case TParity::paMark: t.c_cflag |= PARENB | PARODD | CMSPAR; break;
-    case TParity::paSpace: t.c_cflag |= PARENB | CMSPAR; break;
+    case Parity_Mode::paNone: break;
+    case Parity_Mode::paOdd: t.c_cflag |= PARENB | PARODD; break;
+    case Parity_Mode::paEven: t.c_cflag |= PARENB; break;
+    case Parity_Mode::paMark: t.c_cflag |= PARENB | PARODD | CMSPAR; break;
+    case Parity_Mode::paSpace: t.c_cflag |= PARENB | CMSPAR; break;
     }
-    if (check && parity != TParity::paNone)
+    if (check && parity != Parity_Mode::paNone)
         t.c_iflag |= INPCK;
 }
 
-bool Set_Flow_Control(TFlowControl flow, termios& t)
+bool Set_Flow_Control(Flow_Control flow, termios& t)
 {
     switch (flow) {
-    case TFlowControl::fcNone:
+    case Flow_Control::fcNone:
         t.c_cflag &= ~CRTSCTS;
         t.c_iflag &= ~(IXON | IXOFF | IXANY);
         return true;
-    case TFlowControl::fcCTS:
+    case Flow_Control::fcCTS:
         t.c_cflag |= CRTSCTS;
         t.c_iflag &= ~(IXON | IXOFF | IXANY);
         return true;
-    case TFlowControl::fcSoftware:
+    case Flow_Control::fcSoftware:
         t.c_cflag &= ~CRTSCTS;
         t.c_iflag |= IXON | IXOFF;
         return true;
-    case TFlowControl::fcDefault:
+    case Flow_Control::fcDefault:
         return true;
-    case TFlowControl::fcDTR:
+    case Flow_Control::fcDTR:
         break;
     }
     return false;
@@ -79,7 +68,7 @@ bool Set_Flow_Control(TFlowControl flow, termios& t)
 
 }  // namespace
 
-bool Build_Termios(const TLineSettings& settings, const termios& current, termios& result)
+bool Build_Termios(const Line_Settings& settings, const termios& current, termios& result)
 {
     speed_t speed;
     tcflag_t size;
@@ -93,7 +82,7 @@ bool Build_Termios(const TLineSettings& settings, const termios& current, termio
     t.c_cflag &= ~(CSIZE | CSTOPB | HUPCL);
     t.c_cflag |= size | CLOCAL | CREAD;
     // Linux gives 1.5 stop bits where the UART supports them (5 data bits) through the 2-bit flag.
-    if (settings.Stopbits != TStopbits::sb10)
+    if (settings.Stopbits != Stop_Bits::sb10)
         t.c_cflag |= CSTOPB;
     Set_Parity(settings.Parity, (settings.Options & coParityCheck) != 0, t);
     if (!Set_Flow_Control(settings.FlowControl, t))

@@ -13,6 +13,8 @@ struct Port_Holder {
 
 // The holder of a lock on the device that `device` names (its links followed), none when nobody
 // holds one. This process's own locks do not count. `locks` and `proc` name the kernel's lists.
+// It is a hint given before a port is opened: a device that is missing, or a list of locks that
+// cannot be read, names nobody, and the open then says itself why it fails.
 std::optional<Port_Holder> Port_Held_By(const std::string& device, const std::string& locks = "/proc/locks",
                                         const std::string& proc = "/proc");
 

@@ -1,7 +1,9 @@
 #include "serial/tcomm.h"
 
 #include "serial/line_settings.h"
+#include "system_helpers/write_all.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -38,26 +40,19 @@ void TCustomComm::Open()
     if (IsOpen())
         throw ECommError(Comm_Text::AlreadyOpen, -1);
     OpenExclusive();
-
-    termios t = Earlier;
-    t.c_cc[VMIN] = 0;
-    t.c_cc[VTIME] = 0;
-    if (::tcsetattr(Handle, TCSANOW, &t) != 0)
-        Fail(Comm_Text::CommTimeouts, errno);
-
+    // The line settings also make reads return at once with what has arrived.
     try {
         ApplyLineSettings();
-    } catch (const ECommError& error) {
-        Fail(Comm_Text::DataControlBlock, error.Code());
+    } catch (const ECommError&) {
+        Release();
+        throw;
     }
-    if (Line.FlowControl == TFlowControl::fcNone) {
+    if (Line.FlowControl == Flow_Control::fcNone) {
         // Without flow control DTR and RTS start cleared; the caller raises DTR when it wants it.
         int lines = TIOCM_DTR | TIOCM_RTS;
         if (::ioctl(Handle, TIOCMBIC, &lines) != 0 && !No_Modem_Lines(errno))
-            Fail(Comm_Text::DataControlBlock, errno);
+            Fail(Comm_Text::LineSettings, errno);
     }
-    if (ReadBuffer <= 0 || WriteBuffer <= 0)
-        Fail(Comm_Text::Buffers, EINVAL);
     Latency.Ask(Handle, Device);
 }
 
@@ -75,7 +70,7 @@ void TCustomComm::OpenExclusive()
     if (::fstat(Handle, &info) != 0 || !S_ISCHR(info.st_mode))
         Fail(Comm_Text::InvalidHandle, -1);
     if (::tcgetattr(Handle, &Earlier) != 0)
-        Fail(Comm_Text::CommTimeouts, errno);
+        Fail(Comm_Text::TerminalSettings, errno);
     HoldsEarlier = true;
     if (::ioctl(Handle, TIOCEXCL) != 0)
         Fail(Comm_Text::AccessDevice, errno);
@@ -87,12 +82,11 @@ void TCustomComm::ApplyLineSettings()
     termios current{};
     termios wanted{};
     if (::tcgetattr(Handle, &current) != 0)
-        throw ECommError(Comm_Text::DataControlBlock, errno);
-    if (!Build_Termios(Line, current, wanted)) {
-        throw ECommError(Comm_Text::DataControlBlock, EINVAL);
-    }
+        throw ECommError(Comm_Text::LineSettings, errno);
+    if (!Build_Termios(Line, current, wanted))
+        throw ECommError(Comm_Text::LineSettings, EINVAL);
     if (::tcsetattr(Handle, TCSANOW, &wanted) != 0)
-        throw ECommError(Comm_Text::DataControlBlock, errno);
+        throw ECommError(Comm_Text::LineSettings, errno);
 }
 
 void TCustomComm::Close()
@@ -100,7 +94,7 @@ void TCustomComm::Close()
     if (!IsOpen())
         return;
     std::lock_guard lock(IoLock);
-    ::tcflush(Handle, TCIOFLUSH);
+    ::tcflush(Handle, TCIOFLUSH);  // what is still queued is no one's any more
     Release();
 }
 
@@ -123,38 +117,20 @@ void TCustomComm::Release()
 
 int TCustomComm::Write(const void* buffer, int count)
 {
-    if (!IsOpen())
-        throw ECommError(Comm_Text::WriteError, EBADF);
+    RefuseWhileClosed();
     std::lock_guard lock(IoLock);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WriteTimeoutMs);
-    const char* bytes = static_cast<const char*>(buffer);
-    int written = 0;
-    while (written < count) {
-        ssize_t n = ::write(Handle, bytes + written, static_cast<size_t>(count - written));
-        if (n > 0) {
-            written += static_cast<int>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN)
-            throw ECommError(Comm_Text::WriteError, errno);
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return -1;
-        pollfd p{Handle, POLLOUT, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
-            throw ECommError(Comm_Text::WriteError, errno);
-        if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
-            throw ECommError(Comm_Text::WriteError, EIO);
-    }
-    return written;
+    const Write_Outcome outcome = Write_All(Handle, static_cast<const char*>(buffer),
+                                            static_cast<size_t>(std::max(count, 0)),
+                                            [&] { return Wait_Writable(Handle, deadline); });
+    if (!outcome.Result.Ok() && outcome.Result.Error_Number() != ETIMEDOUT)
+        throw ECommError(Comm_Text::WriteError, outcome.Result.Error_Number());
+    return static_cast<int>(outcome.Written);
 }
 
 int TCustomComm::Read(void* buffer, int count)
 {
-    if (!IsOpen())
-        throw ECommError(Comm_Text::ReadError, EBADF);
+    RefuseWhileClosed();
     std::lock_guard lock(IoLock);
     for (;;) {
         ssize_t n = ::read(Handle, buffer, static_cast<size_t>(count));
@@ -169,21 +145,20 @@ int TCustomComm::Read(void* buffer, int count)
 
 int TCustomComm::InQueueCount()
 {
-    if (!IsOpen())
-        return -1;
+    RefuseWhileClosed();
     int waiting = 0;
     if (::ioctl(Handle, FIONREAD, &waiting) != 0)
         throw ECommError(Comm_Text::ReadError, errno);
     return waiting;
 }
 
-// A purge that fails leaves nothing to report: the port's next write or read raises the cause.
 void TCustomComm::Flush(int queues)
 {
     if (!IsOpen())
         return;
     std::lock_guard lock(IoLock);
-    ::tcflush(Handle, queues);
+    if (::tcflush(Handle, queues) != 0)
+        throw ECommError(Comm_Text::PurgeError, errno);
 }
 
 void TCustomComm::PurgeInput()
@@ -203,23 +178,24 @@ void TCustomComm::Purge()
 
 void TCustomComm::SetDtr(bool asserted)
 {
-    if (!IsOpen())
-        throw ECommError(Comm_Text::NotOpen, -1);
+    RefuseWhileClosed();
     int line = TIOCM_DTR;
     if (::ioctl(Handle, asserted ? TIOCMBIS : TIOCMBIC, &line) != 0 && !No_Modem_Lines(errno))
-        throw ECommError(Comm_Text::EscapeFunction, errno);
+        throw ECommError(Comm_Text::DtrError, errno);
 }
 
 bool TCustomComm::WaitInput(int timeoutMs, int wakeFd)
 {
-    if (!IsOpen())
-        return false;
+    RefuseWhileClosed();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     pollfd p[2] = {{Handle, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    int ready = ::poll(p, wakeFd >= 0 ? 2 : 1, timeoutMs);
-    if (ready < 0) {
-        if (errno == EINTR)
-            return false;
-        throw ECommError(Comm_Text::ReadError, errno);
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int ready = ::poll(p, wakeFd >= 0 ? 2 : 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+        if (ready >= 0)
+            break;
+        if (errno != EINTR)
+            throw ECommError(Comm_Text::ReadError, errno);
     }
     if (p[0].revents & (POLLERR | POLLHUP | POLLNVAL))
         throw ECommError(Comm_Text::ReadError, EIO);
@@ -232,6 +208,12 @@ void TCustomComm::RefuseWhileOpen() const
         throw ECommError(Comm_Text::AlreadyOpen, -1);
 }
 
+void TCustomComm::RefuseWhileClosed() const
+{
+    if (!IsOpen())
+        throw ECommError(Comm_Text::NotOpen, -1);
+}
+
 void TCustomComm::SetDeviceName(const std::string& name)
 {
     if (name != Device)
@@ -239,24 +221,10 @@ void TCustomComm::SetDeviceName(const std::string& name)
     Device = name;
 }
 
-void TCustomComm::SetReadBufSize(int size)
-{
-    if (size != ReadBuffer)
-        RefuseWhileOpen();
-    ReadBuffer = size;
-}
-
-void TCustomComm::SetWriteBufSize(int size)
-{
-    if (size != WriteBuffer)
-        RefuseWhileOpen();
-    WriteBuffer = size;
-}
-
 // While open a new line setting goes to the device at once and is kept only when it took.
-void TCustomComm::ChangeLine(const TLineSettings& line)
+void TCustomComm::SetLineSettings(const Line_Settings& line)
 {
-    TLineSettings previous = Line;
+    Line_Settings previous = Line;
     Line = line;
     if (!IsOpen())
         return;

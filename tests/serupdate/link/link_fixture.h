@@ -16,8 +16,7 @@ struct Link_On_Device {
     explicit Link_On_Device(std::vector<std::string> options) : device(std::move(options)), view(port), link(view)
     {
         port.SetDeviceName(device.Port());
-        port.SetBaudRate(TBaudRate::br115200);
-        port.SetFlowControl(TFlowControl::fcNone);
+        port.SetLineSettings(Boot_Loader_Line);
         port.Open();
         port.SetDtr(true);
         link.Resync();

@@ -52,9 +52,8 @@ TEST(ResultRecord, AdapterSerialComesFromTheUsbDeviceAboveThePortsDevice)
     EXPECT_EQ(Adapter_Serial_Of(root.filePath("missing"), usbSys), "");
 }
 
-TEST(ResultRecord, IsOneLineOfJsonAndBytesHashAsSha256)
+TEST(ResultRecord, IsOneLineOfJson)
 {
-    EXPECT_EQ(Sha256_Of_Bytes("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     Run_Result result;
     result.Started = QDateTime::currentDateTime();
     result.Status_Lines = {"INIT : OK", "FIRMWARE : Not Used", "PROJECT : OK"};

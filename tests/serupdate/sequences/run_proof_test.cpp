@@ -7,8 +7,8 @@
 
 #include "sequences/auto_sequences.h"
 #include "sequences/device_identity.h"
-#include "outputs/result_record.h"
 #include "sim_run_device.h"
+#include "system_helpers/sha256.h"
 #include "updater_test_support.h"
 
 #include <QTemporaryDir>
@@ -129,9 +129,9 @@ Outcome Run_Case(const Case& c)
         why << "\"OK\" but the device does not hold " << Firmware_Names[firmwareIndex];
     else if (ok && !One_Of_The_Generations(imageHeld, 3, ImageBytes))
         why << "\"OK\" but the device does not hold the image";
-    else if (codes.Firmware == PhaseCode::Ok && facts.Firmware_Sha256 != Sha256_Of_Bytes(firmwareHeld))
+    else if (codes.Firmware == PhaseCode::Ok && facts.Firmware_Sha256.toStdString() != Sha256_Hex(firmwareHeld.constData(), size_t(firmwareHeld.size())))
         why << "the record's firmware hash is not that of the bytes the device holds";
-    else if (codes.Project == PhaseCode::Ok && facts.Image_Sha256 != Sha256_Of_Bytes(imageHeld))
+    else if (codes.Project == PhaseCode::Ok && facts.Image_Sha256.toStdString() != Sha256_Hex(imageHeld.constData(), size_t(imageHeld.size())))
         why << "the record's image hash is not that of the bytes the device holds";
     else if (ok && facts.Firmware_File != Firmware_Names[firmwareIndex])
         why << "the record names " << facts.Firmware_File.toStdString();

@@ -19,9 +19,9 @@ termios Noisy_Terminal()
 
 TEST(LineSettings, BootLoaderLineIsRaw115200EightNoneOneWithoutFlowControl)
 {
-    TLineSettings line;
-    line.BaudRate = TBaudRate::br115200;
-    line.FlowControl = TFlowControl::fcNone;
+    Line_Settings line;
+    line.BaudRate = Baud_Rate::br115200;
+    line.FlowControl = Flow_Control::fcNone;
     termios t{};
     ASSERT_TRUE(Build_Termios(line, Noisy_Terminal(), t));
     EXPECT_EQ(cfgetospeed(&t), speed_t(B115200));
@@ -39,19 +39,19 @@ TEST(LineSettings, BootLoaderLineIsRaw115200EightNoneOneWithoutFlowControl)
 TEST(LineSettings, ParityStopBitsAndFlowControlMapToTheirFlags)
 {
     struct Case {
-        TParity parity;
+        Parity_Mode parity;
         bool check;
         tcflag_t cflag;
         tcflag_t iflag;
     } cases[] = {
-        {TParity::paNone, true, 0, 0},
-        {TParity::paEven, false, PARENB, 0},
-        {TParity::paOdd, true, PARENB | PARODD, INPCK},
-        {TParity::paMark, false, PARENB | PARODD | CMSPAR, 0},
-        {TParity::paSpace, false, PARENB | CMSPAR, 0},
+        {Parity_Mode::paNone, true, 0, 0},
+        {Parity_Mode::paEven, false, PARENB, 0},
+        {Parity_Mode::paOdd, true, PARENB | PARODD, INPCK},
+        {Parity_Mode::paMark, false, PARENB | PARODD | CMSPAR, 0},
+        {Parity_Mode::paSpace, false, PARENB | CMSPAR, 0},
     };
     for (const Case& c : cases) {
-        TLineSettings line;
+        Line_Settings line;
         line.Parity = c.parity;
         line.Options = c.check ? uint32_t{coParityCheck} : 0u;
         termios t{};
@@ -60,15 +60,15 @@ TEST(LineSettings, ParityStopBitsAndFlowControlMapToTheirFlags)
         EXPECT_EQ(t.c_iflag & INPCK, c.iflag) << static_cast<int>(c.parity);
     }
 
-    TLineSettings line;
-    line.Stopbits = TStopbits::sb20;
-    line.FlowControl = TFlowControl::fcCTS;
+    Line_Settings line;
+    line.Stopbits = Stop_Bits::sb20;
+    line.FlowControl = Flow_Control::fcCTS;
     termios t{};
     ASSERT_TRUE(Build_Termios(line, termios{}, t));
     EXPECT_TRUE(t.c_cflag & CSTOPB);
     EXPECT_TRUE(t.c_cflag & CRTSCTS);
 
-    line.FlowControl = TFlowControl::fcSoftware;
+    line.FlowControl = Flow_Control::fcSoftware;
     line.EventChars.XonChar = 1;
     line.EventChars.XoffChar = 2;
     ASSERT_TRUE(Build_Termios(line, termios{}, t));
@@ -78,7 +78,7 @@ TEST(LineSettings, ParityStopBitsAndFlowControlMapToTheirFlags)
     EXPECT_EQ(t.c_cc[VSTOP], 2);
 
     // fcDefault leaves the terminal's own flow control as it was.
-    line.FlowControl = TFlowControl::fcDefault;
+    line.FlowControl = Flow_Control::fcDefault;
     ASSERT_TRUE(Build_Termios(line, Noisy_Terminal(), t));
     EXPECT_TRUE(t.c_cflag & CRTSCTS);
     EXPECT_EQ(t.c_iflag & (IXON | IXOFF), tcflag_t(IXON | IXOFF));
@@ -86,16 +86,16 @@ TEST(LineSettings, ParityStopBitsAndFlowControlMapToTheirFlags)
 
 TEST(LineSettings, ValuesWithoutALinuxCounterpartAreRefused)
 {
-    for (TBaudRate rate : {TBaudRate::br14400, TBaudRate::br56000, TBaudRate::br128000, TBaudRate::br256000}) {
-        TLineSettings line;
+    for (Baud_Rate rate : {Baud_Rate::br14400, Baud_Rate::br56000, Baud_Rate::br128000, Baud_Rate::br256000}) {
+        Line_Settings line;
         line.BaudRate = rate;
         termios t{};
         EXPECT_FALSE(Build_Termios(line, termios{}, t)) << static_cast<int>(rate);
     }
-    TLineSettings fourBits;
-    fourBits.Databits = TDatabits::da4;
-    TLineSettings dtrFlow;
-    dtrFlow.FlowControl = TFlowControl::fcDTR;
+    Line_Settings fourBits;
+    fourBits.Databits = Data_Bits::da4;
+    Line_Settings dtrFlow;
+    dtrFlow.FlowControl = Flow_Control::fcDTR;
     termios t{};
     EXPECT_FALSE(Build_Termios(fourBits, termios{}, t));
     EXPECT_FALSE(Build_Termios(dtrFlow, termios{}, t));

@@ -49,8 +49,7 @@ TEST(LowLatencyAdapter, GrantedWhileThePortIsOpenAndGivenBackAtItsClose)
 
     TComm port;
     port.SetDeviceName(node);
-    port.SetBaudRate(TBaudRate::br115200);
-    port.SetFlowControl(TFlowControl::fcNone);
+    port.SetLineSettings(Boot_Loader_Line);
     port.Open();
     EXPECT_EQ(port.LatencyNote(), "low latency asked and granted; the adapter's latency timer 1 ms, before 16 ms");
     EXPECT_EQ(Driver_Of(node).Timer, 1);

@@ -17,8 +17,7 @@ TEST(LowLatency, APortWithoutSerialSettingsCarriesOnAndSaysSo)
     TComm port;
     EXPECT_TRUE(port.LatencyNote().empty());
     port.SetDeviceName(device.Port());
-    port.SetBaudRate(TBaudRate::br115200);
-    port.SetFlowControl(TFlowControl::fcNone);
+    port.SetLineSettings(Boot_Loader_Line);
     port.Open();
     const std::string note = port.LatencyNote();
     EXPECT_NE(note.find("low latency not asked"), std::string::npos) << note;

@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -23,9 +26,17 @@ using Clock = std::chrono::steady_clock;
 void Open_Boot_Line(TComm& port, const std::string& path)
 {
     port.SetDeviceName(path);
-    port.SetBaudRate(TBaudRate::br115200);
-    port.SetFlowControl(TFlowControl::fcNone);
+    port.SetLineSettings(Boot_Loader_Line);
     port.Open();
+}
+
+// Changes one of the port's line settings.
+template <class Value>
+void Set_Line(TComm& port, Value Line_Settings::*field, Value value)
+{
+    Line_Settings line = port.LineSettings();
+    line.*field = value;
+    port.SetLineSettings(line);
 }
 
 // Expects `action` to raise ECommError with exactly this message and code.
@@ -59,30 +70,45 @@ TEST(TComm, DefaultsAreThoseOfThePortClass)
 {
     TComm port;
     EXPECT_EQ(port.DeviceName(), "Com2");
-    EXPECT_EQ(port.BaudRate(), TBaudRate::br9600);
-    EXPECT_EQ(port.Databits(), TDatabits::da8);
-    EXPECT_EQ(port.Parity(), TParity::paNone);
-    EXPECT_EQ(port.Stopbits(), TStopbits::sb10);
-    EXPECT_EQ(port.FlowControl(), TFlowControl::fcDefault);
-    EXPECT_EQ(port.Options(), 0u);
-    EXPECT_EQ(port.ReadBufSize(), 4096);
-    EXPECT_EQ(port.WriteBufSize(), 2048);
+    const Line_Settings& line = port.LineSettings();
+    EXPECT_EQ(line.BaudRate, Baud_Rate::br9600);
+    EXPECT_EQ(line.Databits, Data_Bits::da8);
+    EXPECT_EQ(line.Parity, Parity_Mode::paNone);
+    EXPECT_EQ(line.Stopbits, Stop_Bits::sb10);
+    EXPECT_EQ(line.FlowControl, Flow_Control::fcDefault);
+    EXPECT_EQ(line.Options, 0u);
     EXPECT_EQ(port.WriteTimeout(), 1000);
-    EXPECT_EQ(port.EventChars().XonChar, 17);
-    EXPECT_EQ(port.EventChars().XoffChar, 19);
+    EXPECT_EQ(line.EventChars.XonChar, 17);
+    EXPECT_EQ(line.EventChars.XoffChar, 19);
     EXPECT_FALSE(port.IsOpen());
 }
 
-TEST(TComm, ClosedPortHasNoQueueAndIgnoresPurges)
+// Everything that needs the device says that the port is not open; there is nothing to discard.
+void Expect_Refused_While_Closed(TComm& port)
 {
-    TComm port;
-    EXPECT_EQ(port.InQueueCount(), -1);
+    const std::string notOpen = "Port not open, unable to complete operation (Error: -1) ";
+    char buffer[8] = {};
+    Expect_Comm_Error([&] { port.InQueueCount(); }, notOpen, -1);
+    Expect_Comm_Error([&] { port.Read(buffer, sizeof buffer); }, notOpen, -1);
+    Expect_Comm_Error([&] { port.Write(buffer, sizeof buffer); }, notOpen, -1);
+    Expect_Comm_Error([&] { port.WaitInput(10); }, notOpen, -1);
+    Expect_Comm_Error([&] { port.SetDtr(true); }, notOpen, -1);
     port.PurgeInput();
     port.PurgeOutput();
     port.Purge();
     port.Close();
     EXPECT_FALSE(port.IsOpen());
-    Expect_Comm_Error([&] { port.SetDtr(true); }, "Port not open, unable to complete operation (Error: -1) ", -1);
+}
+
+TEST(TComm, ClosedPortRefusesWhatNeedsTheDeviceAndHasNothingToPurge)
+{
+    TComm port;
+    Expect_Refused_While_Closed(port);
+
+    SimDevice device({"--no-pace"});
+    Open_Boot_Line(port, device.Port());
+    port.Close();
+    Expect_Refused_While_Closed(port);
 }
 
 TEST(TComm, SecondOpenOfAHeldPortFailsAndStaysClosed)
@@ -96,7 +122,7 @@ TEST(TComm, SecondOpenOfAHeldPortFailsAndStaysClosed)
     Expect_Comm_Error([&] { Open_Boot_Line(second, device.Port()); },
                       "Error accessing specified device (Error: " + std::to_string(EWOULDBLOCK) + ") ", EWOULDBLOCK);
     EXPECT_FALSE(second.IsOpen());
-    EXPECT_EQ(second.InQueueCount(), -1);
+    Expect_Comm_Error([&] { second.InQueueCount(); }, "Port not open, unable to complete operation (Error: -1) ", -1);
 
     // Once the holder lets go, the port can be had.
     first.Close();
@@ -187,24 +213,11 @@ TEST(TComm, OpenFailuresCarryTheirTextsAndCodes)
     EXPECT_FALSE(port.IsOpen());
     // A character device that is no terminal opens, and fails where its terminal settings are read.
     Expect_Comm_Error([&] { Open_Boot_Line(port, "/dev/null"); },
-                      "Error updating CommTimeouts (Error: " + std::to_string(ENOTTY) + ") ", ENOTTY);
+                      "Error reading the terminal settings (Error: " + std::to_string(ENOTTY) + ") ", ENOTTY);
     EXPECT_FALSE(port.IsOpen());
 
     ::unlink(plainFile.c_str());
     ::rmdir(folder);
-}
-
-TEST(TComm, UnusableQueueSizesFailTheOpen)
-{
-    SimDevice device({"--no-pace"});
-    TComm port;
-    port.SetReadBufSize(0);
-    Expect_Comm_Error([&] { Open_Boot_Line(port, device.Port()); },
-                      "Error initializing Read/Write Buffers (Error: " + std::to_string(EINVAL) + ") ", EINVAL);
-    EXPECT_FALSE(port.IsOpen());
-    port.SetReadBufSize(4096);
-    port.Open();  // the port was left free
-    EXPECT_TRUE(port.IsOpen());
 }
 
 TEST(TComm, OpenTwiceAndChangesThatNeedAClosedPortAreRefused)
@@ -215,8 +228,6 @@ TEST(TComm, OpenTwiceAndChangesThatNeedAClosedPortAreRefused)
     const std::string assigned = "Port already assigned (open) (Error: -1) ";
     Expect_Comm_Error([&] { port.Open(); }, assigned, -1);
     Expect_Comm_Error([&] { port.SetDeviceName("/dev/null"); }, assigned, -1);
-    Expect_Comm_Error([&] { port.SetReadBufSize(100); }, assigned, -1);
-    Expect_Comm_Error([&] { port.SetWriteBufSize(100); }, assigned, -1);
     port.SetDeviceName(device.Port());  // the same name is no change
     EXPECT_TRUE(port.IsOpen());
     EXPECT_EQ(port.DeviceName(), device.Port());
@@ -227,19 +238,22 @@ TEST(TComm, LineSettingsChangeWhileOpenAndUnsupportedRatesAreRefused)
     SimDevice device({"--no-pace"});
     TComm port;
     Open_Boot_Line(port, device.Port());
-    port.SetBaudRate(TBaudRate::br9600);
-    port.SetStopbits(TStopbits::sb20);
-    EXPECT_EQ(port.BaudRate(), TBaudRate::br9600);
+    Set_Line(port, &Line_Settings::BaudRate, Baud_Rate::br9600);
+    Set_Line(port, &Line_Settings::Stopbits, Stop_Bits::sb20);
+    EXPECT_EQ(port.LineSettings().BaudRate, Baud_Rate::br9600);
 
-    const std::string refused = "Error updating DataControlBlock (Error: " + std::to_string(EINVAL) + ") ";
-    Expect_Comm_Error([&] { port.SetBaudRate(TBaudRate::br14400); }, refused, EINVAL);
-    EXPECT_EQ(port.BaudRate(), TBaudRate::br9600);  // the port keeps what it has
+    const std::string refused = "Error applying the line settings (Error: " + std::to_string(EINVAL) + ") ";
+    Expect_Comm_Error([&] { Set_Line(port, &Line_Settings::BaudRate, Baud_Rate::br14400); }, refused, EINVAL);
+    EXPECT_EQ(port.LineSettings().BaudRate, Baud_Rate::br9600);  // the port keeps what it has
     EXPECT_TRUE(port.IsOpen());
     port.Close();
 
-    port.SetBaudRate(TBaudRate::br256000);  // while closed the value is only stored
+    Set_Line(port, &Line_Settings::BaudRate, Baud_Rate::br256000);  // while closed the value is only stored
     Expect_Comm_Error([&] { port.Open(); }, refused, EINVAL);
     EXPECT_FALSE(port.IsOpen());
+    Set_Line(port, &Line_Settings::BaudRate, Baud_Rate::br115200);
+    port.Open();  // the failed open left the port free
+    EXPECT_TRUE(port.IsOpen());
 }
 
 TEST(TComm, ReadWithNothingWaitingReturnsZeroAtOnce)
@@ -293,7 +307,7 @@ TEST(TComm, PurgeInputAndPurgeDropWhatHasArrived)
     }
 }
 
-TEST(TComm, WriteThatCannotCompleteInTimeReturnsMinusOne)
+TEST(TComm, WriteThatCannotCompleteInTimeSaysHowMuchWentOut)
 {
     Unread_Terminal terminal;
     TComm port;
@@ -301,10 +315,17 @@ TEST(TComm, WriteThatCannotCompleteInTimeReturnsMinusOne)
     Open_Boot_Line(port, terminal.path);
     std::string flood(1 << 20, 'A');
     auto start = Clock::now();
-    EXPECT_EQ(port.Write(flood.data(), static_cast<int>(flood.size())), -1);
+    const int sent = port.Write(flood.data(), static_cast<int>(flood.size()));
     auto took = Clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(190));
     EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_GT(sent, 0) << "the terminal's queue took a part";
+    EXPECT_LT(sent, static_cast<int>(flood.size()));
+    char queued[4096];
+    int arrived = 0;
+    for (ssize_t n; arrived < sent && (n = ::read(terminal.master, queued, sizeof queued)) > 0;)
+        arrived += static_cast<int>(n);
+    EXPECT_EQ(arrived, sent) << "what it says went out is there";
 }
 
 TEST(TComm, VanishedDeviceShowsAsAReadErrorThatMeansGone)
@@ -323,6 +344,41 @@ TEST(TComm, VanishedDeviceShowsAsAReadErrorThatMeansGone)
     const std::string frame = "00004000030080\r";
     Expect_Comm_Error([&] { port.Write(frame.data(), static_cast<int>(frame.size())); },
                       "Write error (Error: " + std::to_string(EIO) + ") ", EIO);
+    // A purge that the device refuses is said, not passed over.
+    Expect_Comm_Error([&] { port.Purge(); },
+                      "Error discarding the port's pending bytes (Error: " + std::to_string(EIO) + ") ", EIO);
+    EXPECT_TRUE(port.IsOpen()) << "a failed transfer leaves the port open";
+}
+
+// A signal that arrives while the port waits (a child ending, a timer) does not end the wait: the
+// bytes that come after it are still seen.
+TEST(TComm, WaitForInputGoesOnAfterASignal)
+{
+    struct sigaction caught {};
+    caught.sa_handler = [](int) {};
+    struct sigaction earlier {};
+    ASSERT_EQ(::sigaction(SIGUSR1, &caught, &earlier), 0);
+    Unread_Terminal terminal;
+    TComm port;
+    Open_Boot_Line(port, terminal.path);
+
+    const pthread_t waiter = ::pthread_self();
+    std::atomic<bool> done{false};
+    std::thread interrupter([&] {
+        for (int i = 0; i < 5 && !done; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ::pthread_kill(waiter, SIGUSR1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(::write(terminal.master, "ACK.", 4), 4);
+    });
+    const bool arrived = port.WaitInput(5000);
+    done = true;
+    interrupter.join();
+    EXPECT_TRUE(arrived);
+    char reply[8];
+    EXPECT_EQ(port.Read(reply, sizeof reply), 4);
+    ::sigaction(SIGUSR1, &earlier, nullptr);
 }
 
 // The terminal settings and exclusive mode of a device, as another holder of it sees them.
@@ -377,7 +433,7 @@ TEST(TComm, CloseGivesTheDeviceBackAsItWasFound)
     Expect_Same_Settings(after.Settings, before.Settings);
 
     // An open that fails half-way gives it back the same way.
-    port.SetReadBufSize(0);
+    Set_Line(port, &Line_Settings::BaudRate, Baud_Rate::br14400);
     EXPECT_THROW(port.Open(), ECommError);
     const Terminal_View failed = View_Of(other);
     EXPECT_EQ(failed.Exclusive, 0);
