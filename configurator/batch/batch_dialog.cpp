@@ -154,7 +154,7 @@ void Batch_Dialog::Set_Lang()
 
 void Batch_Dialog::Show_Writes()
 {
-    const Batch_Plan plan = Plan();
+    const Batch_Settings plan = Plan();
     // The configuration of the opening, which the runs write, whichever is active now.
     L_Writes->setText(
         Writes_Text(QFileInfo(Project_Dir).fileName(), Hardware_Type, plan.Ticked, plan.Master_Dir, plan.Image_Path));
@@ -180,7 +180,7 @@ void Batch_Dialog::Enable_Start()
     Set_Hint(Btn_Start, allRunning ? Text(Text_Batch_Ports_Running) : QString());
 }
 
-Batch_Plan Batch_Dialog::Plan() const
+Batch_Settings Batch_Dialog::Plan() const
 {
     const ProgramValues& values = Program_Values();
     return {.Updater = Join_Path(values.Exe_Dir, QStringLiteral("serupdate")),
@@ -238,7 +238,7 @@ void Batch_Dialog::Btn_StartClick()
     }
     // The image is read for the writes line as the runs start, each with its own copy of it.
     Show_Writes();
-    const Batch_Plan plan = Plan();
+    const Batch_Settings plan = Plan();
     bool started = false;
     for (const QString& path : ticked) {
         if (!Engine->Run_At(path)->May_Start())

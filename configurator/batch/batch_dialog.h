@@ -66,7 +66,7 @@ protected:
 private:
     void FormCreate();
     void Place_Controls();
-    Batch_Plan Plan() const;
+    Batch_Settings Plan() const;
     void Start_Plugged();
     int Row_Of(const QString& devicePath);
     void Show_Port(const QString& devicePath);

@@ -33,37 +33,37 @@ About_Dialog::About_Dialog(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("About..."));
     setStyleSheet(QStringLiteral("QLabel { color: #333333; }"));
 
-    Image2 = new QLabel(this);
-    Image2->setGeometry(32, 24, 81, 81);
-    Image2->setScaledContents(true);
-    Image2->setPixmap(About_Logo(81));
+    Logo = new QLabel(this);
+    Logo->setGeometry(32, 24, 81, 81);
+    Logo->setScaledContents(true);
+    Logo->setPixmap(About_Logo(81));
 
-    Label1 = new QLabel(this);
+    Product_Name = new QLabel(this);
     QFont nameFont = font();
     nameFont.setBold(true);
     nameFont.setPixelSize(13);
-    Label1->setFont(nameFont);
-    Label1->move(128, 24);
-    Set_Label_Text(Label1, QStringLiteral("Software Veldrin "));
+    Product_Name->setFont(nameFont);
+    Product_Name->move(128, 24);
+    Set_Label_Text(Product_Name, QStringLiteral("Software Veldrin "));
 
-    Label2 = Fixed_Label(this, 128, 39, QString());
-    Label6 = Fixed_Label(this, 128, 62, QStringLiteral("Software Code : "));
-    Label9 = Fixed_Label(this, 240, 62, QString());
-    Label3 = Fixed_Label(this, 128, 77, QStringLiteral("Version :"));
-    Label10 = Fixed_Label(this, 240, 77, QString());
-    Label8 = Fixed_Label(this, 128, 93, QStringLiteral("Document Code :"));
-    Label12 = Fixed_Label(this, 240, 93, QString());
+    Product_Description = Fixed_Label(this, 128, 39, QString());
+    Software_Code_Caption = Fixed_Label(this, 128, 62, QStringLiteral("Software Code : "));
+    Software_Code = Fixed_Label(this, 240, 62, QString());
+    Version_Caption = Fixed_Label(this, 128, 77, QStringLiteral("Version :"));
+    Version = Fixed_Label(this, 240, 77, QString());
+    Document_Code_Caption = Fixed_Label(this, 128, 93, QStringLiteral("Document Code :"));
+    Document_Code = Fixed_Label(this, 240, 93, QString());
 
-    LbButton1 = Make_Dialog_Button(this, 32, 115, 81, 22);
-    LbButton1->setText(QStringLiteral("OK"));
-    connect(LbButton1, &QPushButton::clicked, this, &QDialog::accept);
+    OK_Button = Make_Dialog_Button(this, 32, 115, 81, 22);
+    OK_Button->setText(QStringLiteral("OK"));
+    connect(OK_Button, &QPushButton::clicked, this, &QDialog::accept);
 
-    Label4 = Fixed_Label(this, 297, 131, Maker_Web_Server());
-    Set_Label_Style(Label4, QStringLiteral("color: blue; text-decoration: underline;"));
-    Label4->adjustSize();
+    Home_Page_Link = Fixed_Label(this, 297, 131, Maker_Web_Server());
+    Set_Label_Style(Home_Page_Link, QStringLiteral("color: blue; text-decoration: underline;"));
+    Home_Page_Link->adjustSize();
     // A longer address than the window was drawn for moves left to stay inside it.
-    Label4->move(qMin(297, Client_Size.width() - 8 - Label4->width()), 131);
-    for (QLabel* link : {Label4, Image2}) {
+    Home_Page_Link->move(qMin(297, Client_Size.width() - 8 - Home_Page_Link->width()), 131);
+    for (QLabel* link : {Home_Page_Link, Logo}) {
         link->setCursor(Qt::PointingHandCursor);
         link->installEventFilter(this);
     }
@@ -79,23 +79,23 @@ void About_Dialog::showEvent(QShowEvent* event)
 
 void About_Dialog::FormShow()
 {
-    Set_Label_Text(Label2, Program_Values().SW_Desc_Text);
-    Set_Label_Text(Label9, QStringLiteral("QX20418"));
-    Set_Label_Text(Label10, QString::fromLatin1(Own_Version));
-    Set_Label_Text(Label12, QStringLiteral("QM20418"));
+    Set_Label_Text(Product_Description, Program_Values().SW_Desc_Text);
+    Set_Label_Text(Software_Code, QStringLiteral("QX20418"));
+    Set_Label_Text(Version, QString::fromLatin1(Own_Version));
+    Set_Label_Text(Document_Code, QStringLiteral("QM20418"));
     setFixedSize(Client_Size);
 }
 
 bool About_Dialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == Label4 || watched == Image2) && event->type() == QEvent::MouseButtonRelease) {
-        Label4Click();
+    if ((watched == Home_Page_Link || watched == Logo) && event->type() == QEvent::MouseButtonRelease) {
+        Home_Page_Click();
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void About_Dialog::Label4Click()
+void About_Dialog::Home_Page_Click()
 {
     QDesktopServices::openUrl(QUrl(Maker_Home_Page()));
 }

@@ -30,10 +30,10 @@ void New_Project_Dialog::FormCreate()
     L_SW_Code = title.L_SW_Code;
     L_SW_Desc = title.L_SW_Desc;
 
-    Label1 = Make_Label(this, 16, 70, LabelLook::Grey);
+    Name_Caption = Make_Label(this, 16, 70, LabelLook::Grey);
     E_New_Proj = new QLineEdit(this);
     E_New_Proj->setGeometry(16, 94, 297, 21);
-    Label1->setBuddy(E_New_Proj);
+    Name_Caption->setBuddy(E_New_Proj);
     connect(E_New_Proj, &QLineEdit::returnPressed, this, &New_Project_Dialog::E_New_ProjKeyPress);
 
     const ButtonPanel buttons = Make_Button_Panel(this);
@@ -49,7 +49,7 @@ void New_Project_Dialog::Set_Lang()
 {
     setWindowTitle(Text(25));
     Set_Label_Text(L_SW_Desc, Text(26));
-    Set_Label_Text(Label1, Text(27));
+    Set_Label_Text(Name_Caption, Text(27));
     Btn_OK->setText(Text(28));
     Btn_Cancel->setText(Text(29));
 }

@@ -23,7 +23,7 @@ public:
     QWidget* P_Title;
     QLabel* L_SW_Code;
     QLabel* L_SW_Desc;
-    QLabel* Label1;
+    QLabel* Name_Caption;
     QLineEdit* E_New_Proj;
     QWidget* P_Button;
     LbButton* Btn_OK;

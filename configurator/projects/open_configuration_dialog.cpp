@@ -29,10 +29,10 @@ void Open_Configuration_Dialog::FormCreate()
     L_SW_Code = title.L_SW_Code;
     L_SW_Desc = title.L_SW_Desc;
 
-    Label1 = Make_Label(this, 16, 70, LabelLook::Grey);
-    ListBox1 = new QListWidget(this);
-    Label1->setBuddy(ListBox1);
-    connect(ListBox1, &QListWidget::currentRowChanged, this, &Open_Configuration_Dialog::ListBox1Click);
+    List_Caption = Make_Label(this, 16, 70, LabelLook::Grey);
+    Configuration_List = new QListWidget(this);
+    List_Caption->setBuddy(Configuration_List);
+    connect(Configuration_List, &QListWidget::currentRowChanged, this, &Open_Configuration_Dialog::Configuration_List_Click);
 
     const ButtonPanel buttons = Make_Button_Panel(this);
     P_Button = buttons.P_Button;
@@ -53,9 +53,9 @@ void Open_Configuration_Dialog::Set_Lang()
 {
     setWindowTitle(Text(33));
     Set_Label_Text(L_SW_Desc, Text(34));
-    Set_Label_Text(Label1, Text(35));
+    Set_Label_Text(List_Caption, Text(35));
     // A list's name for screen readers is its own, whatever label points at it.
-    ListBox1->setAccessibleName(Label1->text());
+    Configuration_List->setAccessibleName(List_Caption->text());
     Btn_OK->setText(Text(36));
     Btn_Cancel->setText(Text(37));
 }
@@ -69,7 +69,7 @@ void Open_Configuration_Dialog::resizeEvent(QResizeEvent* event)
 // The list keeps its margins to the window's edges; the buttons keep to the right end.
 void Open_Configuration_Dialog::Place_Controls()
 {
-    Place_Sizable_Panels(this, {P_Title, L_SW_Code, L_SW_Desc}, {P_Button, Btn_OK, Btn_Cancel}, ListBox1, List_Top, 8);
+    Place_Sizable_Panels(this, {P_Title, L_SW_Code, L_SW_Desc}, {P_Button, Btn_OK, Btn_Cancel}, Configuration_List, List_Top, 8);
 }
 
 void Open_Configuration_Dialog::showEvent(QShowEvent* event)
@@ -83,15 +83,15 @@ void Open_Configuration_Dialog::showEvent(QShowEvent* event)
 void Open_Configuration_Dialog::FormShow()
 {
     Load_Existing_Configuration();
-    ListBox1->clear();
-    ListBox1->addItems(SL);
+    Configuration_List->clear();
+    Configuration_List->addItems(SL);
 
     const ProgramValues& values = Program_Values();
     const int active = Search_Open_Conf(Configuration_Name_Of(values.Projects_Dir, values.Project_Dir));
     if (active >= 0) {
-        ListBox1->setCurrentRow(active);
+        Configuration_List->setCurrentRow(active);
     } else if (!SL.isEmpty()) {
-        ListBox1->setCurrentRow(0);
+        Configuration_List->setCurrentRow(0);
     } else {
         // A name chosen at an earlier showing may name a folder that is gone by now.
         Name_Conf.clear();
@@ -108,8 +108,8 @@ int Open_Configuration_Dialog::Search_Open_Conf(const QString& snc) const
     return Find_Configuration(SL, snc);
 }
 
-void Open_Configuration_Dialog::ListBox1Click(int row)
+void Open_Configuration_Dialog::Configuration_List_Click(int row)
 {
     if (row >= 0)
-        Name_Conf = ListBox1->item(row)->text();
+        Name_Conf = Configuration_List->item(row)->text();
 }

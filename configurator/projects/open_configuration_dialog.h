@@ -26,8 +26,8 @@ public:
     QWidget* P_Title;
     QLabel* L_SW_Code;
     QLabel* L_SW_Desc;
-    QLabel* Label1;
-    QListWidget* ListBox1;
+    QLabel* List_Caption;
+    QListWidget* Configuration_List;
     QWidget* P_Button;
     LbButton* Btn_OK;
     LbButton* Btn_Cancel;
@@ -39,6 +39,6 @@ protected:
 private:
     void FormCreate();
     void FormShow();
-    void ListBox1Click(int row);
+    void Configuration_List_Click(int row);
     void Place_Controls();
 };

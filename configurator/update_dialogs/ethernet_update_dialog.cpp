@@ -47,7 +47,7 @@ void Ethernet_Update_Dialog::FormCreate()
         (*field)->installEventFilter(this);
         left += 56;
     }
-    QLabel** dots[] = {&Label2, &Label3, &Label4};
+    QLabel** dots[] = {&Dot1, &Dot2, &Dot3};
     left = 83;
     for (QLabel** dot : dots) {
         *dot = Make_Label(this, left, 105, LabelLook::Bold_Grey);
@@ -90,7 +90,7 @@ void Ethernet_Update_Dialog::Set_Echo_Client(std::unique_ptr<Echo_Client> client
 
 QList<QWidget*> Ethernet_Update_Dialog::First_Step() const
 {
-    return {L_IP_Address, E_IP1, E_IP2, E_IP3, E_IP4, Label2, Label3, Label4, L_Ping, Btn_Ping, LPing};
+    return {L_IP_Address, E_IP1, E_IP2, E_IP3, E_IP4, Dot1, Dot2, Dot3, L_Ping, Btn_Ping, LPing};
 }
 
 void Ethernet_Update_Dialog::FormShow()

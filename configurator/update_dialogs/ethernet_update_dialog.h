@@ -35,9 +35,9 @@ public:
     QLineEdit* E_IP2;
     QLineEdit* E_IP3;
     QLineEdit* E_IP4;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
+    QLabel* Dot1;
+    QLabel* Dot2;
+    QLabel* Dot3;
     QLabel* L_Ping;
     LbButton* Btn_Ping;
     QLabel* LPing;

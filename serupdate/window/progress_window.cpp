@@ -11,41 +11,41 @@
 
 Progress_Window::Progress_Window(QWidget* parent)
     : QDialog(parent)
-    , ProgressBar1(new QProgressBar(this))
-    , BitBtn1(new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this))
+    , Progress_Bar(new QProgressBar(this))
+    , Cancel_Button(new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this))
 {
     setWindowTitle(QStringLiteral("Progress"));
     setWindowModality(Qt::ApplicationModal);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setAccessibleName(QStringLiteral("Progress"));
-    ProgressBar1->setTextVisible(false);
+    Progress_Bar->setRange(0, 100);
+    Progress_Bar->setAccessibleName(QStringLiteral("Progress"));
+    Progress_Bar->setTextVisible(false);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(ProgressBar1);
-    layout->addWidget(BitBtn1, 0, Qt::AlignHCenter);
+    layout->addWidget(Progress_Bar);
+    layout->addWidget(Cancel_Button, 0, Qt::AlignHCenter);
     setFixedSize(300, 90);
 
-    Timer1.setInterval(100);
-    connect(&Timer1, &QTimer::timeout, this, &Progress_Window::Timer1Timer);
-    connect(BitBtn1, &QPushButton::clicked, this, &Progress_Window::Cancel_Click);
+    Poll_Timer.setInterval(100);
+    connect(&Poll_Timer, &QTimer::timeout, this, &Progress_Window::Poll_Worker);
+    connect(Cancel_Button, &QPushButton::clicked, this, &Progress_Window::Cancel_Click);
 }
 
 void Progress_Window::Follow(Transfer_Worker& worker)
 {
     Worker = &worker;
-    ProgressBar1->setValue(0);
+    Progress_Bar->setValue(0);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     show();
-    Timer1.start();
+    Poll_Timer.start();
 }
 
-void Progress_Window::Timer1Timer()
+void Progress_Window::Poll_Worker()
 {
     if (!Worker)
         return;
-    ProgressBar1->setValue(Worker->Progress());
+    Progress_Bar->setValue(Worker->Progress());
     if (Worker->State.load() == 0) {
-        Timer1.stop();
+        Poll_Timer.stop();
         close();
     }
 }
@@ -58,7 +58,7 @@ void Progress_Window::Cancel_Click()
 
 void Progress_Window::done(int result)
 {
-    Timer1.stop();
+    Poll_Timer.stop();
     if (Worker)
         Worker->Abort();
     Worker = nullptr;

@@ -17,12 +17,12 @@ public:
     // Shows the window for the worker's running transfer and starts the timer.
     void Follow(Transfer_Worker& worker);
 
-    QProgressBar* ProgressBar1;
-    QPushButton* BitBtn1;
-    QTimer Timer1;
+    QProgressBar* Progress_Bar;
+    QPushButton* Cancel_Button;
+    QTimer Poll_Timer;
 
 public slots:
-    void Timer1Timer();
+    void Poll_Worker();
     void Cancel_Click();
     void done(int result) override;  // every way of closing the window ends up here
 

@@ -27,22 +27,22 @@ public:
     void Set_File_Chooser(File_Chooser chooser) { ChooseFile = std::move(chooser); }
 
     QComboBox* CB_ComPort;
-    QLabel* Label5;
-    QPushButton* Button2;
-    QPushButton* Button12;
-    QPushButton* Button5;
-    QPushButton* Button6;
-    QPushButton* Button3;
-    QPushButton* Button7;
-    QPushButton* Button8;
-    QPushButton* Button10;
-    QPushButton* Button9;
-    QPushButton* Button11;
-    QPushButton* Button1;
-    QPushButton* BitBtn1;
+    QLabel* Port_Caption;
+    QPushButton* Init_Button;
+    QPushButton* Read_Protection_Button;
+    QPushButton* Read_Program_Button;
+    QPushButton* Write_Program_Button;
+    QPushButton* Read_Ext_Pg_Button;
+    QPushButton* Write_Ext_Pg_Button;
+    QPushButton* Read_Ext_Var_Button;
+    QPushButton* Write_Ext_Var_Button;
+    QPushButton* Read_Ext_Page_Button;
+    QPushButton* Write_Ext_Page_Button;
+    QPushButton* Delete_Ext_Memory_Button;
+    QPushButton* Reset_Button;
     QPushButton* Test_Request_Button;
-    QLabel* Label3;
-    QLabel* Label1;
+    QLabel* Worker_State;
+    QLabel* Init_Result;
     QLabel* Protection_Result;
 
 public slots:

@@ -61,17 +61,17 @@ Updater_Window::Updater_Window(const QStringList& parameters, Pause_Function pau
     Auto_Start_Timer.setInterval(300);
     T_Avvio_Down_Auto.setInterval(300);
     T_Auto.setInterval(100);
-    Timer1.setInterval(1000);
+    Poll_Timer.setInterval(1000);
     connect(&Auto_Start_Timer, &QTimer::timeout, this, &Updater_Window::Auto_Start_Tick);
     connect(&T_Avvio_Down_Auto, &QTimer::timeout, this, &Updater_Window::T_Avvio_Down_AutoTimer);
     connect(&T_Auto, &QTimer::timeout, this, &Updater_Window::T_AutoTimer);
-    connect(&Timer1, &QTimer::timeout, this, &Updater_Window::Timer1Timer);
+    connect(&Poll_Timer, &QTimer::timeout, this, &Updater_Window::Poll_Worker);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
             &Updater_Window::Escape_Pressed);
 
     Since_Start.start();
     FormCreate(parameters);
-    Timer1.start();
+    Poll_Timer.start();
 }
 
 void Updater_Window::Build_Status_Panel()
@@ -210,7 +210,7 @@ void Updater_Window::T_AutoTimer()
     }
 }
 
-void Updater_Window::Timer1Timer()
+void Updater_Window::Poll_Worker()
 {
     Panel_Button->Show_Worker_State();
 }

@@ -60,7 +60,7 @@ public:
     QTimer Auto_Start_Timer;
     QTimer T_Avvio_Down_Auto;
     QTimer T_Auto;
-    QTimer Timer1;
+    QTimer Poll_Timer;
 
 signals:
     // An automatic sequence has ended (or was abandoned because the window closed).
@@ -74,7 +74,7 @@ public slots:
     void Auto_Start_Tick();
     void T_Avvio_Down_AutoTimer();
     void T_AutoTimer();
-    void Timer1Timer();
+    void Poll_Worker();
     // Escape closes the window, as its close box does, but never cuts a transfer: a stray key
     // during a transfer does nothing.
     void Escape_Pressed();

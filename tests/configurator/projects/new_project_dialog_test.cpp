@@ -128,7 +128,7 @@ TEST_F(NewProjectDialog, CaptionsComeFromTheTextTable)
     EXPECT_EQ(dialog->windowTitle(), "Create New Configuration");
     EXPECT_EQ(dialog->L_SW_Code->text(), "QX20418");
     EXPECT_EQ(dialog->L_SW_Desc->text(), "Create New Configuration");
-    EXPECT_EQ(dialog->Label1->text(), "Name of the new Configuration");
+    EXPECT_EQ(dialog->Name_Caption->text(), "Name of the new Configuration");
     EXPECT_EQ(dialog->Btn_OK->text(), "OK");
     EXPECT_EQ(dialog->Btn_Cancel->text(), "Cancel");
     EXPECT_EQ(dialog->size(), QSize(331, 162));
@@ -136,7 +136,7 @@ TEST_F(NewProjectDialog, CaptionsComeFromTheTextTable)
     Program_Values().Texts[27] = "Nome";
     Program_Values().Texts[32] = "Nome vuoto";
     dialog->Set_Lang();
-    EXPECT_EQ(dialog->Label1->text(), "Nome");
+    EXPECT_EQ(dialog->Name_Caption->text(), "Nome");
     dialog->Btn_OK->click();
     EXPECT_EQ(shown, QStringList{"Nome vuoto"});
 }

@@ -232,7 +232,7 @@ TEST_F(Accessibility, ListsSpeakTheTextThatLabelsThem)
     EXPECT_EQ(Name_Of(communication.CB_MBus_Parity->view()), "Parity");
     EXPECT_EQ(Name_Of(communication.CB_HardType->view()), "Hardware Type");
     EXPECT_EQ(Name_Of(windows->FBootSer.CB_Com->view()), "3 - Select the COM Port for the Update");
-    EXPECT_EQ(Name_Of(windows->FOpenConf.ListBox1), "List of Available Configurations");
+    EXPECT_EQ(Name_Of(windows->FOpenConf.Configuration_List), "List of Available Configurations");
     EXPECT_EQ(Name_Of(windows->FNew_Project.E_New_Proj), "Name of the new Configuration");
 }
 

@@ -107,7 +107,7 @@ TEST_F(Workflow, OpenPreselectsTheActiveConfigurationAndMakesTheChoiceActive)
     QString preselected;
     Click(Main().Btn_Open, [&](QDialog* dialog) {
         auto* openConf = static_cast<Open_Configuration_Dialog*>(dialog);
-        preselected = openConf->ListBox1->currentItem()->text();
+        preselected = openConf->Configuration_List->currentItem()->text();
         openConf->Btn_OK->click();
     });
     EXPECT_EQ(preselected, "plant1");
@@ -123,7 +123,7 @@ TEST_F(Workflow, OpenCancelledChangesNothing)
     Start_With_Active("Plant1");
     Click(Main().Btn_Open, [](QDialog* dialog) {
         auto* openConf = static_cast<Open_Configuration_Dialog*>(dialog);
-        openConf->ListBox1->setCurrentRow(0);
+        openConf->Configuration_List->setCurrentRow(0);
         openConf->Btn_Cancel->click();
     });
     EXPECT_EQ(Labels(), (QStringList{Opened_Configuration, "Plant1"}));

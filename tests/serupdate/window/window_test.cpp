@@ -95,8 +95,8 @@ TEST_F(WindowTest, ServiceModeShowsAnEmptyYellowPanel)
         EXPECT_FALSE(control->isVisibleTo(&window)) << control->metaObject()->className();
     EXPECT_FALSE(window.Auto_Start_Timer.isActive());
     EXPECT_FALSE(window.T_Avvio_Down_Auto.isActive());
-    EXPECT_TRUE(window.Timer1.isActive());
-    EXPECT_EQ(window.Timer1.interval(), 1000);
+    EXPECT_TRUE(window.Poll_Timer.isActive());
+    EXPECT_EQ(window.Poll_Timer.interval(), 1000);
     EXPECT_TRUE(window.FProgress->isHidden());
 }
 
@@ -105,35 +105,35 @@ TEST_F(WindowTest, ServicePanelCaptions)
     Updater_Window window({});
     const ServicePanel& p = *window.Panel_Button;
     const std::vector<std::pair<QPushButton*, const char*>> buttons = {
-        {p.Button2, "Init"},
-        {p.Button12, "Read Protection"},
-        {p.Button5, "Read program memory"},
-        {p.Button6, "Write program memory"},
-        {p.Button3, "Read ext mem PG"},
-        {p.Button7, "Write ext mem PG"},
-        {p.Button8, "Read ext mem Var"},
-        {p.Button10, "Write ext mem Var"},
-        {p.Button9, "Read ext mem Page"},
-        {p.Button11, "Write ext mem Page"},
-        {p.Button1, "Del ext memory"},
-        {p.BitBtn1, "Reset"},
+        {p.Init_Button, "Init"},
+        {p.Read_Protection_Button, "Read Protection"},
+        {p.Read_Program_Button, "Read program memory"},
+        {p.Write_Program_Button, "Write program memory"},
+        {p.Read_Ext_Pg_Button, "Read ext mem PG"},
+        {p.Write_Ext_Pg_Button, "Write ext mem PG"},
+        {p.Read_Ext_Var_Button, "Read ext mem Var"},
+        {p.Write_Ext_Var_Button, "Write ext mem Var"},
+        {p.Read_Ext_Page_Button, "Read ext mem Page"},
+        {p.Write_Ext_Page_Button, "Write ext mem Page"},
+        {p.Delete_Ext_Memory_Button, "Del ext memory"},
+        {p.Reset_Button, "Reset"},
         {p.Test_Request_Button, "Button4"}};
     for (const auto& [button, caption] : buttons) {
         EXPECT_EQ(button->text(), caption);
-        EXPECT_EQ(button->isEnabled(), button != p.Button9 && button != p.Button11) << caption;
+        EXPECT_EQ(button->isEnabled(), button != p.Read_Ext_Page_Button && button != p.Write_Ext_Page_Button) << caption;
     }
-    EXPECT_EQ(p.Label5->text(), "Com Port:");
-    EXPECT_EQ(p.Label3->text(), "----");
-    EXPECT_EQ(p.Label1->text(), "----");
+    EXPECT_EQ(p.Port_Caption->text(), "Com Port:");
+    EXPECT_EQ(p.Worker_State->text(), "----");
+    EXPECT_EQ(p.Init_Result->text(), "----");
     EXPECT_EQ(p.Protection_Result->text(), "Label9");
     ASSERT_EQ(p.CB_ComPort->count(), 10);
     EXPECT_EQ(p.CB_ComPort->itemText(0), "Com1");
     EXPECT_EQ(p.CB_ComPort->itemText(9), "Com10");
     EXPECT_EQ(p.CB_ComPort->currentText(), "Com1");
     EXPECT_EQ(window.FProgress->windowTitle(), "Progress");
-    EXPECT_EQ(window.FProgress->BitBtn1->text(), "Cancel");
-    EXPECT_EQ(window.FProgress->Timer1.interval(), 100);
-    EXPECT_FALSE(window.FProgress->Timer1.isActive());
+    EXPECT_EQ(window.FProgress->Cancel_Button->text(), "Cancel");
+    EXPECT_EQ(window.FProgress->Poll_Timer.interval(), 100);
+    EXPECT_FALSE(window.FProgress->Poll_Timer.isActive());
 }
 
 TEST_F(WindowTest, ShowStatusPaintsAllThreeLines)
@@ -181,7 +181,7 @@ TEST_F(WindowTest, TheProgressBarsAreNamedForAssistiveTechnology)
 {
     Updater_Window window(Line("FW", "NO", "NO", "NO"));
     window.Auto_Start_Timer.stop();
-    for (QProgressBar* bar : {window.Progress_Bar, window.FProgress->ProgressBar1}) {
+    for (QProgressBar* bar : {window.Progress_Bar, window.FProgress->Progress_Bar}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(bar);
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->text(QAccessible::Name), "Progress");
@@ -220,7 +220,7 @@ TEST_F(WindowTest, OperationsBeforeInitWarnProtection)
     panel.Test_Request_Click();
     panel.Show_Worker_State();
     EXPECT_TRUE(Messages.empty());
-    EXPECT_EQ(panel.Label3->text(), "----");
+    EXPECT_EQ(panel.Worker_State->text(), "----");
 }
 
 }  // namespace
