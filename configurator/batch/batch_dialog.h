@@ -1,5 +1,7 @@
 #pragma once
 
+// The batch window: many devices of a serial model updated at once, one on each ticked port.
+
 #include "batch/batch_engine.h"
 #include "batch/port_table.h"
 #include "update_dialogs/serial_ports.h"

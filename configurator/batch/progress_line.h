@@ -1,5 +1,7 @@
 #pragma once
 
+// Reading serupdate's progress lines: the event of one line, and whole lines cut from what arrives.
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The one rule by which every reader of the parameter file reads a decimal number.
+
 #include <QStringView>
 #include <optional>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The list of the three models, in hardware type order.
+
 class QComboBox;
 
 // Refills `list` with the three models in hardware type order and selects the first. The model

@@ -1,5 +1,7 @@
 #pragma once
 
+// The text of one value element of the configurator's XML files.
+
 #include <QDomElement>
 #include <QString>
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Writing all of a buffer through a call that may take only a part of it.
+
 #include <QByteArray>
 
 #include <functional>

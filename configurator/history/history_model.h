@@ -1,5 +1,7 @@
 #pragma once
 
+// The rows of a history file for a table, newest first, read a piece at a time.
+
 #include "history/history_reader.h"
 
 #include <QAbstractTableModel>

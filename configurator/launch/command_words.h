@@ -1,5 +1,7 @@
 #pragma once
 
+// Splitting a command string into arguments, as the updaters read their command line.
+
 #include <QString>
 #include <QStringList>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Trimming blanks and control characters as the language files and the version answer are trimmed.
+
 #include <QStringView>
 
 // Drops blanks and control characters (codes up to 32) from both ends, as the language files and

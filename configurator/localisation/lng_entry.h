@@ -1,5 +1,7 @@
 #pragma once
 
+// One entry line of a language file.
+
 #include <QString>
 #include <QStringView>
 #include <optional>

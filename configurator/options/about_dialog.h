@@ -1,5 +1,7 @@
 #pragma once
 
+// The About window.
+
 #include <QDialog>
 
 class LbButton;

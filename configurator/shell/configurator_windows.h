@@ -1,5 +1,7 @@
 #pragma once
 
+// Every window of the configurator, created once, in start-up order.
+
 #include "batch/batch_dialog.h"
 #include "device_config/parameters_dialog.h"
 #include "options/about_dialog.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The configurator's main window: the active configuration and the steps of the wizard.
+
 #include "shell/other_windows.h"
 #include "widgets/link_label.h"
 

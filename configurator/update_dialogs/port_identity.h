@@ -1,5 +1,7 @@
 #pragma once
 
+// A serial port and what the system knows of it, so that the user can tell one adapter from another.
+
 #include <QString>
 
 struct udev_device;

@@ -1,5 +1,7 @@
 #pragma once
 
+// What the serial and the Ethernet update dialogs share.
+
 #include "update_dialogs/update_command.h"
 
 #include <QDialog>

@@ -1,5 +1,7 @@
 #pragma once
 
+// A drop-down list of texts too long for it, such as device paths.
+
 #include <QComboBox>
 
 // A drop-down list of texts too long for it, such as device paths. Closed, it shows the chosen
