@@ -1,5 +1,7 @@
 #pragma once
 
+// What one port's serupdate has told through its progress lines, and the lines printed of it.
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Writing the result record where its path leads.
+
 #include <QByteArray>
 #include <QString>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The machine-readable progress lines of a run.
+
 #include "sequences/status_lines.h"
 
 #include <QByteArray>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The progress lines of the window's run, where SERUPDATE_PROGRESS leads.
+
 #include "outputs/line_outlet.h"
 #include "reporting/progress_channel.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Telling a transfer that has gone nowhere for too long.
+
 #include <cstdint>
 
 // Tells a transfer that has gone nowhere for too long: the device has stopped answering. Fed with

@@ -1,5 +1,7 @@
 #pragma once
 
+// The line settings as a raw-mode terminal setting.
+
 #include "serial/comm_settings.h"
 
 #include <termios.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+// A serial port on a POSIX terminal device.
+
 #include "serial/comm_error.h"
 #include "serial/comm_settings.h"
 #include "serial/low_latency.h"
