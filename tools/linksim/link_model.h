@@ -1,5 +1,7 @@
 #pragma once
 
+// One transfer of the link against the simulated device in simulated time, and the rules it keeps.
+
 #include "link/boot_link.h"
 #include "sim_link_port.h"
 

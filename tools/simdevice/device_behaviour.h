@@ -1,5 +1,7 @@
 #pragma once
 
+// The ways a simulated device may behave, shared by the device on a pseudo-terminal and in simulated time.
+
 #include <cstdint>
 #include <optional>
 #include <string>

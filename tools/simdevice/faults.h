@@ -1,5 +1,7 @@
 #pragma once
 
+// The faults injected into the simulated device's answers on demand.
+
 #include <map>
 #include <random>
 #include <string>
