@@ -1,5 +1,7 @@
 #pragma once
 
+// Versions of every file the configurator replaces, for the crash-safe save test and its program.
+
 #include <QByteArray>
 #include <QString>
 

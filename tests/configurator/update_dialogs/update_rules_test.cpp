@@ -1,3 +1,5 @@
+// The update dialogs' rules: the address check, the command strings, the port paths and labels.
+
 #include "launch/command_words.h"
 #include "localisation/language.h"
 #include "update_dialogs/serial_ports.h"

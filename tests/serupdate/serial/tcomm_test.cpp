@@ -1,3 +1,6 @@
+// The port layer on pseudo-terminals and the simulated device: settings, opening, reading, writing,
+// closing.
+
 #include "serial/tcomm.h"
 
 #include "sim_device.h"
