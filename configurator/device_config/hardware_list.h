@@ -1,6 +1,6 @@
 #pragma once
 
-// The list of the three models, in hardware type order.
+// The model list that the parameters dialog and the hardware choice dialog share.
 
 class QComboBox;
 

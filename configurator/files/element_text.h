@@ -1,6 +1,6 @@
 #pragma once
 
-// The text of one value element of the configurator's XML files.
+// The one rule for reading a value element, which the settings and the parameter file share.
 
 #include <QDomElement>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-// The rows of a history file for a table, newest first, read a piece at a time.
+// The history window's table model.
 
 #include "history/history_reader.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Splitting a command string into arguments, as the updaters read their command line.
+// The updaters' word rules for a command line, on the configurator's side.
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Trimming blanks and control characters as the language files and the version answer are trimmed.
+// The trimming that the language files and the version answer share.
 
 #include <QStringView>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// One entry line of a language file.
+// Parsing a language file's lines.
 
 #include <QString>
 #include <QStringView>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Every window of the configurator, created once, in start-up order.
+// The configurator's windows, owned in one place.
 
 #include "batch/batch_dialog.h"
 #include "device_config/parameters_dialog.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// A serial port and what the system knows of it, so that the user can tell one adapter from another.
+// What the system knows of a serial port, read from udev.
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the serial and the Ethernet update dialogs share.
+// The base of the two update dialogs.
 
 #include "update_dialogs/update_command.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The configurator's flat picture button.
+// The button that every configurator window uses.
 
 #include <QPushButton>
 

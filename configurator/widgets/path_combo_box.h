@@ -1,6 +1,6 @@
 #pragma once
 
-// A drop-down list of texts too long for it, such as device paths.
+// The serial update dialog's list of ports.
 
 #include <QComboBox>
 

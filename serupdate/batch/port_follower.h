@@ -1,6 +1,6 @@
 #pragma once
 
-// What one port's serupdate has told through its progress lines, and the lines printed of it.
+// Following one port's serupdate in serupdate-batch.
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-// A name from outside as this program prints it on a terminal.
+// How this program prints names from outside.
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The machine-readable progress lines of a run.
+// Writing the progress lines of a run.
 
 #include "sequences/status_lines.h"
 

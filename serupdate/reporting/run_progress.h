@@ -1,6 +1,6 @@
 #pragma once
 
-// The progress lines of the window's run, where SERUPDATE_PROGRESS leads.
+// The window's run as progress lines.
 
 #include "outputs/line_outlet.h"
 #include "reporting/progress_channel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// Telling a transfer that has gone nowhere for too long.
+// The silence bound of a transfer.
 
 #include <cstdint>
 

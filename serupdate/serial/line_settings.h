@@ -1,6 +1,6 @@
 #pragma once
 
-// The line settings as a raw-mode terminal setting.
+// From the port's line settings to the terminal's.
 
 #include "serial/comm_settings.h"
 

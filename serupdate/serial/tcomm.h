@@ -1,6 +1,6 @@
 #pragma once
 
-// A serial port on a POSIX terminal device.
+// The port of the serial file: opened, set, read and written on a terminal device.
 
 #include "serial/comm_error.h"
 #include "serial/comm_settings.h"

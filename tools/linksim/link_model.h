@@ -1,6 +1,6 @@
 #pragma once
 
-// One transfer of the link against the simulated device in simulated time, and the rules it keeps.
+// The link's model check in simulated time.
 
 #include "link/boot_link.h"
 #include "sim_link_port.h"

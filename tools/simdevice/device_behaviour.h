@@ -1,6 +1,6 @@
 #pragma once
 
-// The ways a simulated device may behave, shared by the device on a pseudo-terminal and in simulated time.
+// The simulated device's behaviours, by name.
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-// The faults injected into the simulated device's answers on demand.
+// The simulated device's faults, by name.
 
 #include <map>
 #include <random>

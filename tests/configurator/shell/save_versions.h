@@ -1,6 +1,6 @@
 #pragma once
 
-// Versions of every file the configurator replaces, for the crash-safe save test and its program.
+// The file versions of the crash-safe save test.
 
 #include <QByteArray>
 #include <QString>
