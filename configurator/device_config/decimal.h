@@ -1,6 +1,6 @@
 #pragma once
 
-// The one rule by which every reader of the parameter file reads a decimal number.
+// Reading a decimal number from the parameter file's texts.
 
 #include <QStringView>
 #include <optional>

@@ -1,6 +1,5 @@
-// The history's rows as they may be found: foreign rows that cannot be read, rows without a
-// verdict or a line end, fields with quotes, commas and line ends, strings from the outside that
-// would act on a terminal.
+// The history's rows as they may be found: foreign or unreadable rows, rows without a verdict or a
+// line end, fields with quotes, commas, line ends or characters that would act on a terminal.
 
 #include "common/program_values.h"
 #include "common/visible_text.h"

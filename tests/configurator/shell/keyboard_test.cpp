@@ -1,6 +1,5 @@
-// Everything the configurator does can be reached without a mouse: Tab reaches every control that
-// is shown and enabled in every window, every captioned control has a mnemonic of its own, and the
-// focus is seen.
+// Every control reached without a mouse: by Tab in every window, by a mnemonic of its own, and the
+// focus seen.
 #include "keyboard_fixture.h"
 
 #include "common/program_values.h"

@@ -1,8 +1,7 @@
 #pragma once
 
-// The umockdev test bed of the port tests, and the devices they put in it. The test program runs
-// under umockdev-wrapper: udev then reads the test bed in place of /sys, and the test bed's
-// announcements reach udev's monitors as udev's own would.
+// The umockdev test bed of the port tests, and the devices they put in it: under umockdev-wrapper,
+// udev reads the bed in place of /sys and its announcements reach udev's monitors.
 
 #include "usb_bed.h"
 
