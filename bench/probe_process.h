@@ -1,5 +1,7 @@
 #pragma once
 
+// Starting a benchmark's probe program with its output in a pipe.
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>

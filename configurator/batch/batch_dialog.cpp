@@ -2,10 +2,9 @@
 
 #include "batch/batch_texts.h"
 #include "batch/batch_writes.h"
+#include "batch/port_table.h"
 #include "batch/stop_question.h"
 #include "common/program_values.h"
-#include "common/shown_words.h"
-#include "common/visible_text.h"
 #include "widgets/dialog_panels.h"
 #include "history/history_model.h"
 #include "history/history_texts.h"
@@ -20,12 +19,8 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QHideEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QStyleOptionProgressBar>
-#include <QStyledItemDelegate>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTableWidget>
@@ -50,41 +45,6 @@ QColor Pale(const QColor& colour, int alpha)
     pale.setAlpha(alpha);
     return pale;
 }
-
-// "Configuration, Read" and the like, in the texts of the serial update's operations.
-QString Phase_Text(const Port_Run& run)
-{
-    if (run.Phase().isEmpty())
-        return {};
-    const int phase = run.Phase() == QLatin1String("firmware") ? 82 : 84;
-    const int action = run.Action() == QLatin1String("read") ? Text_Batch_Read : Text_Batch_Write;
-    return Text(phase) + QStringLiteral(", ") + Text(action);
-}
-
-// Draws a progress cell as a bar, from the percentage in its data; a cell without one stays empty.
-class Progress_Delegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const QVariant percent = index.data(Qt::UserRole);
-        if (!percent.isValid()) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        QStyleOptionProgressBar bar;
-        bar.rect = option.rect.adjusted(2, 2, -2, -2);
-        bar.minimum = 0;
-        bar.maximum = 100;
-        bar.progress = percent.toInt();
-        bar.text = QString::number(bar.progress) + QStringLiteral(" %");
-        bar.textVisible = true;
-        bar.state = option.state | QStyle::State_Horizontal;
-        QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ProgressBar, &bar, painter, option.widget);
-    }
-};
 }  // namespace
 
 Batch_Dialog::Batch_Dialog(QWidget* parent) : QDialog(parent)
@@ -136,21 +96,7 @@ void Batch_Dialog::FormCreate()
     L_Writes = new QLabel(P_Ports);
     L_Writes->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(L_Writes);
-    T_Ports = new QTableWidget(0, Column_Count, P_Ports);
-    T_Ports->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    T_Ports->setSelectionMode(QAbstractItemView::NoSelection);
-    // Tab goes on to the buttons; the arrow keys move between the ports, Space ticks one.
-    T_Ports->setTabKeyNavigation(false);
-    T_Ports->verticalHeader()->hide();
-    // Each column as wide as its texts; the adapter's takes what is left, and cut, keeps both its
-    // ends: the product and the serial number.
-    QHeaderView* header = T_Ports->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(Col_Adapter, QHeaderView::Stretch);
-    header->setSectionResizeMode(Col_Progress, QHeaderView::Fixed);
-    T_Ports->setTextElideMode(Qt::ElideMiddle);
-    T_Ports->setItemDelegateForColumn(Col_Progress, new Progress_Delegate(T_Ports));
-    T_Ports->setColumnWidth(Col_Progress, 90);
+    T_Ports = Make_Port_Table(P_Ports);
     column->addWidget(T_Ports);
 
     const ButtonPanel buttons = Make_Button_Panel(this);
@@ -196,10 +142,7 @@ void Batch_Dialog::Set_Lang()
     CB_Read_Conf->setText(Text(85));
     CB_Plug_And_Go->setText(Text(Text_Batch_Plug_And_Go));
     Set_Hint(Btn_COM_List, Text(80));
-    T_Ports->setHorizontalHeaderLabels({Text(Text_History_Port), Text(Text_Batch_Adapter), Text(Text_Batch_Device),
-                                        Text(Text_Batch_Phase), Text(Text_Batch_Progress), Text(Text_Batch_Init),
-                                        Text(82), Text(84), Text(Text_History_Result)});
-    T_Ports->setAccessibleName(Text(Text_Batch_Ports));
+    Caption_Port_Table(T_Ports);
     Btn_Start->setText(Text(Text_Batch_Start));
     Btn_Close->setText(Text(Text_History_Close));
     // The rows' words and the writes line in the language chosen now.
@@ -271,13 +214,8 @@ void Batch_Dialog::Start_Plugged()
 int Batch_Dialog::Row_Of(const QString& devicePath)
 {
     const int row = int(Engine->Ports().indexOf(devicePath));
-    while (T_Ports->rowCount() <= row) {
-        const int added = T_Ports->rowCount();
-        T_Ports->insertRow(added);
-        for (int col = 0; col < Column_Count; ++col)
-            T_Ports->setItem(added, col, new QTableWidgetItem);
-        T_Ports->item(added, Col_Port)->setCheckState(Qt::Unchecked);
-    }
+    while (T_Ports->rowCount() <= row)
+        Add_Port_Row(T_Ports);
     return row;
 }
 
@@ -287,41 +225,7 @@ void Batch_Dialog::Show_Port(const QString& devicePath)
     const int row = Row_Of(devicePath);
     if (!run || row < 0)
         return;
-    const Serial_Port port = Known.value(devicePath);
-    QTableWidgetItem* name = T_Ports->item(row, Col_Port);
-    name->setText(Visible_Text(port.Name));
-    name->setData(Qt::UserRole, devicePath);
-    name->setToolTip(Port_Label(port, May_Open_Port, -1));
-    // A port pulled out stays listed with its last run, but cannot be ticked until it is back.
-    const Qt::ItemFlags flags = run->Present() ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemFlags();
-    for (int col = 0; col < Column_Count; ++col)
-        T_Ports->item(row, col)->setFlags(col == Col_Port ? flags : flags & Qt::ItemIsEnabled);
-    QString identity = Port_Identity(port, Shown_Field_Length);
-    if (!May_Open_Port(devicePath))
-        identity += Text(Text_Port_No_Access);
-    T_Ports->item(row, Col_Adapter)->setText(identity);
-    T_Ports->item(row, Col_Device)->setText(Visible_Text(run->Device_Id()));
-    T_Ports->item(row, Col_Phase)->setText(Phase_Text(*run));
-    QTableWidgetItem* progress = T_Ports->item(row, Col_Progress);
-    progress->setData(Qt::UserRole, run->Percent() < 0 ? QVariant() : QVariant(run->Percent()));
-    progress->setData(Qt::AccessibleTextRole, run->Percent() < 0 ? Text(Text_Batch_Progress)
-                                                                 : QStringLiteral("%1 %2 %").arg(Text(Text_Batch_Progress)).arg(run->Percent()));
-    T_Ports->item(row, Col_Init)->setText(Visible_Text(Shown_Status_Word(run->Init())));
-    T_Ports->item(row, Col_Firmware)->setText(Visible_Text(Shown_Status_Word(run->Firmware())));
-    T_Ports->item(row, Col_Project)->setText(Visible_Text(Shown_Status_Word(run->Project())));
-    QTableWidgetItem* result = T_Ports->item(row, Col_Result);
-    result->setText(Visible_Text(Shown_Verdict(run->Verdict())));
-    result->setForeground(Verdict_Colour(run->Verdict()));
-    // What happened and what to do, where the cell has no room for it.
-    const QString why = run->Note().isEmpty() ? QString() : Shown_Note(run->Note());
-    result->setToolTip(why);
-    result->setData(Qt::AccessibleDescriptionRole, why);
-    QFont font = result->font();
-    font.setBold(!run->Verdict().isEmpty());
-    result->setFont(font);
-    if (run->Running())
-        for (int col = 0; col < Column_Count; ++col)
-            T_Ports->item(row, col)->setBackground(QBrush());
+    Show_Port_Row(T_Ports, row, devicePath, Known.value(devicePath), *run);
     Enable_Start();
 }
 

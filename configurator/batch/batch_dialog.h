@@ -1,6 +1,9 @@
 #pragma once
 
+// The batch window: many devices of a serial model updated at once, one on each ticked port.
+
 #include "batch/batch_engine.h"
+#include "batch/port_table.h"
 #include "update_dialogs/serial_ports.h"
 
 #include <QDialog>
@@ -22,8 +25,7 @@ class QTimer;
 class Batch_Dialog : public QDialog {
     Q_OBJECT
 public:
-    enum Column { Col_Port, Col_Adapter, Col_Device, Col_Phase, Col_Progress, Col_Init, Col_Firmware, Col_Project,
-                  Col_Result, Column_Count };
+    using enum Port_Column;
 
     explicit Batch_Dialog(QWidget* parent = nullptr);
     ~Batch_Dialog() override;

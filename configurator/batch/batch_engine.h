@@ -1,5 +1,7 @@
 #pragma once
 
+// The runs of a batch: serupdate on many ports at once, each without a window and on its own.
+
 #include "batch/port_run.h"
 #include "update_dialogs/recorded_run.h"
 #include "update_dialogs/update_command.h"

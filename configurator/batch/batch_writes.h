@@ -1,5 +1,7 @@
 #pragma once
 
+// What a batch writes, as its window shows it above the ports.
+
 #include "update_dialogs/update_command.h"
 
 #include <QString>

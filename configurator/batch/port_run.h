@@ -1,5 +1,7 @@
 #pragma once
 
+// One port of a batch and what the run on it has told so far.
+
 #include "exchange/progress_line.h"
 #include "history/update_history.h"
 

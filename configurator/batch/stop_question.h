@@ -1,5 +1,7 @@
 #pragma once
 
+// The question before the runs of a batch are stopped, and what each stopped device holds.
+
 #include "batch/port_run.h"
 
 #include <QList>

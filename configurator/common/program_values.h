@@ -1,5 +1,7 @@
 #pragma once
 
+// The values every window of the configurator shares for the whole run, and the text table's entries.
+
 #include <QString>
 #include <QStringList>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// serupdate's status words, verdicts and notes as a person sees them, in the chosen language.
+
 #include <QString>
 
 // serupdate's status words and the verdicts of its records are fixed English words, kept so in the

@@ -1,5 +1,7 @@
 #pragma once
 
+// Text from outside the program made safe to show, every acting character a visible escape.
+
 #include <QString>
 
 // Text from outside the program (a device's own strings, a port's name, a path, a foreign row),

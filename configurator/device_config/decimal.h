@@ -1,5 +1,7 @@
 #pragma once
 
+// Reading a decimal number from the parameter file's texts.
+
 #include <QStringView>
 #include <optional>
 

@@ -1,10 +1,10 @@
 #pragma once
 
+// The rules of the communication parameters dialog, on the values its controls hold.
+
 #include "device_config/parameter_set.h"
 
 #include <optional>
-
-// The rules of the communication parameters dialog, on the values its controls hold.
 
 // Number of address octets the dialog checks: address, subnet mask and gateway, four each.
 inline constexpr int Checked_Octet_Count = 12;

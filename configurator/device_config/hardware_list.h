@@ -1,5 +1,7 @@
 #pragma once
 
+// The model list that the parameters dialog and the hardware choice dialog share.
+
 class QComboBox;
 
 // Refills `list` with the three models in hardware type order and selects the first. The model

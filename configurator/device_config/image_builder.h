@@ -1,5 +1,7 @@
 #pragma once
 
+// Building the two configuration images from the parameters, and writing them into a configuration.
+
 #include "device_config/parameter_set.h"
 
 #include <QByteArray>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 // Where the values lie in the two configuration images and how they are numbered there.
+
+#include <cstdint>
 
 // The long image "bank_K.bin" of the Ethernet model; numbers are unsigned little-endian.
 namespace LongImage {

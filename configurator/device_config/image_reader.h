@@ -1,12 +1,12 @@
 #pragma once
 
+// Reading a configuration image that an updater brought back from a device into a parameter file.
+
 #include "device_config/parameter_set.h"
 
 #include <QByteArray>
 #include <QString>
 #include <optional>
-
-// Reading a configuration image that an updater brought back from a device into a parameter file.
 
 // At most this many bytes of an image file are looked at.
 inline constexpr int Image_Read_Limit = 10000;

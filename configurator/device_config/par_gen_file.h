@@ -1,11 +1,11 @@
 #pragma once
 
+// The parameter file "ParGen.xml" of a configuration: its document, reading and saving it.
+
 #include "device_config/parameter_set.h"
 
 #include <QByteArray>
 #include <QString>
-
-// The parameter file "ParGen.xml" of a configuration.
 
 inline const QString ParGen_File_Name = QStringLiteral("ParGen.xml");
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The elements of the parameter file, and the values they stand for as numbers and as typed texts.
+
 #include <QString>
 #include <array>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The dialog that sets the active configuration's communication parameters.
+
 #include "device_config/parameter_set.h"
 
 #include <QDialog>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Writing a configuration's file atomically, a failure said in an error box.
+
 #include <QByteArray>
 #include <QString>
 

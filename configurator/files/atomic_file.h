@@ -1,5 +1,7 @@
 #pragma once
 
+// Replacing a file so that the old one stays whole until the new one is complete.
+
 #include <QByteArray>
 #include <QString>
 

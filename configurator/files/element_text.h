@@ -1,5 +1,7 @@
 #pragma once
 
+// The one rule for reading a value element, which the settings and the parameter file share.
+
 #include <QDomElement>
 #include <QString>
 #include <optional>

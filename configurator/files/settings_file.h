@@ -1,5 +1,7 @@
 #pragma once
 
+// The settings file "Veldrin.xml": reading it, putting an unreadable one aside, saving it.
+
 #include <QByteArray>
 #include <QString>
 

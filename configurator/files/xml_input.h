@@ -1,15 +1,17 @@
 #pragma once
 
+// Reading the configurator's own XML files, which may come from anywhere: a configuration folder
+// copied in, a settings file edited by hand.
+
 #include <QByteArray>
 #include <QDomDocument>
 #include <QString>
 #include <optional>
 
-// Reading the configurator's own XML files, which may come from anywhere: a configuration folder
-// copied in, a settings file edited by hand. The parser takes time that grows with the square of
-// an element's nesting depth and of its attribute count, so a hostile file within the size limit
-// could still stall the program; such files are refused before parsing, as are files that declare
-// entities, whose expansion the size limit does not bound.
+// The parser takes time that grows with the square of an element's nesting depth and of its
+// attribute count, so a hostile file within the size limit could still stall the program; such
+// files are refused before parsing, as are files that declare entities, whose expansion the size
+// limit does not bound.
 
 // Far larger than any settings or parameter file.
 inline constexpr qint64 Xml_File_Size_Limit = 1 << 20;

@@ -1,5 +1,7 @@
 #pragma once
 
+// One row of a comma-separated file: written with the usual double-quote rules, and read back.
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QStringList>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The window of the active configuration's update history.
+
 #include <QDialog>
 
 class History_Model;

@@ -1,5 +1,7 @@
 #pragma once
 
+// Exporting the history as CSV, only over a file the user may replace.
+
 #include <QString>
 
 class History_File;

@@ -1,5 +1,7 @@
 #pragma once
 
+// The history window's table model.
+
 #include "history/history_reader.h"
 
 #include <QAbstractTableModel>

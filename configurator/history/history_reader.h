@@ -1,5 +1,7 @@
 #pragma once
 
+// Reading a history file from its end, a row at a time, as it stood when it was opened.
+
 #include "history/update_history.h"
 
 #include <QByteArray>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The record of every update and read-back of a configuration, and its file "history.csv".
+
 #include <QByteArray>
 #include <QList>
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The updaters' word rules for a command line, on the configurator's side.
+
 #include <QString>
 #include <QStringList>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Starting an updater and waiting, within a limit, for it to end.
+
 #include <QString>
 #include <QStringList>
 #include <chrono>

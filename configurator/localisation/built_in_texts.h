@@ -1,5 +1,7 @@
 #pragma once
 
+// The built-in English texts of the text table.
+
 #include <QStringList>
 
 // Number of entries of the text table; windows address them by fixed indices. 0 to 132 are the

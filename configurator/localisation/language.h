@@ -1,10 +1,10 @@
 #pragma once
 
+// The user-interface text table and the language files that replace its texts.
+
 #include "common/program_values.h"
 
 #include <QString>
-
-// The user-interface text table and the language files that replace its texts.
 
 // Empties `Texts`, fills it with the built-in English texts in index order and sets `Texts_Count`.
 void Load_Default_Texts(ProgramValues& values);

@@ -1,5 +1,7 @@
 #pragma once
 
+// Parsing a language file's lines.
+
 #include <QString>
 #include <QStringView>
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Reading a text file line by line in bounded memory, whatever its encoding.
+
 #include <QIODevice>
 #include <QStringView>
 #include <functional>

@@ -1,13 +1,15 @@
 #pragma once
 
+// The About window.
+
 #include <QDialog>
 
 class LbButton;
 class QLabel;
 class QShowEvent;
 
-// The About window: the product's name, description, software code, version and document code,
-// and a link to the maker's home page. Its texts are fixed: a change of language leaves them.
+// The product's name, description, software code, version and document code, and a link to the
+// maker's home page. Its texts are fixed: a change of language leaves them.
 class About_Dialog : public QDialog {
     Q_OBJECT
 public:

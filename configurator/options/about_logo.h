@@ -1,5 +1,7 @@
 #pragma once
 
+// The logo of the About window, drawn by the program.
+
 #include <QPixmap>
 
 // The project's own logo for the About window, drawn at `size` by `size` pixels: a repeater's

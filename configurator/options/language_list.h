@@ -1,10 +1,10 @@
 #pragma once
 
+// The language files of the language folder as the options dialog offers them, six to a page.
+
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
-
-// The language files of the language folder as the options dialog offers them, six to a page.
 
 inline constexpr int Languages_Per_Page = 6;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// One place of the options dialog's language page: a flag and the language's name, as one button.
+
 #include <QAbstractButton>
 #include <QPixmap>
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The maker's web server and the addresses of its pages.
+
 #include <QString>
 
 // The maker's web server, "host" or "host:port" ("[IPv6 address]" with or without a port): the

@@ -1,5 +1,7 @@
 #pragma once
 
+// The software options dialog: the language, the use of the internet, the version check.
+
 #include "widgets/link_label.h"
 
 #include <QDialog>

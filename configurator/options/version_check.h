@@ -1,5 +1,7 @@
 #pragma once
 
+// The configurator's own version, and whether the maker's server offers a newer one.
+
 #include "options/version_request.h"
 
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The version request over plain HTTP, bounded in time and memory.
+
 #include <chrono>
 #include <cstddef>
 #include <optional>

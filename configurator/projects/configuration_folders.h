@@ -1,9 +1,9 @@
 #pragma once
 
+// Configurations are the folders in the projects folder, one per configuration, named after it.
+
 #include <QString>
 #include <QStringList>
-
-// Configurations are the folders in the projects folder, one per configuration, named after it.
 
 // Whether `name` may become a configuration's folder. The name must stay inside the projects
 // folder, must not break the updater's quoted command line, must be a valid folder name on the

@@ -1,5 +1,7 @@
 #pragma once
 
+// The dialog that creates a configuration.
+
 #include <QDialog>
 #include <functional>
 

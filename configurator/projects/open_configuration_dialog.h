@@ -1,5 +1,7 @@
 #pragma once
 
+// The dialog that opens one of the existing configurations.
+
 #include <QDialog>
 #include <QStringList>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The configurator's whole run, from its windows' creation to the end of the event loop.
+
 #include <functional>
 
 class QWidget;

@@ -1,5 +1,7 @@
 #pragma once
 
+// The configurator's windows, owned in one place.
+
 #include "batch/batch_dialog.h"
 #include "device_config/parameters_dialog.h"
 #include "options/about_dialog.h"

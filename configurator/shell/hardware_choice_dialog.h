@@ -1,5 +1,7 @@
 #pragma once
 
+// The dialog that asks for the hardware type before a configuration is read back.
+
 #include <QDialog>
 
 class LbButton;

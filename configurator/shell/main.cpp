@@ -1,3 +1,4 @@
+// The configurator program.
 #include "shell/configurator_run.h"
 
 int main(int argc, char** argv)

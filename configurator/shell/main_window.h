@@ -1,5 +1,7 @@
 #pragma once
 
+// The configurator's main window: the active configuration and the steps of the wizard.
+
 #include "shell/other_windows.h"
 #include "widgets/link_label.h"
 
@@ -96,6 +98,8 @@ private:
     void Make_Workspace(const QString& exeDir);
     void Keep_Unreadable_Settings(const QString& path, const QString& problem);
     void Restore_Active_Configuration();
+    // What kept the workspace, the settings file or the language file from use, each said once.
+    void Say_Start_Problems();
     void FormClose();
     void Save_Setting_Or_Report();
     void Open_Update_Dialog(int typeForm, int hardwareType);

@@ -1,5 +1,7 @@
 #pragma once
 
+// The windows of other parts that the main window opens and captions, plugged in by the program or a test.
+
 #include <functional>
 
 // The windows of other parts of the configurator that the main window's workflow opens and

@@ -1,5 +1,7 @@
 #pragma once
 
+// Closing the configurator as its close button does when a termination signal comes.
+
 class QWidget;
 
 // Catches SIGTERM, SIGINT and SIGHUP from the start of the program, so that none is lost while the

@@ -1,5 +1,7 @@
 #pragma once
 
+// Removing the temporary files that saves cut short by a kill left behind.
+
 struct ProgramValues;
 
 // Removes the temporary files that saves cut short by a kill left beside the files the

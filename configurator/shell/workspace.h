@@ -1,5 +1,7 @@
 #pragma once
 
+// Where the workspace lies, and its folders.
+
 #include <QString>
 #include <functional>
 

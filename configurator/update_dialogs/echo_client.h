@@ -1,5 +1,7 @@
 #pragma once
 
+// The ICMP echo with which the Ethernet update dialog finds its device.
+
 #include <QByteArray>
 #include <QString>
 #include <chrono>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The Ethernet update dialog: the Ethernet model updated or read back through netupdate.
+
 #include "update_dialogs/echo_client.h"
 #include "update_dialogs/update_dialog.h"
 

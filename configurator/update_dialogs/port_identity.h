@@ -1,5 +1,7 @@
 #pragma once
 
+// What the system knows of a serial port, read from udev.
+
 #include <QString>
 
 struct udev_device;

@@ -1,5 +1,7 @@
 #pragma once
 
+// Word from udev when a serial port comes or goes.
+
 #include <QObject>
 
 #include <memory>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Starting an updater and recording its run in the active configuration's history.
+
 #include "history/update_history.h"
 
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+// What the technician is told after a serial run.
+
 #include "history/update_history.h"
 
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The serial ports the user can choose from, and how each is shown.
+
 #include "update_dialogs/port_identity.h"
 
 #include <QList>

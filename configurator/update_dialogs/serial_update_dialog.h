@@ -1,5 +1,7 @@
 #pragma once
 
+// The serial update dialog: a device of a serial model updated or read back through serupdate.
+
 #include "update_dialogs/update_dialog.h"
 #include "widgets/path_combo_box.h"
 

@@ -1,11 +1,12 @@
 #pragma once
 
+// Owners of libudev's reference-counted objects, so that every way out of a function drops its
+// references.
+
 #include <libudev.h>
 
 #include <memory>
 
-// Owners of libudev's reference-counted objects, so that every way out of a function drops its
-// references.
 template <auto Unref>
 struct Udev_Unref {
     template <typename T>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 // The command strings with which the update dialogs start the updaters.
+
+#include <QString>
 
 // The four operations the user ticked; a read-back asks for the configuration read alone.
 struct Operations {

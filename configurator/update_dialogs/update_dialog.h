@@ -1,5 +1,7 @@
 #pragma once
 
+// The base of the two update dialogs.
+
 #include "update_dialogs/update_command.h"
 
 #include <QDialog>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The check of a dotted IPv4 address as the Ethernet update dialog takes it.
+
 #include <QString>
 
 // Whether `text` is a dotted IPv4 address: four parts, blanks around each allowed, each a decimal

@@ -1,12 +1,12 @@
 #pragma once
 
+// Names that screen readers speak for controls that show no caption of their own.
+
 #include <QString>
 #include <array>
 
 class QComboBox;
 class QLineEdit;
-
-// Names that screen readers speak for controls that show no caption of their own.
 
 // The name of a part of what `caption` captions, such as "Hardware Type, Collapse" for the button
 // that folds the group "Hardware Type".

@@ -1,13 +1,13 @@
 #pragma once
 
+// The panels that frame both configuration dialogs; each dialog places them.
+
 #include <QSize>
 
 class LbButton;
 class QDialog;
 class QLabel;
 class QWidget;
-
-// The panels that frame both configuration dialogs; each dialog places them.
 
 // Across the top, 69 high: the software code and the dialog's description.
 struct TitlePanel {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The button that every configurator window uses.
+
 #include <QPushButton>
 
 // The configurator's flat picture button: no frame, highlighted under the mouse pointer, orange

@@ -1,5 +1,7 @@
 #pragma once
 
+// A label that shows a web link that Tab and Enter reach.
+
 #include <QLabel>
 
 // A label that shows a web link, or a plain text in its place. Tab stops on the link itself, so that

@@ -1,5 +1,7 @@
 #pragma once
 
+// The configurator's message boxes, and the handler through which tests answer them.
+
 #include <QString>
 #include <functional>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The keyboard's letters for the captioned controls of a window.
+
 class QWidget;
 
 // Gives every captioned button and box of `window`, and every label that names a control, a letter

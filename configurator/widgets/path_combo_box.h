@@ -1,5 +1,7 @@
 #pragma once
 
+// The serial update dialog's list of ports.
+
 #include <QComboBox>
 
 // A drop-down list of texts too long for it, such as device paths. Closed, it shows the chosen

@@ -1,5 +1,8 @@
 #pragma once
 
+// The look that every configurator window shares: pale background, Verdana 8 pt, grey labels,
+// flat picture buttons.
+
 #include <QString>
 
 class LbButton;
@@ -7,9 +10,6 @@ class QDialog;
 class QLabel;
 class QPushButton;
 class QWidget;
-
-// The look that every configurator window shares: pale background, Verdana 8 pt, grey labels,
-// flat picture buttons.
 
 enum class LabelLook { Grey, Bold_Grey, Software_Code };
 

@@ -1,11 +1,11 @@
 #pragma once
 
+// What the fuzz targets that go through real files share.
+
 #include "device_config/parameter_set.h"
 
 #include <QByteArray>
 #include <QString>
-
-// What the fuzz targets that go through real files share.
 
 // A folder of the process's own, removed at its end; the first call also puts the built-in texts
 // into the text table and answers every message box with OK, counting the error boxes.

@@ -1,5 +1,7 @@
 #pragma once
 
+// serupdate-batch's command line: what it is asked to do, and its usage.
+
 #include <QMap>
 #include <QString>
 #include <QStringList>

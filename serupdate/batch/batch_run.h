@@ -1,5 +1,7 @@
 #pragma once
 
+// serupdate-batch's run: one unattended serupdate per port, all at once, and the lines printed of them.
+
 #include "batch/batch_command_line.h"
 #include "batch/exact_command.h"
 #include "batch/port_follower.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Following one port's serupdate in serupdate-batch.
+
 #include <QString>
 #include <QStringList>
 

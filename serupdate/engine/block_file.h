@@ -1,5 +1,7 @@
 #pragma once
 
+// A running transfer's file, read or appended to block by block.
+
 #include <cstdint>
 #include <memory>
 #include <string>

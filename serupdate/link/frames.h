@@ -1,5 +1,7 @@
 #pragma once
 
+// Building and reading the boot loader's frames.
+
 #include <cstdint>
 #include <string>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The port interface that the link reads and writes through.
+
 #include <cstdint>
 #include <string>
 

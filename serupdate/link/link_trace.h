@@ -1,5 +1,7 @@
 #pragma once
 
+// The link's trace file, written off the transfer's thread; see docs/link-trace.md.
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The port interface on the real port layer.
+
 #include "link/link_port.h"
 
 class TComm;

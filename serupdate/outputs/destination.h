@@ -1,5 +1,7 @@
 #pragma once
 
+// Where a path that the user names for an output really leads.
+
 #include <csignal>
 #include <string>
 #include <sys/types.h>

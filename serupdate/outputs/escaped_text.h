@@ -1,5 +1,7 @@
 #pragma once
 
+// How this program prints names from outside.
+
 #include <QString>
 
 // A name from outside (a port, a path), or a line that holds one, as this program prints it on a

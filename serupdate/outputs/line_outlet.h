@@ -1,5 +1,7 @@
 #pragma once
 
+// Whole lines written for a reader that follows the run as it goes, never waiting for it.
+
 #include "outputs/end_deadline.h"
 
 #include <QByteArray>

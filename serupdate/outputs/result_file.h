@@ -1,5 +1,7 @@
 #pragma once
 
+// Writing the result record where its path leads.
+
 #include "outputs/end_deadline.h"
 
 #include <QByteArray>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The result record of a run: what it keeps, and its JSON text.
+
 #include "exchange/run_words.h"
 
 #include <QByteArray>

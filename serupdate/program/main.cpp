@@ -1,3 +1,5 @@
+// The serupdate program: the command line, the window, the outputs and the signals wired together.
+
 #include "sequences/command_line.h"
 #include "outputs/end_deadline.h"
 #include "outputs/escaped_text.h"

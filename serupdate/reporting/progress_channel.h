@@ -1,5 +1,7 @@
 #pragma once
 
+// Writing the progress lines of a run.
+
 #include "exchange/progress_line.h"
 #include "sequences/status_lines.h"
 

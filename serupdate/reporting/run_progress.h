@@ -1,5 +1,7 @@
 #pragma once
 
+// The window's run as progress lines.
+
 #include "outputs/end_deadline.h"
 #include "outputs/line_outlet.h"
 #include "reporting/progress_channel.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The result record of the window's run, where SERUPDATE_RESULT leads, and its verdict.
+
 #include "outputs/end_deadline.h"
 #include "outputs/result_record.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The automatic sequences: the write sequence and the read-only sequence, step by step.
+
 #include "sequences/command_line.h"
 #include "sequences/run_device.h"
 #include "sequences/run_facts.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The eight positional parameters: what they ask for, and why they cannot be run.
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

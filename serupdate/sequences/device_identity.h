@@ -1,5 +1,7 @@
 #pragma once
 
+// Judging the identifier read from the device against the hardware type given.
+
 #include "engine/transfer_worker.h"
 
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Checking and reading a phase's file before anything is sent.
+
 #include <QString>
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The read-back files: their names, their making, and their comparison with what was written.
+
 #include <QDateTime>
 #include <QString>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The device as the automatic sequences see it: the port opened, the identity read, the transfers.
+
 #include "sequences/device_identity.h"
 
 #include <QByteArray>

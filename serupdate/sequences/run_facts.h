@@ -1,5 +1,7 @@
 #pragma once
 
+// What a run has learnt and sent, and the sentence that says why it did not end "OK".
+
 #include "sequences/run_reason.h"
 
 #include <QString>

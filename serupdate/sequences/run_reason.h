@@ -1,5 +1,7 @@
 #pragma once
 
+// Why a run did not end "OK", and the record's fixed words for it.
+
 #include <QString>
 
 // Why a run did not end "OK", as far as the run can tell.

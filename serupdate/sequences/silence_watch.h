@@ -1,5 +1,7 @@
 #pragma once
 
+// The silence bound of a transfer.
+
 #include <cstdint>
 
 // Tells a transfer that has gone nowhere for too long: the device has stopped answering. Fed with

@@ -1,5 +1,7 @@
 #pragma once
 
+// The codes of the three status lines, their looks and the report of them.
+
 #include "exchange/status_words.h"
 
 #include <QColor>

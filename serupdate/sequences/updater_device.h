@@ -1,5 +1,7 @@
 #pragma once
 
+// The transfer worker as the window talks to it, with the steps the sequences and the service panel share.
+
 #include "engine/transfer_worker.h"
 #include "sequences/device_identity.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The automatic sequences' device in the program: the transfer worker.
+
 #include "sequences/run_device.h"
 #include "sequences/silence_watch.h"
 #include "sequences/updater_device.h"

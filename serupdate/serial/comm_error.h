@@ -1,5 +1,7 @@
 #pragma once
 
+// The one error type of the serial port layer, and its texts.
+
 #include <stdexcept>
 #include <string>
 

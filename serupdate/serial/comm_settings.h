@@ -1,5 +1,7 @@
 #pragma once
 
+// The line settings of a serial port.
+
 #include <cstdint>
 
 // Line settings of a serial port. Each bit rate stands for the rate in its name.

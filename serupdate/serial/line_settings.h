@@ -1,5 +1,7 @@
 #pragma once
 
+// From the port's line settings to the terminal's.
+
 #include "serial/comm_settings.h"
 
 #include <termios.h>

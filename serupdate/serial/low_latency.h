@@ -1,5 +1,7 @@
 #pragma once
 
+// The low-latency mode of a USB serial adapter, asked for while a port is open.
+
 #include <string>
 
 #include <linux/serial.h>

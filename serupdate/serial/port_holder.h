@@ -1,5 +1,7 @@
 #pragma once
 
+// Who holds a serial port, found without opening it.
+
 #include <optional>
 #include <string>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The port of the serial file: opened, set, read and written on a terminal device.
+
 #include "serial/comm_error.h"
 #include "serial/comm_settings.h"
 #include "serial/low_latency.h"

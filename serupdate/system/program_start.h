@@ -1,5 +1,7 @@
 #pragma once
 
+// What the program settles before the toolkit starts: the usage, and whether a display is there.
+
 #include <functional>
 #include <string>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+// SIGTERM, SIGINT and SIGHUP held back from the start, and handled from the event loop.
+
 #include <functional>
 
 // Holds SIGTERM, SIGINT and SIGHUP back from the start of the program, before any thread is made

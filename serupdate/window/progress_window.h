@@ -1,5 +1,7 @@
 #pragma once
 
+// The progress window of a transfer started from the service panel.
+
 #include <QDialog>
 #include <QTimer>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The service panel: one control per single operation on the device.
+
 #include "sequences/updater_device.h"
 
 #include <QFrame>

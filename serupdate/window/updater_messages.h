@@ -1,5 +1,7 @@
 #pragma once
 
+// The updater's message boxes, and the handler that replaces them where nobody can press OK.
+
 #include <QString>
 #include <functional>
 

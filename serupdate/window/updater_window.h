@@ -1,5 +1,7 @@
 #pragma once
 
+// The updater's main window and its status lines.
+
 #include "sequences/auto_sequences.h"
 #include "sequences/command_line.h"
 #include "sequences/status_lines.h"

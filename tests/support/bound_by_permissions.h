@@ -1,5 +1,7 @@
 #pragma once
 
+// Running a test's work bound by file permissions, also as root.
+
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+// A caption as the toolkit draws it.
+
 #include <QString>
 
 // A caption as it is drawn: the mark of its mnemonic left out, a doubled "&" shown once.

@@ -1,7 +1,9 @@
+// The main function of the test programs that touch widgets.
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
-// Test programs that touch widgets need one application object for the whole run.
+// They need one application object for the whole run.
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));

@@ -1,5 +1,7 @@
 #pragma once
 
+// Shorter pauses for the sequence tests.
+
 #include "sequences/updater_device.h"
 
 #include <algorithm>

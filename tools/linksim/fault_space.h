@@ -1,5 +1,7 @@
 #pragma once
 
+// The faults that the link's proofs try.
+
 #include "link_model.h"
 
 #include <cstdint>

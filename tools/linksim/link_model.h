@@ -1,5 +1,7 @@
 #pragma once
 
+// The link's model check in simulated time.
+
 #include "link/boot_link.h"
 #include "sim_link_port.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The link's port on a simulated device in simulated time, and the device's faults.
+
 #include "boot_loader.h"
 #include "device_behaviour.h"
 #include "device_memory.h"

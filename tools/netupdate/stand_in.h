@@ -1,5 +1,7 @@
 #pragma once
 
+// The netupdate stand-in: what it does with one command line.
+
 #include <QString>
 #include <QStringList>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// An FTDI-like USB serial adapter's packets and latency timer between the device and the computer.
+
 #include <chrono>
 #include <cstddef>
 #include <deque>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The simulated boot loader: one request carried out on the memories, and its answer.
+
 #include "device_behaviour.h"
 #include "device_memory.h"
 

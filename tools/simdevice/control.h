@@ -1,5 +1,7 @@
 #pragma once
 
+// The simulated device as a whole, steered by control commands.
+
 #include "boot_loader.h"
 #include "device_behaviour.h"
 #include "device_memory.h"

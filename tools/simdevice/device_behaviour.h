@@ -1,5 +1,7 @@
 #pragma once
 
+// The simulated device's behaviours, by name.
+
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The simulated device's memories and identifier.
+
 #include <cstdint>
 #include <string>
 #include <vector>

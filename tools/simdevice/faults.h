@@ -1,5 +1,7 @@
 #pragma once
 
+// The simulated device's faults, by name.
+
 #include <map>
 #include <random>
 #include <string>

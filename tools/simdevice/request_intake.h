@@ -1,5 +1,7 @@
 #pragma once
 
+// The simulated device's receiver: request frames from the bytes that reach it.
+
 #include "device_behaviour.h"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The simulated device's end of the serial line, at wire speed.
+
 #include "adapter_packets.h"
 
 #include <chrono>

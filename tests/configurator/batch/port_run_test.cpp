@@ -1,3 +1,5 @@
+// serupdate's progress lines as the batch reads them, a port's run, and the question before a stop.
+
 #include "batch/port_run.h"
 #include "batch/batch_texts.h"
 #include "batch/stop_question.h"

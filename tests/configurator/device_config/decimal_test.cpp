@@ -1,3 +1,5 @@
+// The one rule for decimal numbers in the parameter file.
+
 #include "device_config/decimal.h"
 
 #include <QString>

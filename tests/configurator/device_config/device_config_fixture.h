@@ -1,5 +1,7 @@
 #pragma once
 
+// What the tests of the configuration's files share: a configuration folder of their own.
+
 #include "device_config/parameter_set.h"
 #include "widgets/message_box.h"
 

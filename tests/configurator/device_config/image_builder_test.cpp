@@ -1,3 +1,5 @@
+// The two configuration images built from the parameters, byte by byte.
+
 #include "device_config/image_builder.h"
 #include "device_config/par_gen_file.h"
 #include "device_config_fixture.h"

@@ -1,3 +1,5 @@
+// A configuration image brought back from a device, read into the parameter file.
+
 #include "device_config/image_builder.h"
 #include "device_config/image_reader.h"
 #include "device_config/par_gen_file.h"

@@ -1,3 +1,5 @@
+// The parameter file: its document, saving it, reading it, and documents that cannot be read.
+
 #include "device_config/par_gen_file.h"
 #include "device_config_fixture.h"
 #include "files/xml_input.h"

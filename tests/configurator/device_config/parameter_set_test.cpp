@@ -1,3 +1,5 @@
+// The parameter file's texts read as numbers and as typed texts.
+
 #include "device_config/parameter_set.h"
 #include "device_config_fixture.h"
 

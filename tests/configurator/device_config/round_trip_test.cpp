@@ -1,3 +1,5 @@
+// Parameters written, built into images and read back give what was written.
+
 #include "device_config/image_builder.h"
 #include "device_config/image_reader.h"
 #include "device_config/par_gen_file.h"

@@ -1,3 +1,5 @@
+// The parameters dialog's rules on the values its controls hold.
+
 #include "device_config/dialog_checks.h"
 
 #include <gtest/gtest.h>

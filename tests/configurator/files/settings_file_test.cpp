@@ -1,3 +1,5 @@
+// The settings file: reading each value, a path that is no file, saving.
+
 #include "common/program_values.h"
 #include "files/settings_file.h"
 #include "files/xml_input.h"

@@ -1,3 +1,5 @@
+// The bounds within which the configurator reads its XML files.
+
 #include "files/xml_input.h"
 
 #include <QDomDocument>

@@ -1,3 +1,5 @@
+// Starting an updater: its command words, its arguments, the wait and its limit.
+
 #include "launch/command_words.h"
 #include "launch/launcher.h"
 #include "launch_probe.h"

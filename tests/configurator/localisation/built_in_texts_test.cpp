@@ -1,3 +1,5 @@
+// The built-in English texts of the text table.
+
 #include "lng_file_test_support.h"
 
 #include "localisation/built_in_texts.h"

@@ -1,3 +1,5 @@
+// Language files that are damaged, huge or no readable file.
+
 #include "lng_file_test_support.h"
 
 #include "localisation/language.h"

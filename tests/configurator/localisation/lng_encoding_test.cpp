@@ -1,3 +1,5 @@
+// The encodings and line ends of language files.
+
 #include "lng_file_test_support.h"
 
 #include "localisation/text_lines.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// What the tests of the language files share.
+
 #include "common/program_values.h"
 
 #include <QByteArray>

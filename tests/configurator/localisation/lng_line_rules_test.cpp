@@ -1,3 +1,5 @@
+// The rules by which a language file's lines replace texts.
+
 #include "lng_file_test_support.h"
 
 #include "localisation/built_in_texts.h"

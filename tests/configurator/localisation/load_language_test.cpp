@@ -1,3 +1,5 @@
+// Loading the chosen language: its file, the fallback to English, the built-in texts.
+
 #include "lng_file_test_support.h"
 
 #include "localisation/built_in_texts.h"

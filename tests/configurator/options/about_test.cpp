@@ -1,3 +1,5 @@
+// The About window's fixed texts.
+
 #include "drawn_caption.h"
 #include "options_fixture.h"
 

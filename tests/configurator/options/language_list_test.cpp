@@ -1,3 +1,5 @@
+// The language files offered, their flags, and the language names the settings file can keep.
+
 #include "common/program_values.h"
 #include "files/settings_file.h"
 #include "options/language_list.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// What the tests of the options and About windows share.
+
 #include "common/program_values.h"
 #include "options/options_dialog.h"
 #include "shell/configurator_windows.h"

@@ -1,3 +1,5 @@
+// The options dialog: its language pages and the choice of a language.
+
 #include "drawn_caption.h"
 #include "opened_links.h"
 #include "options_fixture.h"

@@ -1,3 +1,5 @@
+// The periodic version check of the main window.
+
 #include "options_fixture.h"
 
 #include "loopback_http_server.h"

@@ -1,3 +1,5 @@
+// The version request against a server on 127.0.0.1, and the comparison of versions.
+
 #include "loopback_http_server.h"
 #include "options/maker_web_server.h"
 #include "options/version_check.h"

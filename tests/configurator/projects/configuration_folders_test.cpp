@@ -1,3 +1,5 @@
+// The configurations' folders: the names accepted, making one, listing them.
+
 #include "projects/configuration_folders.h"
 
 #include <QDir>

@@ -1,3 +1,5 @@
+// The dialog that creates a configuration.
+
 #include "common/program_values.h"
 #include "localisation/language.h"
 #include "projects/new_project_dialog.h"

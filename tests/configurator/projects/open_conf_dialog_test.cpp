@@ -1,3 +1,5 @@
+// The dialog that opens an existing configuration.
+
 #include "common/program_values.h"
 #include "localisation/language.h"
 #include "projects/open_configuration_dialog.h"

@@ -1,3 +1,5 @@
+// The dialog that asks for the hardware type before a read-back.
+
 #include "common/program_values.h"
 #include "localisation/language.h"
 #include "shell/hardware_choice_dialog.h"

@@ -1,3 +1,5 @@
+// The main window's start: the workspace, the settings and the configuration of the last run.
+
 #include "common/program_values.h"
 #include "files/settings_file.h"
 #include "shell/configurator_windows.h"

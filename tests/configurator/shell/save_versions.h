@@ -1,5 +1,7 @@
 #pragma once
 
+// The file versions of the crash-safe save test.
+
 #include <QByteArray>
 #include <QString>
 

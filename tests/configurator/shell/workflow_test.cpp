@@ -1,123 +1,18 @@
+// The main window's steps with and without a configuration: new and open, the language switch,
+// the options.
 #include "drawn_caption.h"
-#include "common/program_values.h"
-#include "device_config/parameters_dialog.h"
 #include "files/settings_file.h"
 #include "localisation/language.h"
 #include "projects/new_project_dialog.h"
 #include "projects/open_configuration_dialog.h"
-#include "shell/configurator_windows.h"
-#include "widgets/lb_button.h"
-#include "widgets/message_box.h"
+#include "workflow_fixture.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
-#include <functional>
-#include <memory>
 
 namespace {
-
-const QString No_Configuration = "None Configuration Opened ";
-const QString Use_Step_1 = "Use Step1 to open or create new configuration";
-const QString Opened_Configuration = "Opened Configuration of the Converter : ";
-const QString Project_Not_Valid = "Error! Project not Valid";
-
-// The whole configurator in a workspace of its own. The windows that other parts provide are
-// replaced by recorders; message boxes are answered with OK and recorded.
-class Workflow : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(workspace.isValid());
-        Set_Message_Handler([this](MessageKind, const QString& text) {
-            shown.append(text);
-            return MessageAnswer::Ok;
-        });
-    }
-    void TearDown() override
-    {
-        windows.reset();
-        Set_Message_Handler({});
-    }
-
-    void Start()
-    {
-        windows = std::make_unique<ConfiguratorWindows>(workspace.path());
-        OtherWindows other;
-        other.Show_About = [this] { opened.append("About"); };
-        other.Show_Soft_Options = [this] {
-            opened.append("Options");
-            return options_answer();
-        };
-        other.Show_Boot_TCP = [this](int typeForm) { opened.append(QString("TCP %1").arg(typeForm)); };
-        other.Show_Boot_Ser = [this](int typeForm, int hardwareType) {
-            opened.append(QString("Ser %1 %2").arg(typeForm).arg(hardwareType));
-        };
-        other.Set_Lang_Boot_Ser = [this] { captioned.append("Ser"); };
-        other.Set_Lang_Boot_TCP = [this] { captioned.append("TCP"); };
-        other.Set_Lang_Soft_Options = [this] { captioned.append("Options"); };
-        Main().Attach_Other_Windows(other);
-        Main().show();
-    }
-    Configurator_Window& Main() { return windows->FVeldrinoFirmWare; }
-
-    // Clicks `button` as a user would. Every modal dialog that opens meanwhile is handed to `act`
-    // and then, should it still be open, closed with Cancel, so that no test waits for a person.
-    void Click(LbButton* button, const std::function<void(QDialog*)>& act = {})
-    {
-        QTimer watcher;
-        watcher.setInterval(5);
-        QObject::connect(&watcher, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            shown_dialogs.append(dialog);
-            if (act)
-                act(dialog);
-            if (dialog->isVisible())
-                dialog->reject();
-        });
-        watcher.start();
-        button->click();
-    }
-
-    QString Folder(const QString& name) const { return workspace.filePath(name); }
-    QString Project(const QString& name) const { return Folder("PROJECTS/" + name); }
-    void Write(const QString& name, const QByteArray& content) const
-    {
-        QDir().mkpath(QFileInfo(Folder(name)).path());
-        QFile file(Folder(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-    // A configuration that is active from the start.
-    void Start_With_Active(const QString& name)
-    {
-        ASSERT_TRUE(QDir().mkpath(Project(name + "/bin")));
-        Write("Veldrin.xml", "<Conf_Settings><lastproj><projectname>" + name.toUtf8()
-                                 + "</projectname></lastproj></Conf_Settings>");
-        Start();
-        ASSERT_EQ(Program_Values().Project_Dir, Project(name));
-    }
-    QStringList Labels() { return {Main().L_Name_Conf->text(), Main().L_Name_Conf_L2->text()}; }
-
-    QTemporaryDir workspace;
-    std::unique_ptr<ConfiguratorWindows> windows;
-    QStringList shown;
-    QStringList opened;
-    QStringList captioned;
-    QList<QDialog*> shown_dialogs;
-    std::function<bool()> options_answer = [] { return false; };
-};
 
 TEST_F(Workflow, WithoutAConfigurationStepsTwoAndThreeAnswerProjectNotValid)
 {
@@ -248,90 +143,6 @@ TEST_F(Workflow, OpenWithAnEmptyListLeavesNoConfigurationActive)
     Click(Main().Btn_CreateBin);
     Click(Main().Btn_Prm_Gen);
     EXPECT_EQ(shown, QStringList(2, Project_Not_Valid));
-    EXPECT_TRUE(opened.isEmpty());
-}
-
-TEST_F(Workflow, UpdateDeviceOpensTheDialogOfTheStoredHardwareType)
-{
-    const struct {
-        const char* parGen;  // nullptr: no parameter file
-        const char* dialog;
-    } cases[] = {
-        {"<GeneralParameter><Hardware_Type>0</Hardware_Type></GeneralParameter>", "Ser 0 0"},
-        {"<GeneralParameter><Hardware_Type>1</Hardware_Type></GeneralParameter>", "Ser 0 1"},
-        {"<GeneralParameter><Hardware_Type>2</Hardware_Type></GeneralParameter>", "TCP 0"},
-        {"<GeneralParameter><Hardware_Type>7</Hardware_Type></GeneralParameter>", "Ser 0 7"},
-        {"<GeneralParameter><Hardware_Type>x</Hardware_Type></GeneralParameter>", "TCP 0"},
-        {nullptr, "TCP 0"},
-    };
-    Start_With_Active("Plant1");
-    for (const auto& c : cases) {
-        opened.clear();
-        QFile::remove(Program_Values().ParGen_Path);
-        QDir(Project("Plant1/bin")).removeRecursively();
-        if (c.parGen)
-            Write("PROJECTS/Plant1/ParGen.xml", c.parGen);
-        Click(Main().Btn_CreateBin);
-        EXPECT_EQ(opened, QStringList{c.dialog}) << (c.parGen ? c.parGen : "no file");
-        EXPECT_EQ(QFileInfo(Project("Plant1/bin/bank_K.bin")).size(), 2048);
-        EXPECT_EQ(QFileInfo(Project("Plant1/bin/bank_A.bin")).size(), 300);
-    }
-    EXPECT_TRUE(shown.isEmpty()) << shown.join("; ").toStdString();
-    EXPECT_TRUE(shown_dialogs.isEmpty());
-}
-
-TEST_F(Workflow, UpdateDeviceStopsWhenTheParameterFileCannotBeParsed)
-{
-    Start_With_Active("Plant1");
-    Write("PROJECTS/Plant1/ParGen.xml", "<GeneralParameter><Hardware_Type>0</Hardware_Type>");
-    Click(Main().Btn_CreateBin);
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains("ParGen.xml")) << shown[0].toStdString();
-    EXPECT_TRUE(opened.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(Project("Plant1/bin/bank_K.bin")));
-    EXPECT_FALSE(QFileInfo::exists(Project("Plant1/bin/bank_A.bin")));
-}
-
-TEST_F(Workflow, UpdateDeviceStopsWhenTheImagesCannotBeWritten)
-{
-    Start_With_Active("Plant1");
-    // A file in place of the folder "bin" makes both image writes fail.
-    ASSERT_TRUE(QDir(Project("Plant1/bin")).removeRecursively());
-    Write("PROJECTS/Plant1/bin", "not a folder");
-    Write("PROJECTS/Plant1/ParGen.xml", "<GeneralParameter><Hardware_Type>0</Hardware_Type></GeneralParameter>");
-    Click(Main().Btn_CreateBin);
-    EXPECT_FALSE(shown.isEmpty());
-    EXPECT_TRUE(opened.isEmpty());
-}
-
-TEST_F(Workflow, DownloadConfOpensTheDialogOfTheChosenRow)
-{
-    Start_With_Active("Plant1");
-    const char* expected[] = {"Ser 1 0", "Ser 1 1", "TCP 1"};
-    for (int row = 0; row < 3; ++row) {
-        opened.clear();
-        Click(Main().Btn_Download_Conf, [row](QDialog* dialog) {
-            auto* hardware = static_cast<Hardware_Choice_Dialog*>(dialog);
-            hardware->CB_HardType->setCurrentIndex(row);
-            hardware->Btn_OK->click();
-        });
-        EXPECT_EQ(opened, QStringList{expected[row]}) << row;
-    }
-    EXPECT_TRUE(shown.isEmpty());
-    // The row chosen last is offered again.
-    EXPECT_EQ(windows->FDownloadHardware.CB_HardType->currentIndex(), 2);
-}
-
-TEST_F(Workflow, DownloadConfCancelledOpensNothing)
-{
-    Start_With_Active("Plant1");
-    Click(Main().Btn_Download_Conf, [](QDialog* dialog) {
-        auto* hardware = static_cast<Hardware_Choice_Dialog*>(dialog);
-        hardware->CB_HardType->setCurrentIndex(1);
-        hardware->Btn_Cancel->click();
-    });
-    ASSERT_EQ(shown_dialogs.size(), 1);
-    EXPECT_EQ(shown_dialogs[0], &windows->FDownloadHardware);
     EXPECT_TRUE(opened.isEmpty());
 }
 

@@ -1,3 +1,5 @@
+// Where the workspace lies, for a program folder that can be written, one that cannot, and the package.
+
 #include "shell/workspace.h"
 
 #include "bound_by_permissions.h"

@@ -1,3 +1,5 @@
+// The update dialogs' rules: the address check, the command strings, the port paths and labels.
+
 #include "common/program_values.h"
 #include "launch/command_words.h"
 #include "localisation/language.h"

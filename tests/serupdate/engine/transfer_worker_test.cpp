@@ -1,3 +1,5 @@
+// The transfer worker on the simulated device: transfers, the identifier, faults, abort and idle.
+
 #include "engine/transfer_worker.h"
 #include "link/link_trace.h"
 

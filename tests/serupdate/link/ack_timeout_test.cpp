@@ -1,3 +1,5 @@
+// How long the link waits for an acknowledgement.
+
 #include "link_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The link's exchanges with the simulated device, and the replies it must never take.
+
 #include "link_fixture.h"
 
 #include <gtest/gtest.h>

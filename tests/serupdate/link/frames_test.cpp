@@ -1,3 +1,5 @@
+// The frames of the boot loader link.
+
 #include "link/frames.h"
 
 #include <gtest/gtest.h>

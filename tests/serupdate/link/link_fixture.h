@@ -1,5 +1,7 @@
 #pragma once
 
+// What the tests of the link on the simulated device share.
+
 #include "link/boot_link.h"
 #include "link/tcomm_link_port.h"
 #include "serial/tcomm.h"

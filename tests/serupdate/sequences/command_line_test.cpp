@@ -1,3 +1,5 @@
+// The eight positional parameters and the mode they decide.
+
 #include "sequences/command_line.h"
 #include "system/path_text.h"
 

@@ -1,3 +1,5 @@
+// The device's identifier judged against the hardware type, and the firmware file chosen.
+
 #include "sequences/device_identity.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The read-back files: their names, their making, their comparison.
+
 #include "sequences/readback_files.h"
 
 #include <QFile>

@@ -1,3 +1,5 @@
+// The status lines' looks and the report of them.
+
 #include "sequences/status_lines.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The line settings as a terminal setting.
+
 #include "serial/line_settings.h"
 
 #include <gtest/gtest.h>

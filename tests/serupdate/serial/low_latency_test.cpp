@@ -1,3 +1,5 @@
+// The low-latency mode on a port without serial settings.
+
 #include "serial/low_latency.h"
 #include "serial/tcomm.h"
 

@@ -1,7 +1,10 @@
+// The port layer on pseudo-terminals and the simulated device: settings, opening, reading, writing,
+// closing.
+
 #include "serial/tcomm.h"
 
-#include "serial/port_holder.h"
 #include "sim_device.h"
+#include "tcomm_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +16,6 @@
 #include <fstream>
 #include <string>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -22,14 +24,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Opens a port on the path with the boot loader's line settings.
-void Open_Boot_Line(TComm& port, const std::string& path)
-{
-    port.SetDeviceName(path);
-    port.SetLineSettings(Boot_Loader_Line);
-    port.Open();
-}
-
 // Changes one of the port's line settings.
 template <class Value>
 void Set_Line(TComm& port, Value Line_Settings::*field, Value value)
@@ -37,19 +31,6 @@ void Set_Line(TComm& port, Value Line_Settings::*field, Value value)
     Line_Settings line = port.LineSettings();
     line.*field = value;
     port.SetLineSettings(line);
-}
-
-// Expects `action` to raise ECommError with exactly this message and code.
-template <class Action>
-void Expect_Comm_Error(Action action, const std::string& message, int code)
-{
-    try {
-        action();
-        ADD_FAILURE() << "no error, expected: " << message;
-    } catch (const ECommError& error) {
-        EXPECT_EQ(error.what(), message);
-        EXPECT_EQ(error.Code(), code);
-    }
 }
 
 // A pseudo-terminal whose other end nobody reads: output piles up until the queue is full.
@@ -109,93 +90,6 @@ TEST(TComm, ClosedPortRefusesWhatNeedsTheDeviceAndHasNothingToPurge)
     Open_Boot_Line(port, device.Port());
     port.Close();
     Expect_Refused_While_Closed(port);
-}
-
-TEST(TComm, SecondOpenOfAHeldPortFailsAndStaysClosed)
-{
-    SimDevice device({"--no-pace"});
-    TComm first;
-    Open_Boot_Line(first, device.Port());
-    ASSERT_TRUE(first.IsOpen());
-
-    TComm second;
-    Expect_Comm_Error([&] { Open_Boot_Line(second, device.Port()); },
-                      "Error accessing specified device (Error: " + std::to_string(EWOULDBLOCK) + ") ", EWOULDBLOCK);
-    EXPECT_FALSE(second.IsOpen());
-    Expect_Comm_Error([&] { second.InQueueCount(); }, "Port not open, unable to complete operation (Error: -1) ", -1);
-
-    // Once the holder lets go, the port can be had.
-    first.Close();
-    Open_Boot_Line(second, device.Port());
-    EXPECT_TRUE(second.IsOpen());
-}
-
-TEST(TComm, PortHeldByAnotherProcessCannotBeOpened)
-{
-    SimDevice device({"--no-pace"});
-    int held[2], release[2];
-    ASSERT_EQ(::pipe(held), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    pid_t holder = ::fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        ::close(release[1]);  // so that the read below ends when the test closes its end
-        try {
-            TComm port;
-            Open_Boot_Line(port, device.Port());
-            char signal = 'x';
-            if (::write(held[1], &signal, 1) == 1)
-                while (::read(release[0], &signal, 1) > 0) {  // until the test lets go
-                }
-        } catch (...) {
-        }
-        ::_exit(0);
-    }
-    ::close(held[1]);
-    ::close(release[0]);
-    char signal = 0;
-    ASSERT_EQ(::read(held[0], &signal, 1), 1);
-
-    TComm port;
-    Expect_Comm_Error([&] { Open_Boot_Line(port, device.Port()); },
-                      "Error accessing specified device (Error: " + std::to_string(EWOULDBLOCK) + ") ", EWOULDBLOCK);
-    EXPECT_FALSE(port.IsOpen());
-    try {
-        Open_Boot_Line(port, device.Port());
-    } catch (const ECommError& error) {
-        EXPECT_TRUE(error.PortInUse()) << "in use, not missing";
-    }
-    // Who holds it is found without opening it, also under another name of the same device.
-    const std::string link = "/tmp/tcomm-held-" + std::to_string(::getpid());
-    ASSERT_EQ(::symlink(device.Port().c_str(), link.c_str()), 0);
-    for (const std::string& name : {device.Port(), link}) {
-        SCOPED_TRACE(name);
-        const std::optional<Port_Holder> found = Port_Held_By(name);
-        ASSERT_TRUE(found.has_value());
-        EXPECT_EQ(found->Pid, holder);
-        EXPECT_EQ(Holder_Text(*found), found->Program + " (pid " + std::to_string(holder) + ")");
-        EXPECT_FALSE(found->Program.empty());
-    }
-    ::unlink(link.c_str());
-
-    ::close(release[1]);
-    ::waitpid(holder, nullptr, 0);
-    ::close(held[0]);
-    EXPECT_FALSE(Port_Held_By(device.Port()).has_value()) << "let go";
-}
-
-// A port that is missing, or that nobody holds, is not in use; other failures of an open are not
-// taken for a port in use.
-TEST(TComm, OnlyAHeldPortCountsAsInUse)
-{
-    SimDevice device({"--no-pace"});
-    EXPECT_FALSE(Port_Held_By(device.Port()).has_value());
-    EXPECT_FALSE(Port_Held_By("/dev/missing-port").has_value());
-    EXPECT_TRUE(ECommError(Comm_Text::AccessDevice, EBUSY).PortInUse());
-    EXPECT_FALSE(ECommError(Comm_Text::AccessDevice, ENOENT).PortInUse());
-    EXPECT_FALSE(ECommError(Comm_Text::WriteError, EWOULDBLOCK).PortInUse());
-    EXPECT_EQ(Holder_Text({}), "another program");
-    EXPECT_EQ(Holder_Text({.Pid = 12, .Program = {}}), "pid 12");
 }
 
 TEST(TComm, OpenFailuresCarryTheirTextsAndCodes)

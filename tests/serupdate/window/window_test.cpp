@@ -1,3 +1,5 @@
+// The updater's window in each of its modes.
+
 #include "window/service_panel.h"
 #include "window/progress_window.h"
 #include "window/updater_window.h"
