@@ -27,9 +27,6 @@ constexpr int EraseSettleMs = 30;
 // A step that failed without reaching the device (port not open, port error) waits this long
 // before it is tried again, so that a dead port does not keep a processor busy.
 constexpr int ImmediateFailurePauseMs = 100;
-// An identifier read whose replies keep failing their checksum ends after this many attempts, so
-// that the identity check gets its answer.
-constexpr int IdentifyAttempts = 5;
 
 struct Area_Range {
     int Selector;
@@ -180,7 +177,7 @@ int Dozi_SER::StartSingle(int requestState, int selector, uint32_t address, uint
     if (requestState == StateIdentify) {
         DeviceId = -1;
         IdAnswer = IdentityAnswer::None;
-        IdentifyAttemptsLeft = IdentifyAttempts;
+        IdentifyStarted = false;
     }
     Begin(requestState, selector, address, int64_t{lastAddress} - address, nullptr);
     return 1;
@@ -415,6 +412,10 @@ void Dozi_SER::EraseStep(std::unique_lock<std::mutex>& lock)
 
 void Dozi_SER::IdentifyStep(std::unique_lock<std::mutex>& lock)
 {
+    if (!IdentifyStarted) {
+        IdentifyStarted = true;
+        IdentifyTries = Identify_Tries(LinkPortView->NowUs());
+    }
     lock.unlock();
     Link->SendRequest(Boot_Frame::SelectorProgram, IdentificationAddress, Boot_Frame::CommandRead, Block);
     const bool received = Link->ReceiveBlock();
@@ -441,7 +442,7 @@ void Dozi_SER::IdentifyStep(std::unique_lock<std::mutex>& lock)
         if (answering)
             IdAnswer = IdentityAnswer::Unusable;
     }
-    if (IdAnswer == IdentityAnswer::Unusable && --IdentifyAttemptsLeft > 0) {
+    if (IdAnswer == IdentityAnswer::Unusable && IdentifyTries.Another(LinkPortView->NowUs(), Link->ReplyAllowanceUs())) {
         Trace_Retry("asked for again", IdentificationAddress);
         Pause(lock, ReadRetryPauseMs);
         return;

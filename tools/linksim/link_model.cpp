@@ -1,5 +1,7 @@
 #include "link_model.h"
 
+#include "engine/identify_tries.h"
+
 #include <algorithm>
 
 namespace {
@@ -7,7 +9,6 @@ namespace {
 constexpr uint32_t AreaStart = 0x4000;
 constexpr int Block = Boot_Frame::BlockSize;
 constexpr int ReadRetryPauseUs = 10000;
-constexpr int IdentifyAttempts = 5;
 
 struct Run {
     SimLinkPort& Port;
@@ -59,7 +60,8 @@ struct Run {
     int32_t Identify()
     {
         bool unusable = false;
-        for (int left = IdentifyAttempts;; ) {
+        const Identify_Tries tries(Port.NowUs());
+        for (;;) {
             Link.SendRequest(0, Boot_Frame::IdentificationAddress, Boot_Frame::CommandRead, Block);
             if (Link.ReceiveBlock()) {
                 const uint8_t* b = Link.Block;
@@ -69,7 +71,7 @@ struct Run {
                 unusable = true;
             else if (Link.Trouble() == PortTrouble::None && Link.Sent() && Link.Resync())
                 unusable = true;
-            if (Over() || !unusable || --left <= 0)
+            if (Over() || !unusable || !tries.Another(Port.NowUs(), Link.ReplyAllowanceUs()))
                 return -1;
             Port.Sleep(ReadRetryPauseUs);
         }
