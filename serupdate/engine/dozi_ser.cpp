@@ -431,18 +431,12 @@ void Dozi_SER::IdentifyStep(std::unique_lock<std::mutex>& lock)
         return;
     }
     ErrorFlag = true;
-    if (Link->Answered()) {
+    if (Link->Answered())
         IdAnswer = IdentityAnswer::Unusable;
-    } else if (Link->Trouble() == PortTrouble::None && Link->Sent()) {
-        // Nothing came: a device that answers now is alive, and its identifier was lost on the way.
-        lock.unlock();
-        const bool answering = Link->Resync();
-        if (!ResultStands(lock))
-            return;
-        if (answering)
-            IdAnswer = IdentityAnswer::Unusable;
-    }
-    if (IdAnswer == IdentityAnswer::Unusable && IdentifyTries.Another(LinkPortView->NowUs(), Link->ReplyAllowanceUs())) {
+    // A reply that failed, or none from a device that may only be late or quiet for a moment, is
+    // asked for again while the read's time lasts.
+    if (Link->Trouble() == PortTrouble::None && Link->Sent()
+        && IdentifyTries.Another(LinkPortView->NowUs(), Link->ReplyAllowanceUs())) {
         Trace_Retry("asked for again", IdentificationAddress);
         Pause(lock, ReadRetryPauseMs);
         return;

@@ -14,10 +14,10 @@
 //       LastAddress is acknowledged. A failed block is sent again with the same data.
 //    7  return to idle (RequestIdle); the worker closes the request's file and sets 0 at its next pass.
 //   10  reading the device identifier (StartIdentify). DeviceId takes the identifier only from a reply
-//       whose checksum passes; a reply that fails, or is lost while the device still answers, is
-//       asked for again for a few seconds at most (engine/identify_tries.h). Otherwise DeviceId stays -1
-//       (unknown), also for a device that sends nothing: it may only be slow, and identifier 0
-//       would choose a firmware. IdAnswer tells replies that failed from no reply at all.
+//       whose checksum passes; a reply that fails, or none at all, is asked for again for a few
+//       seconds at most (engine/identify_tries.h). Otherwise DeviceId stays -1 (unknown), also
+//       for a device that sends nothing: it may only be slow, and identifier 0 would choose a
+//       firmware. IdAnswer tells replies that failed from no reply at all.
 //   11  the service panel's test request (StartTestRequest); back to 0 after the single attempt.
 // Start operations return 1 (started), -1 (busy, nothing changed) or -2 (the file cannot be opened
 // or created, a file to write does not fit its area, or the area number is unknown; State stays 0).

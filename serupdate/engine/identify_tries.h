@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-// How long an identifier read goes on asking while the device shows that it answers. The tries are
+// How long an identifier read goes on asking after a reply that failed or none at all. The tries are
 // bounded by time, not counted: the link's waits follow a quick device closely, so a count of tries
 // would end within a few tenths of a second on a device that is only late for a moment. The read
 // is given at least 2.5 s (five times the 0.5 s that one read is given on a device not heard yet),

@@ -62,7 +62,10 @@ void Answer_Wait::Answered(int64_t deviceUs)
 
 void Answer_Wait::RanOut()
 {
-    Boost = std::max(Boost, std::min(std::max(2 * Allowance(), AfterRanOut), BoostLimit));
+    // The first wait that runs out is most likely a lost answer: twice as long is enough for the
+    // next. A second in a row may be a device turned slow: what a described device takes.
+    const int64_t longer = Boost > 0 ? std::max(2 * Allowance(), AfterRanOut) : 2 * Allowance();
+    Boost = std::max(Boost, std::min(longer, BoostLimit));
 }
 
 void Answer_Wait::CameLate(int64_t deviceUs)

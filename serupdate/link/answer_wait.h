@@ -9,9 +9,10 @@
 // kind (the second longest, so that one answer late on the line does not set the pace, while a
 // device slow now and then is slow more than once); it is known lost one such time after it was
 // due, plus a margin for an adapter's packets and the device's spread. A wait that runs out makes
-// the next one twice as long, and at least what a device within its description takes, up to a
-// limit, until an answer of its own request comes within the usual wait: a device that has turned
-// slow costs one short wait, not a string of them, each of which it would answer in turn. An answer that comes after all, once its wait has run out, shows the wait was too
+// the next one twice as long (the answer was most likely lost), a second in a row at least what a
+// device within its description takes, up to a limit, until an answer of its own request comes
+// within the usual wait: a device that has turned slow costs two short waits, not a string of them,
+// each of which it would answer in turn. An answer that comes after all, once its wait has run out, shows the wait was too
 // short (as TCP's and QUIC's spurious time-outs): the wait is made to cover it again at once.
 class Answer_Wait {
 public:

@@ -59,7 +59,6 @@ struct Run {
     // -1: no valid identifier.
     int32_t Identify()
     {
-        bool unusable = false;
         const Identify_Tries tries(Port.NowUs());
         for (;;) {
             Link.SendRequest(0, Boot_Frame::IdentificationAddress, Boot_Frame::CommandRead, Block);
@@ -67,11 +66,8 @@ struct Run {
                 const uint8_t* b = Link.Block;
                 return static_cast<int32_t>(uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]);
             }
-            if (Link.Answered())
-                unusable = true;
-            else if (Link.Trouble() == PortTrouble::None && Link.Sent() && Link.Resync())
-                unusable = true;
-            if (Over() || !unusable || !tries.Another(Port.NowUs(), Link.ReplyAllowanceUs()))
+            if (Over() || Link.Trouble() != PortTrouble::None || !Link.Sent()
+                || !tries.Another(Port.NowUs(), Link.ReplyAllowanceUs()))
                 return -1;
             Port.Sleep(ReadRetryPauseUs);
         }

@@ -68,15 +68,20 @@ TEST(AnswerWait, TheSecondLongestOfTheLastAnswersSetsThePace)
     EXPECT_EQ(wait.Allowance(), 4 * Ms + Margin) << "one of them 64 answers behind";
 }
 
-// A wait that ran out makes the next one longer: at least what a described device takes, twice as
-// long after each that ran out, up to the limit, until an answer of its own comes within the usual.
+// A wait that ran out makes the next one twice as long, a second in a row at least what a described
+// device takes, and twice as long again after each, up to the limit, until an answer of its own
+// comes within the usual wait.
 TEST(AnswerWait, AfterAWaitRanOutTheNextAreLongerUntilTheDeviceIsQuickAgain)
 {
     Answer_Wait wait = Learnt(2 * Ms, 3);
     const int64_t usual = wait.Allowance();
     wait.RanOut();
-    EXPECT_EQ(wait.Allowance(), 500 * Ms);
+    EXPECT_EQ(wait.Allowance(), 2 * usual) << "most likely a lost answer";
     EXPECT_TRUE(wait.Grown());
+    wait.RanOut();
+    EXPECT_EQ(wait.Allowance(), 500 * Ms) << "a second in a row";
+    wait.RanOut();
+    EXPECT_EQ(wait.Allowance(), 700 * Ms);
     wait.RanOut();
     EXPECT_EQ(wait.Allowance(), 700 * Ms);
     wait.RanOut();

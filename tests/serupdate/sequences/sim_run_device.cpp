@@ -96,9 +96,7 @@ Identity_Reading Sim_Run_Device::Identify(bool)
         }
         if (Link->Answered())
             reading.Answer = IdentityAnswer::Unusable;
-        else if (Link->Trouble() == PortTrouble::None && Link->Sent() && Link->Resync())
-            reading.Answer = IdentityAnswer::Unusable;
-        if (reading.Answer != IdentityAnswer::Unusable || !tries.Another(Sim->NowUs(), Link->ReplyAllowanceUs()))
+        if (Link->Trouble() != PortTrouble::None || !Link->Sent() || !tries.Another(Sim->NowUs(), Link->ReplyAllowanceUs()))
             return reading;
         Port->Sleep(ReadRetryPauseUs);
     }
