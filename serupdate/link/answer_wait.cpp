@@ -70,6 +70,5 @@ void Answer_Wait::RanOut()
 
 void Answer_Wait::CameLate(int64_t deviceUs)
 {
-    Learn(deviceUs);
-    Boost = std::max(Boost, std::min(2 * std::max<int64_t>(0, deviceUs) + MarginUs, LongestUs));
+    Boost = std::max(Boost, std::min(2 * std::max<int64_t>(0, deviceUs) + MarginUs, BoostLimit));
 }

@@ -13,7 +13,8 @@
 // device within its description takes, up to a limit, until an answer of its own request comes
 // within the usual wait: a device that has turned slow costs two short waits, not a string of them,
 // each of which it would answer in turn. An answer that comes after all, once its wait has run out, shows the wait was too
-// short (as TCP's and QUIC's spurious time-outs): the wait is made to cover it again at once.
+// short (as TCP's and QUIC's spurious time-outs): the wait is made to cover it again at once, as far
+// as its growth goes.
 class Answer_Wait {
 public:
     static constexpr int Samples = 64;
@@ -42,7 +43,9 @@ public:
     void Answered(int64_t deviceUs);
     // A wait ran out with no answer.
     void RanOut();
-    // The answer to a request whose wait had run out came after all, deviceUs after that request.
+    // The answer to a request whose wait had run out came after all, deviceUs after that request:
+    // the next waits cover it, up to the limit of their growth. Its time is not learnt: it may be
+    // the line's, not the device's, and the answers within the longer waits teach the pace.
     void CameLate(int64_t deviceUs);
 
 private:

@@ -84,8 +84,9 @@ void BootLink::RanOut(Answer_Wait& wait)
     LateFrom = FrameOutAt;
 }
 
-// Bytes came at `at`, before any request sent since `late` ran out can have been answered: that
-// wait's own answer came after all, and the waits are made to cover it again.
+// An answer began at `at` that belongs to a request whose wait, `late`, had run out (it came before
+// any request sent since could have been answered, or another answer followed it at once): it came
+// after all, and the waits are made to cover it again.
 void BootLink::NoteLate(Answer_Wait*& late, int64_t at)
 {
     if (!late)
@@ -408,6 +409,8 @@ BootLink::Reply BootLink::AwaitAck()
     if (Boot_Frame::Holds_Further_Answer(reply, kept)) {
         if (Trace)
             Trace->Line("not taken: two answers in one");
+        // After a wait that ran out, the first of them is that wait's own.
+        NoteLate(late, firstByteAt);
         AckEndingsAlike = 0;
         Fail("two answers in one");
         LetLineGoQuiet(AckAllowanceUs());
@@ -718,7 +721,10 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
     std::fill(into, into + count, uint8_t{0});
     if (into == Block)
         BlockLength = 0;
-    const int64_t deadline = FrameOutAt + WireUs(digits) + ReplyAllowanceUs();
+    // A reply whose first byte has not come by its wait is lost; once begun, it is given its wire
+    // time on top.
+    const int64_t firstByteBy = FrameOutAt + WireUs(1) + ReplyAllowanceUs();
+    const int64_t deadline = firstByteBy + WireUs(digits - 1);
     char reply[ReplyCapacity];
     int have = 0;
     int64_t firstByteAt = 0;
@@ -750,10 +756,11 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
                 Fail("refused");
                 return result;
             }
-            if (now >= deadline) {
+            const int64_t until = have > 0 ? deadline : firstByteBy;
+            if (now >= until) {
                 if (Trace)
                     Trace->Linef("time-out: %d of %d reply bytes within %lld ms%s", have, digits,
-                                 static_cast<long long>((deadline - SentAt) / 1000),
+                                 static_cast<long long>((until - SentAt) / 1000),
                                  have > 0 ? ", reply thrown away" : "");
                 Fail(ReplyBegun ? "reply incomplete" : "no reply");
                 AnswerOwed = true;
@@ -771,7 +778,7 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
                 if (micros >= 500)
                     Port.Sleep(micros);
             } else {
-                Port.WaitInput(deadline - now);
+                Port.WaitInput(until - now);
             }
         }
         // Digits that go on coming belong to a further answer, and this reply may be glued from the
@@ -794,6 +801,8 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
                          decoded.Good ? "good" : "fails: ", decoded.Good ? "" : LinkTrace::Shown(reply, have).c_str(),
                          more ? ", more digits after it" : "");
         if (more) {
+            // After a wait that ran out, the first of two answers in a row is that wait's own.
+            NoteLate(late, firstByteAt);
             // The device is answering requests queued behind this one: the line is let go quiet,
             // so that the next request finds it idle. After a wait that ran out, the device may be
             // slower than it was and answering one behind: the quiet must outlast its own time.

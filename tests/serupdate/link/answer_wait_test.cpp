@@ -99,20 +99,22 @@ TEST(AnswerWait, AfterAWaitRanOutTheNextAreLongerUntilTheDeviceIsQuickAgain)
 }
 
 // An answer that came once its wait had run out shows the wait too short: the next covers it at
-// once (one device time after it was due, and the margin), and its time counts among the device's.
+// once (one device time after it was due, and the margin, as far as the growth goes) until an
+// answer of a request's own comes within the usual wait.
 TEST(AnswerWait, AnAnswerThatCameAfterAllRestoresTheWait)
 {
     Answer_Wait wait = Learnt(2 * Ms, 10);
     wait.RanOut();
+    wait.CameLate(300 * Ms);
+    EXPECT_EQ(wait.Allowance(), 600 * Ms + Margin);
+    EXPECT_EQ(wait.Count(), 10) << "a late answer's time may be the line's: not learnt";
+    wait.Answered(2 * Ms);
+    EXPECT_EQ(wait.Allowance(), 4 * Ms + Margin);
+    wait.RanOut();
     wait.CameLate(900 * Ms);
-    EXPECT_EQ(wait.Allowance(), 1800 * Ms + Margin);
-    EXPECT_EQ(wait.Count(), 11);
+    EXPECT_EQ(wait.Allowance(), 700 * Ms) << "no longer than the growth goes";
     wait.Answered(2 * Ms);
-    EXPECT_EQ(wait.Allowance(), 4 * Ms + Margin) << "one late answer does not set the pace";
-    wait.CameLate(20000 * Ms);
-    EXPECT_EQ(wait.Allowance(), Answer_Wait::LongestUs);
-    wait.Answered(2 * Ms);
-    EXPECT_EQ(wait.Allowance(), 1800 * Ms + Margin) << "a second one does";
+    EXPECT_EQ(wait.Allowance(), 4 * Ms + Margin);
 }
 
 // A write is waited for longer before it goes again: twice its wait, and long enough for the

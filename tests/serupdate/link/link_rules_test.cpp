@@ -302,6 +302,29 @@ TEST(LinkRules, TheWaitsLearnTheDevicesPaceAndComeBackDown)
     EXPECT_EQ(quick.link->ReplyAllowanceUs(), quickWait);
 }
 
+// A wait that ran out too soon: the answer still comes, glued to the next request's. That late
+// answer shows the wait too short, and the next wait of its kind covers it at once; the first
+// answer of a request's own within the usual wait brings the quick device's wait back.
+TEST(LinkRules, AnAnswerThatCameAfterItsWaitRestoresTheWait)
+{
+    for (bool write : {true, false}) {
+        SCOPED_TRACE(write ? "acknowledgement" : "data reply");
+        Rig rig({Fault(F::Late, 1, 0, 100 * Ms)});
+        const auto wait = [&] { return write ? rig.link->AckAllowanceUs() : rig.link->ReplyAllowanceUs(); };
+        const auto exchange = [&](int block) {
+            return write ? rig.Write_Until_Done(block, Block_Content(block + 20)) : rig.Read_Until_Good(block);
+        };
+        ASSERT_TRUE(exchange(0));
+        const int64_t quick = wait();
+        ASSERT_LT(quick, 50 * Ms);
+        ASSERT_TRUE(exchange(1));
+        EXPECT_GE(wait(), 2 * 100 * Ms) << "the late answer restores the wait";
+        ASSERT_TRUE(exchange(2));
+        ASSERT_TRUE(exchange(3));
+        EXPECT_EQ(wait(), quick) << "the device is quick again";
+    }
+}
+
 // Before a device has acknowledged any write, its writes are given its reply pace, not the bare
 // floor: on a slow device whose first acknowledgement is lost, a slow flash page then still comes
 // in its wait, and the link does not run one acknowledgement behind.
