@@ -55,7 +55,7 @@ QByteArray Random_Bytes(qsizetype count)
 
 // Runs the batch on `ports` and returns its wall time in seconds; false in `ok` when a run did
 // not end within the bound.
-double Run_Batch(const QStringList& ports, const Batch_Plan& plan, bool* ok)
+double Run_Batch(const QStringList& ports, const Batch_Settings& plan, bool* ok)
 {
     Batch_Engine engine;
     engine.Ports_Listed(ports, false);
@@ -71,7 +71,7 @@ double Run_Batch(const QStringList& ports, const Batch_Plan& plan, bool* ok)
 
 // Eight runs, one adapter pulled once its device has taken a third of the firmware: the time
 // from the pull to its row's end, and every other row.
-bool Pulled_In_The_Middle(const Batch_Plan& plan)
+bool Pulled_In_The_Middle(const Batch_Settings& plan)
 {
     std::vector<std::unique_ptr<SimDevice>> devices;
     QStringList ports;
@@ -125,7 +125,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "batch bench: cannot write its files\n");
         return 1;
     }
-    const Batch_Plan plan{.Updater = QCoreApplication::applicationDirPath() + "/serupdate",
+    const Batch_Settings plan{.Updater = QCoreApplication::applicationDirPath() + "/serupdate",
                           .Master_Dir = folder.filePath("MASTER"),
                           .Image_Path = folder.filePath("bank_A.bin"),
                           .Hardware_Type = 0,

@@ -3,7 +3,7 @@
 // The transfer engine writing an image into the simulated device and reading it back, timed: the
 // common part of the link benchmarks.
 
-#include "engine/dozi_ser.h"
+#include "engine/transfer_worker.h"
 #include "link/link_trace.h"
 #include "sim_device.h"
 
@@ -44,7 +44,7 @@ struct Figures {
 // Runs one request and waits for its end the way the updater's progress timer does (every 100 ms),
 // or looking more often where the time is the figure.
 template <class StartRequest>
-Figures Run_Phase(Dozi_SER& worker, StartRequest start, std::chrono::milliseconds poll = std::chrono::milliseconds(100))
+Figures Run_Phase(Transfer_Worker& worker, StartRequest start, std::chrono::milliseconds poll = std::chrono::milliseconds(100))
 {
     double cpuBefore = Cpu_Seconds();
     auto wallBefore = Clock::now();
@@ -75,7 +75,7 @@ inline Run_Result Engine_Run(SimDevice& device, const std::string& firmware, con
                              const std::string& port = {})
 {
     const std::string readBack = device.TempFolder() + "/USB.b79";
-    Dozi_SER worker(port.empty() ? device.Port() : port, trace);
+    Transfer_Worker worker(port.empty() ? device.Port() : port, trace);
     worker.Start();
     while (worker.PortOpened == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -3,7 +3,7 @@
 // the window's opening. With a second argument it then exports the whole history there and prints
 // "exported SECONDS". history_bench starts it and reads its peak memory.
 #include "common/program_values.h"
-#include "history/tfhistory.h"
+#include "history/history_dialog.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -30,7 +30,7 @@ protected:
             QTimer::singleShot(0, [this] {
                 std::printf("shown %.3f rows %d\n", clock->elapsed() / 1000.0, table->model()->rowCount());
                 if (!exportPath.isEmpty()) {
-                    auto* window = static_cast<TFHistory*>(table->window());
+                    auto* window = static_cast<History_Dialog*>(table->window());
                     QElapsedTimer exportClock;
                     exportClock.start();
                     QString error;
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 2;
     Program_Values().Project_Dir = QString::fromLocal8Bit(argv[1]);
-    TFHistory window;
+    History_Dialog window;
     QElapsedTimer clock;
     First_Rows_Painted watcher(window.Table, &clock, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
     window.Table->viewport()->installEventFilter(&watcher);

@@ -79,7 +79,7 @@ void Batch_Engine::Ports_Listed(const QStringList& devicePaths, bool watching)
     }
 }
 
-bool Batch_Engine::Start(const QString& devicePath, const Batch_Plan& plan)
+bool Batch_Engine::Start(const QString& devicePath, const Batch_Settings& plan)
 {
     Slot* slot = Slot_Of(devicePath);
     if (!slot || !slot->Run.May_Start() || !Results.isValid())
@@ -139,7 +139,7 @@ bool Batch_Engine::Start(const QString& devicePath, const Batch_Plan& plan)
     return true;
 }
 
-QStringList Batch_Engine::Start_Plugged(const Batch_Plan& plan)
+QStringList Batch_Engine::Start_Plugged(const Batch_Settings& plan)
 {
     QStringList started;
     for (const QString& path : Order)

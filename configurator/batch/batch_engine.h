@@ -13,7 +13,7 @@
 
 // What every run of a batch does: the updater and the command line the serial update dialog
 // gives it, but for the port.
-struct Batch_Plan {
+struct Batch_Settings {
     QString Updater;     // serupdate's path
     QString Master_Dir;  // the firmware folder
     QString Image_Path;  // the configuration image written
@@ -45,9 +45,9 @@ public:
 
     // Starts the updater on `devicePath`; false, with nothing started, when the port is not listed
     // or a run goes on there, or when the command line cannot carry a path (said in a message box).
-    bool Start(const QString& devicePath, const Batch_Plan& plan);
+    bool Start(const QString& devicePath, const Batch_Settings& plan);
     // Plug and go: starts every fresh port; returns those started.
-    QStringList Start_Plugged(const Batch_Plan& plan);
+    QStringList Start_Plugged(const Batch_Settings& plan);
     int Running_Count() const;
     // Asks every updater to stop, as a closed window does (each records "INTERRUPTED"), and waits
     // until all have ended and are recorded; one that does not end within seconds is killed.

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "batch/tfbatch.h"
-#include "device_config/tfpargen.h"
-#include "options/tfabout.h"
-#include "options/tfsoftoptions.h"
-#include "history/tfhistory.h"
-#include "projects/tfnew_project.h"
-#include "projects/tfopenconf.h"
+#include "batch/batch_dialog.h"
+#include "device_config/parameters_dialog.h"
+#include "options/about_dialog.h"
+#include "options/options_dialog.h"
+#include "history/history_dialog.h"
+#include "projects/new_project_dialog.h"
+#include "projects/open_configuration_dialog.h"
 #include "shell/main_window.h"
-#include "shell/tfdownload_hardware.h"
-#include "update_dialogs/tfbootser.h"
-#include "update_dialogs/tfboottcp.h"
+#include "shell/hardware_choice_dialog.h"
+#include "update_dialogs/serial_update_dialog.h"
+#include "update_dialogs/ethernet_update_dialog.h"
 
 #include <QList>
 #include <QString>
@@ -23,17 +23,17 @@ public:
     // `exeDir` is the program's own folder, from which the workspace is chosen.
     explicit ConfiguratorWindows(const QString& exeDir);
 
-    TFVeldrinoFirmWare FVeldrinoFirmWare;
-    TFNew_Project FNew_Project;
-    TFOpenConf FOpenConf;
-    TFAbout FAbout;
-    TFSoftOptions FSoftOptions;
-    TFParGen FParGen;
-    TFBootTCP FBootTCP;
-    TFBootSer FBootSer;
-    TFDownloadHardware FDownloadHardware;
-    TFHistory FHistory;
-    TFBatch FBatch;
+    Configurator_Window FVeldrinoFirmWare;
+    New_Project_Dialog FNew_Project;
+    Open_Configuration_Dialog FOpenConf;
+    About_Dialog FAbout;
+    Options_Dialog FSoftOptions;
+    Parameters_Dialog FParGen;
+    Ethernet_Update_Dialog FBootTCP;
+    Serial_Update_Dialog FBootSer;
+    Hardware_Choice_Dialog FDownloadHardware;
+    History_Dialog FHistory;
+    Batch_Dialog FBatch;
 
     // Each of them, in that order.
     QList<QWidget*> All();

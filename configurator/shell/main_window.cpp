@@ -6,16 +6,16 @@
 #include "device_config/image_builder.h"
 #include "device_config/par_gen_file.h"
 #include "device_config/parameter_set.h"
-#include "device_config/tfpargen.h"
+#include "device_config/parameters_dialog.h"
 #include "files/settings_file.h"
 #include "localisation/language.h"
 #include "options/maker_web_server.h"
 #include "history/history_texts.h"
-#include "projects/tfnew_project.h"
-#include "projects/tfopenconf.h"
+#include "projects/new_project_dialog.h"
+#include "projects/open_configuration_dialog.h"
 #include "shell/signal_close.h"
 #include "shell/stale_saves.h"
-#include "shell/tfdownload_hardware.h"
+#include "shell/hardware_choice_dialog.h"
 #include "shell/workspace.h"
 #include "widgets/lb_button.h"
 #include "widgets/mnemonics.h"
@@ -66,12 +66,12 @@ void Call_If_Plugged(const std::function<void(Arguments...)>& window, Arguments.
 
 }  // namespace
 
-TFVeldrinoFirmWare::TFVeldrinoFirmWare(const QString& exeDir, QWidget* parent) : QWidget(parent)
+Configurator_Window::Configurator_Window(const QString& exeDir, QWidget* parent) : QWidget(parent)
 {
     FormCreate(exeDir);
 }
 
-void TFVeldrinoFirmWare::FormCreate(const QString& exeDir)
+void Configurator_Window::FormCreate(const QString& exeDir)
 {
     Place_Controls();
     Make_Workspace(exeDir);
@@ -107,7 +107,7 @@ void TFVeldrinoFirmWare::FormCreate(const QString& exeDir)
     Set_Files();
 }
 
-void TFVeldrinoFirmWare::Place_Controls()
+void Configurator_Window::Place_Controls()
 {
     Apply_Window_Look(this);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
@@ -164,7 +164,7 @@ void TFVeldrinoFirmWare::Place_Controls()
     LL_Update = new Link_Label(this);
     LL_Update->setGeometry(208, 19, 294, 17);
     LL_Update->hide();
-    connect(LL_Update, &QLabel::linkActivated, this, &TFVeldrinoFirmWare::LL_UpdateLinkClick);
+    connect(LL_Update, &QLabel::linkActivated, this, &Configurator_Window::LL_UpdateLinkClick);
 
     for (LbButton* button :
          {Btn_New, Btn_Open, Btn_Prm_Gen, Btn_CreateBin, Btn_Download_Conf, Btn_History, Btn_Batch, Btn_Info, Btn_Opz,
@@ -173,12 +173,12 @@ void TFVeldrinoFirmWare::Place_Controls()
 
     Timer_Update = new QTimer(this);
     Timer_Update->setInterval(First_Check_Delay_Ms);
-    connect(Timer_Update, &QTimer::timeout, this, &TFVeldrinoFirmWare::Timer_UpdateTimer);
+    connect(Timer_Update, &QTimer::timeout, this, &Configurator_Window::Timer_UpdateTimer);
 
     setFixedSize(694, Btn_CreateBin->y() + 152);
 }
 
-void TFVeldrinoFirmWare::Make_Workspace(const QString& exeDir)
+void Configurator_Window::Make_Workspace(const QString& exeDir)
 {
     ProgramValues& values = Program_Values();
     values.Exe_Dir = exeDir;
@@ -192,7 +192,7 @@ void TFVeldrinoFirmWare::Make_Workspace(const QString& exeDir)
         std::fprintf(stderr, "configurator: %s\n", Workspace_Problem.toLocal8Bit().constData());
 }
 
-void TFVeldrinoFirmWare::Keep_Unreadable_Settings(const QString& path, const QString& problem)
+void Configurator_Window::Keep_Unreadable_Settings(const QString& path, const QString& problem)
 {
     // Put aside, so that saving at exit cannot overwrite what the user may still need from it; a
     // file that cannot be moved is left alone and never written.
@@ -207,7 +207,7 @@ void TFVeldrinoFirmWare::Keep_Unreadable_Settings(const QString& path, const QSt
                  qPrintable(Visible_Text(Settings_Problem)));
 }
 
-void TFVeldrinoFirmWare::Restore_Active_Configuration()
+void Configurator_Window::Restore_Active_Configuration()
 {
     ProgramValues& values = Program_Values();
     const QString folder = Join_Path(values.Projects_Dir, values.Project_Name);
@@ -216,7 +216,7 @@ void TFVeldrinoFirmWare::Restore_Active_Configuration()
     Show_Active_Configuration();
 }
 
-void TFVeldrinoFirmWare::Show_Active_Configuration()
+void Configurator_Window::Show_Active_Configuration()
 {
     const ProgramValues& values = Program_Values();
     if (values.Project_Dir.isEmpty()) {
@@ -228,7 +228,7 @@ void TFVeldrinoFirmWare::Show_Active_Configuration()
     }
 }
 
-void TFVeldrinoFirmWare::Set_Lang()
+void Configurator_Window::Set_Lang()
 {
     Set_Label_Text(L_Begin, Text(0));
     QLabel* steps[] = {L_Step_1, L_Step_2, L_Step_3, L_Step_4, L_Step_5, L_Step_6, L_Step_7, L_Step_8};
@@ -247,14 +247,14 @@ void TFVeldrinoFirmWare::Set_Lang()
     Show_Active_Configuration();
 }
 
-void TFVeldrinoFirmWare::Set_Files()
+void Configurator_Window::Set_Files()
 {
     ProgramValues& values = Program_Values();
     values.ParGen_Path = Join_Path(values.Project_Dir, ParGen_File_Name);
 }
 
-void TFVeldrinoFirmWare::Attach_Dialogs(TFNew_Project* newProject, TFOpenConf* openConf, TFParGen* parGen,
-                                        TFDownloadHardware* downloadHardware)
+void Configurator_Window::Attach_Dialogs(New_Project_Dialog* newProject, Open_Configuration_Dialog* openConf, Parameters_Dialog* parGen,
+                                        Hardware_Choice_Dialog* downloadHardware)
 {
     FNew_Project = newProject;
     FOpenConf = openConf;
@@ -262,12 +262,12 @@ void TFVeldrinoFirmWare::Attach_Dialogs(TFNew_Project* newProject, TFOpenConf* o
     FDownloadHardware = downloadHardware;
 }
 
-void TFVeldrinoFirmWare::Attach_Other_Windows(OtherWindows windows)
+void Configurator_Window::Attach_Other_Windows(OtherWindows windows)
 {
     Other_Windows = std::move(windows);
 }
 
-void TFVeldrinoFirmWare::Btn_Click(QObject* sender)
+void Configurator_Window::Btn_Click(QObject* sender)
 {
     if (sender == Btn_New) {
         Create_New_Project();
@@ -294,13 +294,13 @@ void TFVeldrinoFirmWare::Btn_Click(QObject* sender)
     }
 }
 
-void TFVeldrinoFirmWare::Create_New_Project()
+void Configurator_Window::Create_New_Project()
 {
     if (FNew_Project->exec() == QDialog::Accepted)
         Show_Active_Configuration();
 }
 
-void TFVeldrinoFirmWare::Open_Project()
+void Configurator_Window::Open_Project()
 {
     if (FOpenConf->exec() != QDialog::Accepted)
         return;
@@ -311,7 +311,7 @@ void TFVeldrinoFirmWare::Open_Project()
     Set_Files();
 }
 
-void TFVeldrinoFirmWare::Update_Device()
+void Configurator_Window::Update_Device()
 {
     // A parameter file that cannot be read, or images that cannot be written, have been
     // reported; no update may then follow with stale or missing images.
@@ -320,7 +320,7 @@ void TFVeldrinoFirmWare::Update_Device()
         Open_Update_Dialog(Type_Form_Update, *hardwareType);
 }
 
-void TFVeldrinoFirmWare::Batch_Update()
+void Configurator_Window::Batch_Update()
 {
     const std::optional<int> hardwareType = Build_Bin();
     if (!hardwareType || !Save_Bin())
@@ -331,7 +331,7 @@ void TFVeldrinoFirmWare::Batch_Update()
         Call_If_Plugged(Other_Windows.Show_Batch, *hardwareType);
 }
 
-void TFVeldrinoFirmWare::Download_Conf()
+void Configurator_Window::Download_Conf()
 {
     if (FDownloadHardware->exec() != QDialog::Accepted)
         return;
@@ -339,7 +339,7 @@ void TFVeldrinoFirmWare::Download_Conf()
 }
 
 // The Ethernet model has its own update dialog; every other hardware type goes the serial way.
-void TFVeldrinoFirmWare::Open_Update_Dialog(int typeForm, int hardwareType)
+void Configurator_Window::Open_Update_Dialog(int typeForm, int hardwareType)
 {
     if (hardwareType == Hardware_Type_Ethernet)
         Call_If_Plugged(Other_Windows.Show_Boot_TCP, typeForm);
@@ -347,7 +347,7 @@ void TFVeldrinoFirmWare::Open_Update_Dialog(int typeForm, int hardwareType)
         Call_If_Plugged(Other_Windows.Show_Boot_Ser, typeForm, hardwareType);
 }
 
-void TFVeldrinoFirmWare::Show_Options()
+void Configurator_Window::Show_Options()
 {
     if (!Other_Windows.Show_Soft_Options || !Other_Windows.Show_Soft_Options())
         return;
@@ -355,7 +355,7 @@ void TFVeldrinoFirmWare::Show_Options()
     Set_Update_Timer();
 }
 
-void TFVeldrinoFirmWare::Set_Update_Timer()
+void Configurator_Window::Set_Update_Timer()
 {
     const ProgramValues& values = Program_Values();
     if (!values.Internet_Enabled || !values.Update_Check_Enabled)
@@ -364,7 +364,7 @@ void TFVeldrinoFirmWare::Set_Update_Timer()
         Timer_Update->start();
 }
 
-void TFVeldrinoFirmWare::Timer_UpdateTimer()
+void Configurator_Window::Timer_UpdateTimer()
 {
     // Stopped while the check runs, so that checks never overlap.
     Timer_Update->stop();
@@ -378,12 +378,12 @@ void TFVeldrinoFirmWare::Timer_UpdateTimer()
     Timer_Update->start();
 }
 
-void TFVeldrinoFirmWare::LL_UpdateLinkClick(const QString& link)
+void Configurator_Window::LL_UpdateLinkClick(const QString& link)
 {
     QDesktopServices::openUrl(QUrl(link));
 }
 
-void TFVeldrinoFirmWare::Change_Language()
+void Configurator_Window::Change_Language()
 {
     Set_Lang();
     Call_If_Plugged(Other_Windows.Set_Lang_Boot_Ser);
@@ -398,12 +398,12 @@ void TFVeldrinoFirmWare::Change_Language()
     Renew_Mnemonics();
 }
 
-void TFVeldrinoFirmWare::L_TavrinClick()
+void Configurator_Window::L_TavrinClick()
 {
     QDesktopServices::openUrl(QUrl(Maker_Home_Page()));
 }
 
-bool TFVeldrinoFirmWare::eventFilter(QObject* watched, QEvent* event)
+bool Configurator_Window::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == L_Tavrin && event->type() == QEvent::MouseButtonRelease) {
         L_TavrinClick();
@@ -419,7 +419,7 @@ bool TFVeldrinoFirmWare::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TFVeldrinoFirmWare::showEvent(QShowEvent* event)
+void Configurator_Window::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Placed once the window has its frame, whose size counts in the centring; a window restored
@@ -448,7 +448,7 @@ void TFVeldrinoFirmWare::showEvent(QShowEvent* event)
     }
 }
 
-void TFVeldrinoFirmWare::closeEvent(QCloseEvent* event)
+void Configurator_Window::closeEvent(QCloseEvent* event)
 {
     // Runs of the batch are asked about first; a program told to end stops them without a word,
     // each recorded as interrupted.
@@ -460,12 +460,12 @@ void TFVeldrinoFirmWare::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TFVeldrinoFirmWare::FormClose()
+void Configurator_Window::FormClose()
 {
     Save_Setting_Or_Report();
 }
 
-void TFVeldrinoFirmWare::Save_Setting_Or_Report()
+void Configurator_Window::Save_Setting_Or_Report()
 {
     if (Settings_Not_Saved)
         return;

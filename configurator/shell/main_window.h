@@ -10,22 +10,22 @@ class LbButton;
 class QFrame;
 class QLabel;
 class QTimer;
-class TFDownloadHardware;
-class TFNew_Project;
-class TFOpenConf;
-class TFParGen;
+class Hardware_Choice_Dialog;
+class New_Project_Dialog;
+class Open_Configuration_Dialog;
+class Parameters_Dialog;
 
 // `Type_Form` of the update dialogs.
 inline constexpr int Type_Form_Update = 0;
 inline constexpr int Type_Form_Read_Back = 1;
 
 // The configurator's main window: the active configuration and the three steps of the wizard.
-class TFVeldrinoFirmWare : public QWidget {
+class Configurator_Window : public QWidget {
     Q_OBJECT
 public:
     // `exeDir` is the program's own folder; the workspace is that folder, or the user's own when
     // the user may not write there.
-    explicit TFVeldrinoFirmWare(const QString& exeDir, QWidget* parent = nullptr);
+    explicit Configurator_Window(const QString& exeDir, QWidget* parent = nullptr);
 
     void Set_Lang();
     void Set_Files();
@@ -33,8 +33,8 @@ public:
     void Show_Active_Configuration();
 
     // The windows of the configurator's own steps, created after the main window.
-    void Attach_Dialogs(TFNew_Project* newProject, TFOpenConf* openConf, TFParGen* parGen,
-                        TFDownloadHardware* downloadHardware);
+    void Attach_Dialogs(New_Project_Dialog* newProject, Open_Configuration_Dialog* openConf, Parameters_Dialog* parGen,
+                        Hardware_Choice_Dialog* downloadHardware);
     void Attach_Other_Windows(OtherWindows windows);
 
     // The one handler of all the buttons.
@@ -110,9 +110,9 @@ private:
     bool Settings_Not_Saved = false;  // it could not be moved: it is never written over
     bool Settings_Problem_Said = false;
     QString Language_Problem;  // why the language file was not used, until it is said
-    TFNew_Project* FNew_Project = nullptr;
-    TFOpenConf* FOpenConf = nullptr;
-    TFParGen* FParGen = nullptr;
-    TFDownloadHardware* FDownloadHardware = nullptr;
+    New_Project_Dialog* FNew_Project = nullptr;
+    Open_Configuration_Dialog* FOpenConf = nullptr;
+    Parameters_Dialog* FParGen = nullptr;
+    Hardware_Choice_Dialog* FDownloadHardware = nullptr;
     OtherWindows Other_Windows;
 };

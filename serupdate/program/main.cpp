@@ -7,7 +7,7 @@
 #include "reporting/run_recorder.h"
 #include "sequences/status_lines.h"
 #include "system/termination_signals.h"
-#include "window/tf_update.h"
+#include "window/updater_window.h"
 #include "window/updater_messages.h"
 
 #include "link/link_trace.h"
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
         Set_Updater_Message_Handler([&printed](UpdaterMessage, const QString& text) { printed->Print(text); });
     }
 
-    TFUpdate window(QCoreApplication::arguments().mid(1));
+    Updater_Window window(QCoreApplication::arguments().mid(1));
     window.Set_Trace(trace.get());
     window.Set_Silence_Limit(Silence_Limit_Ms(unattended));
     // SERUPDATE_RESULT=<file>: a result record of the run for the configurator's history.
@@ -138,7 +138,7 @@ int main(int argc, char** argv)
     }
     // The status lines come before the record, which may go to the same standard output.
     if (unattended) {
-        QObject::connect(&window, &TFUpdate::Sequence_Ended, &app, [&window, &printed] {
+        QObject::connect(&window, &Updater_Window::Sequence_Ended, &app, [&window, &printed] {
             for (const QString& line : Result_Report(window.Status()))
                 printed->Print(line);
             const QString why = Reason_Text(window.Facts());
@@ -148,10 +148,10 @@ int main(int argc, char** argv)
             QCoreApplication::exit(All_Phases_Ok(window.Status()) ? 0 : PhaseFailed);
         });
     }
-    QObject::connect(&window, &TFUpdate::Sequence_Ended, &app, [&recorder] { recorder.Sequence_Ended(); });
-    QObject::connect(&window, &TFUpdate::Status_Changed, &app, [&progress] { progress.Status_Changed(); });
-    QObject::connect(&window, &TFUpdate::Transfer_Looked_At, &app, [&progress] { progress.Transfer_Looked_At(); });
-    QObject::connect(&window, &TFUpdate::Sequence_Ended, &app, [&progress] { progress.Sequence_Ended(); });
+    QObject::connect(&window, &Updater_Window::Sequence_Ended, &app, [&recorder] { recorder.Sequence_Ended(); });
+    QObject::connect(&window, &Updater_Window::Status_Changed, &app, [&progress] { progress.Status_Changed(); });
+    QObject::connect(&window, &Updater_Window::Transfer_Looked_At, &app, [&progress] { progress.Transfer_Looked_At(); });
+    QObject::connect(&window, &Updater_Window::Sequence_Ended, &app, [&progress] { progress.Sequence_Ended(); });
     window.show();
     const int status = app.exec();
     if (printed)

@@ -2,13 +2,13 @@
 
 #include "outputs/escaped_text.h"
 #include "reporting/run_recorder.h"
-#include "window/tf_update.h"
+#include "window/updater_window.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
 
-Run_Progress::Run_Progress(const QString& path, const TFUpdate& window) : Window(window), Path(path)
+Run_Progress::Run_Progress(const QString& path, const Updater_Window& window) : Window(window), Path(path)
 {
     if (path.isEmpty() || Window.Mode() == StartMode::Service)
         return;
@@ -39,7 +39,7 @@ void Run_Progress::Status_Changed()
 
 void Run_Progress::Transfer_Looked_At()
 {
-    const Dozi_SER* worker = Window.Device().Worker();
+    const Transfer_Worker* worker = Window.Device().Worker();
     if (!Channel || !worker)
         return;
     Look_For_Device();

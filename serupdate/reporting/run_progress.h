@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class TFUpdate;
+class Updater_Window;
 
 // Writes the progress lines of this run where SERUPDATE_PROGRESS leads, from the window's status
 // lines, its device's identifier and the running transfer's addresses. Without the setting, and in
@@ -16,7 +16,7 @@ class TFUpdate;
 // reach their reader, are said on the standard error output; the run goes on without them.
 class Run_Progress {
 public:
-    Run_Progress(const QString& path, const TFUpdate& window);
+    Run_Progress(const QString& path, const Updater_Window& window);
     ~Run_Progress();
 
     void Status_Changed();
@@ -28,7 +28,7 @@ private:
     void Look_For_Device();
     void End(const QString& verdict);
 
-    const TFUpdate& Window;
+    const Updater_Window& Window;
     const QString Path;
     std::unique_ptr<Line_Outlet> Outlet;
     std::unique_ptr<Progress_Channel> Channel;

@@ -1,23 +1,23 @@
 #include "reporting/run_recorder.h"
 
 #include "outputs/result_file.h"
-#include "window/tf_update.h"
+#include "window/updater_window.h"
 
 #include <cstdio>
 
-Run_Recorder::Run_Recorder(const QString& path, const TFUpdate& window) : Path(path), Window(window)
+Run_Recorder::Run_Recorder(const QString& path, const Updater_Window& window) : Path(path), Window(window)
 {
     Clock.start();
 }
 
-QString Ended_Sequence_Verdict(const TFUpdate& window)
+QString Ended_Sequence_Verdict(const Updater_Window& window)
 {
     if (window.Closed_Early())
         return Verdict_Interrupted;
     return All_Phases_Ok(window.Status()) ? Verdict_Ok : Verdict_Failed;
 }
 
-QString Program_End_Verdict(const TFUpdate& window)
+QString Program_End_Verdict(const Updater_Window& window)
 {
     return window.Mode() == StartMode::NothingToDo ? Verdict_Failed : Verdict_Interrupted;
 }

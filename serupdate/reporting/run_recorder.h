@@ -6,12 +6,12 @@
 #include <QElapsedTimer>
 #include <QString>
 
-class TFUpdate;
+class Updater_Window;
 
 // The verdict of a run whose sequence has ended (closed early: interrupted), and of one whose
 // program ends before its sequence did.
-QString Ended_Sequence_Verdict(const TFUpdate& window);
-QString Program_End_Verdict(const TFUpdate& window);
+QString Ended_Sequence_Verdict(const Updater_Window& window);
+QString Program_End_Verdict(const Updater_Window& window);
 
 // Writes the result record of this run into the file that SERUPDATE_RESULT names, once: when the
 // sequence ends, else when the program ends (a run closed early records what it knows). Without
@@ -19,7 +19,7 @@ QString Program_End_Verdict(const TFUpdate& window);
 // output, and Lost() tells it (the program then ends with its own exit status for it).
 class Run_Recorder {
 public:
-    Run_Recorder(const QString& path, const TFUpdate& window);
+    Run_Recorder(const QString& path, const Updater_Window& window);
 
     void Sequence_Ended();
     void Program_Ends();
@@ -30,7 +30,7 @@ private:
     void Record(const QString& verdict);
 
     const QString Path;
-    const TFUpdate& Window;
+    const Updater_Window& Window;
     const QDateTime Started = QDateTime::currentDateTime();
     QElapsedTimer Clock;
     bool Recorded = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/dozi_ser.h"
+#include "engine/transfer_worker.h"
 
 #include <QString>
 #include <cstdint>

@@ -20,7 +20,7 @@ UpdaterDevice::UpdaterDevice(Pause_Function pause)
 bool UpdaterDevice::Init(const QString& portName)
 {
     WorkerPtr.reset();
-    WorkerPtr = std::make_unique<Dozi_SER>(portName.toStdString(), Trace);
+    WorkerPtr = std::make_unique<Transfer_Worker>(portName.toStdString(), Trace);
     WorkerPtr->Start();
     PauseFor(1200);
     return WorkerPtr->PortOpened.load() == 1;

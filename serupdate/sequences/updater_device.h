@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/dozi_ser.h"
+#include "engine/transfer_worker.h"
 #include "sequences/device_identity.h"
 
 #include <QString>
@@ -39,13 +39,13 @@ public:
     // Whether the worker is between requests.
     bool Idle() const;
 
-    Dozi_SER* Worker() const { return WorkerPtr.get(); }
+    Transfer_Worker* Worker() const { return WorkerPtr.get(); }
     bool DeviceMatches() const { return Matches; }
     void Pause(int milliseconds) const { PauseFor(milliseconds); }
 
 private:
     Pause_Function PauseFor;
-    std::unique_ptr<Dozi_SER> WorkerPtr;
+    std::unique_ptr<Transfer_Worker> WorkerPtr;
     bool Matches = false;
     LinkTrace* Trace = nullptr;
 };

@@ -8,7 +8,7 @@ Port_Opening Worker_Run_Device::Open(const QString& portName)
 
 Port_Opening Worker_Run_Device::Opening() const
 {
-    const Dozi_SER& worker = *Device.Worker();
+    const Transfer_Worker& worker = *Device.Worker();
     if (worker.PortOpened.load() == 1)
         return Port_Opening::Opened;
     return worker.PortInUse.load() ? Port_Opening::In_Use : Port_Opening::Not_Opened;
@@ -26,14 +26,14 @@ Identity_Reading Worker_Run_Device::Identify(bool hardwareXL)
 
 bool Worker_Run_Device::Start_Write(int area, const QString& source, const std::vector<uint8_t>& bytes)
 {
-    Dozi_SER& worker = *Device.Worker();
+    Transfer_Worker& worker = *Device.Worker();
     worker.FileName = source.toStdString();  // names the bytes in the trace
     return worker.StartWrite(area, bytes) == 1;
 }
 
 bool Worker_Run_Device::Start_Read(int area, int64_t length, const QString& file)
 {
-    Dozi_SER& worker = *Device.Worker();
+    Transfer_Worker& worker = *Device.Worker();
     worker.FileName = file.toStdString();
     return worker.StartRead(area, length) == 1;
 }
@@ -42,7 +42,7 @@ Transfer_End Worker_Run_Device::Follow()
 {
     Silence_Watch watch(Silence_Limit_Ms, Now_Ms());
     const bool ended = Wait_For_Worker(&watch);
-    Dozi_SER& worker = *Device.Worker();
+    Transfer_Worker& worker = *Device.Worker();
     if (!ended) {
         worker.Abort();  // nobody waits for this transfer any more
         return Stop_Asked() ? Transfer_End::Stopped : Transfer_End::DeviceSilent;

@@ -1,6 +1,6 @@
 #include "window/service_panel.h"
 
-#include "window/tf_progress.h"
+#include "window/progress_window.h"
 #include "window/updater_messages.h"
 
 #include <QAbstractItemView>
@@ -38,26 +38,26 @@ QString Choose_File_With_Dialog(FileDialogKind kind, const QString& startFolder)
     return dialog.selectedFiles().constFirst();
 }
 
-ServicePanel::ServicePanel(UpdaterDevice& device, TFprogress& progress, bool hardwareXL, QString programFolder,
+ServicePanel::ServicePanel(UpdaterDevice& device, Progress_Window& progress, bool hardwareXL, QString programFolder,
                            QWidget* parent)
     : QFrame(parent)
     , CB_ComPort(new QComboBox(this))
-    , Label5(Add_Label(this, QStringLiteral("Com Port:"), 8, 10))
-    , Button2(Add_Button(QStringLiteral("Init"), 8, 56, &ServicePanel::Init_Click))
-    , Button12(Add_Button(QStringLiteral("Read Protection"), 8, 88, &ServicePanel::Read_Protection_Click))
-    , Button5(Add_Button(QStringLiteral("Read program memory"), 150, 8, &ServicePanel::Read_Program_Memory_Click))
-    , Button6(Add_Button(QStringLiteral("Write program memory"), 150, 40, &ServicePanel::Write_Program_Memory_Click))
-    , Button3(Add_Button(QStringLiteral("Read ext mem PG"), 150, 72, &ServicePanel::Read_Ext_Memory_Pg_Click))
-    , Button7(Add_Button(QStringLiteral("Write ext mem PG"), 150, 104, &ServicePanel::Write_Ext_Memory_Pg_Click))
-    , Button8(Add_Button(QStringLiteral("Read ext mem Var"), 150, 136, &ServicePanel::Read_Ext_Memory_Var_Click))
-    , Button10(Add_Button(QStringLiteral("Write ext mem Var"), 150, 168, &ServicePanel::Write_Ext_Memory_Var_Click))
-    , Button9(Add_Button(QStringLiteral("Read ext mem Page"), 295, 8, &ServicePanel::Read_Ext_Memory_Page_Click))
-    , Button11(Add_Button(QStringLiteral("Write ext mem Page"), 295, 40, &ServicePanel::Write_Ext_Memory_Page_Click))
-    , Button1(Add_Button(QStringLiteral("Del ext memory"), 295, 72, &ServicePanel::Delete_Ext_Memory_Click))
-    , BitBtn1(Add_Button(QStringLiteral("Reset"), 295, 104, &ServicePanel::Reset_Click))
-    , Button4(Add_Button(QStringLiteral("Button4"), 295, 136, &ServicePanel::Test_Request_Click))
-    , Label3(Add_Label(this, QStringLiteral("----"), 8, 200))
-    , Label1(Add_Label(this, QStringLiteral("----"), 8, 120))
+    , Port_Caption(Add_Label(this, QStringLiteral("Com Port:"), 8, 10))
+    , Init_Button(Add_Button(QStringLiteral("Init"), 8, 56, &ServicePanel::Init_Click))
+    , Read_Protection_Button(Add_Button(QStringLiteral("Read Protection"), 8, 88, &ServicePanel::Read_Protection_Click))
+    , Read_Program_Button(Add_Button(QStringLiteral("Read program memory"), 150, 8, &ServicePanel::Read_Program_Memory_Click))
+    , Write_Program_Button(Add_Button(QStringLiteral("Write program memory"), 150, 40, &ServicePanel::Write_Program_Memory_Click))
+    , Read_Ext_Pg_Button(Add_Button(QStringLiteral("Read ext mem PG"), 150, 72, &ServicePanel::Read_Ext_Memory_Pg_Click))
+    , Write_Ext_Pg_Button(Add_Button(QStringLiteral("Write ext mem PG"), 150, 104, &ServicePanel::Write_Ext_Memory_Pg_Click))
+    , Read_Ext_Var_Button(Add_Button(QStringLiteral("Read ext mem Var"), 150, 136, &ServicePanel::Read_Ext_Memory_Var_Click))
+    , Write_Ext_Var_Button(Add_Button(QStringLiteral("Write ext mem Var"), 150, 168, &ServicePanel::Write_Ext_Memory_Var_Click))
+    , Read_Ext_Page_Button(Add_Button(QStringLiteral("Read ext mem Page"), 295, 8, &ServicePanel::Read_Ext_Memory_Page_Click))
+    , Write_Ext_Page_Button(Add_Button(QStringLiteral("Write ext mem Page"), 295, 40, &ServicePanel::Write_Ext_Memory_Page_Click))
+    , Delete_Ext_Memory_Button(Add_Button(QStringLiteral("Del ext memory"), 295, 72, &ServicePanel::Delete_Ext_Memory_Click))
+    , Reset_Button(Add_Button(QStringLiteral("Reset"), 295, 104, &ServicePanel::Reset_Click))
+    , Test_Request_Button(Add_Button(QStringLiteral("Button4"), 295, 136, &ServicePanel::Test_Request_Click))
+    , Worker_State(Add_Label(this, QStringLiteral("----"), 8, 200))
+    , Init_Result(Add_Label(this, QStringLiteral("----"), 8, 120))
     , Protection_Result(Add_Label(this, QStringLiteral("Label9"), 8, 140))
     , Device(device)
     , Progress(progress)
@@ -77,15 +77,15 @@ ServicePanel::ServicePanel(UpdaterDevice& device, TFprogress& progress, bool har
     CB_ComPort->hide();
     // A screen reader names the closed list after its label, the typing field and the open list
     // after their own names.
-    Label5->setBuddy(CB_ComPort);
+    Port_Caption->setBuddy(CB_ComPort);
     const QString portName = QStringLiteral("Com Port");
     CB_ComPort->setAccessibleName(portName);
     CB_ComPort->lineEdit()->setAccessibleName(portName);
     CB_ComPort->view()->setAccessibleName(portName);
 
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    Button9->setEnabled(false);
-    Button11->setEnabled(false);
+    Reset_Button->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    Read_Ext_Page_Button->setEnabled(false);
+    Write_Ext_Page_Button->setEnabled(false);
 }
 
 QPushButton* ServicePanel::Add_Button(const QString& caption, int x, int y, void (ServicePanel::*handler)())
@@ -101,7 +101,7 @@ void ServicePanel::Init_Click()
 {
     Progress.close();  // the transfer it follows belongs to the worker that is about to end
     const bool opened = Device.Init(CB_ComPort->currentText());
-    Label1->setText(opened ? QStringLiteral("Initialized") : QStringLiteral("Error in init"));
+    Init_Result->setText(opened ? QStringLiteral("Initialized") : QStringLiteral("Error in init"));
 }
 
 void ServicePanel::Read_Protection_Click()
@@ -127,7 +127,7 @@ void ServicePanel::Read_To_File(Read_Start start, int area)
     const QString file = ChooseFile(FileDialogKind::Save, ProgramFolder);
     if (file.isEmpty())
         return;
-    Dozi_SER& worker = *Device.Worker();
+    Transfer_Worker& worker = *Device.Worker();
     worker.FileName = file.toStdString();
     if ((worker.*start)(area, WholeArea) == 1)
         Progress.Follow(worker);
@@ -140,7 +140,7 @@ void ServicePanel::Write_From_File(Write_Start start, int area, int pauseBeforeP
     const QString file = ChooseFile(FileDialogKind::Open, ProgramFolder);
     if (file.isEmpty())
         return;
-    Dozi_SER& worker = *Device.Worker();
+    Transfer_Worker& worker = *Device.Worker();
     worker.FileName = file.toStdString();
     int64_t size = 0;
     if ((worker.*start)(area, size) != 1)
@@ -150,14 +150,14 @@ void ServicePanel::Write_From_File(Write_Start start, int area, int pauseBeforeP
     Progress.Follow(worker);
 }
 
-void ServicePanel::Read_Program_Memory_Click() { Read_To_File(&Dozi_SER::StartRead, 0); }
-void ServicePanel::Write_Program_Memory_Click() { Write_From_File(&Dozi_SER::StartWrite, 0); }
-void ServicePanel::Read_Ext_Memory_Pg_Click() { Read_To_File(&Dozi_SER::StartExtRead, 0); }
-void ServicePanel::Write_Ext_Memory_Pg_Click() { Write_From_File(&Dozi_SER::StartExtWrite, 0); }
-void ServicePanel::Read_Ext_Memory_Var_Click() { Read_To_File(&Dozi_SER::StartExtRead, 1); }
-void ServicePanel::Write_Ext_Memory_Var_Click() { Write_From_File(&Dozi_SER::StartExtWrite, 1); }
-void ServicePanel::Read_Ext_Memory_Page_Click() { Read_To_File(&Dozi_SER::StartExtRead, PageArea); }
-void ServicePanel::Write_Ext_Memory_Page_Click() { Write_From_File(&Dozi_SER::StartExtWrite, PageArea, 100); }
+void ServicePanel::Read_Program_Memory_Click() { Read_To_File(&Transfer_Worker::StartRead, 0); }
+void ServicePanel::Write_Program_Memory_Click() { Write_From_File(&Transfer_Worker::StartWrite, 0); }
+void ServicePanel::Read_Ext_Memory_Pg_Click() { Read_To_File(&Transfer_Worker::StartExtRead, 0); }
+void ServicePanel::Write_Ext_Memory_Pg_Click() { Write_From_File(&Transfer_Worker::StartExtWrite, 0); }
+void ServicePanel::Read_Ext_Memory_Var_Click() { Read_To_File(&Transfer_Worker::StartExtRead, 1); }
+void ServicePanel::Write_Ext_Memory_Var_Click() { Write_From_File(&Transfer_Worker::StartExtWrite, 1); }
+void ServicePanel::Read_Ext_Memory_Page_Click() { Read_To_File(&Transfer_Worker::StartExtRead, PageArea); }
+void ServicePanel::Write_Ext_Memory_Page_Click() { Write_From_File(&Transfer_Worker::StartExtWrite, PageArea, 100); }
 
 void ServicePanel::Delete_Ext_Memory_Click()
 {
@@ -173,19 +173,19 @@ void ServicePanel::Reset_Click()
 
 void ServicePanel::Test_Request_Click()
 {
-    if (Dozi_SER* worker = Device.Worker())
+    if (Transfer_Worker* worker = Device.Worker())
         worker->StartTestRequest();
 }
 
 void ServicePanel::Show_Worker_State()
 {
-    const Dozi_SER* worker = Device.Worker();
+    const Transfer_Worker* worker = Device.Worker();
     if (!worker)
         return;
     const QString state = QStringLiteral("%1  %2  %3")
                               .arg(worker->State.load())
                               .arg(worker->BlockCount.load())
                               .arg(worker->ErrorFlag.load() ? 1 : 0);
-    if (Label3->text() != state)  // a label is laid out and repainted at every new text
-        Label3->setText(state);
+    if (Worker_State->text() != state)  // a label is laid out and repainted at every new text
+        Worker_State->setText(state);
 }

@@ -8,7 +8,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class TFprogress;
+class Progress_Window;
 
 enum class FileDialogKind { Save, Open };
 
@@ -21,28 +21,28 @@ QString Choose_File_With_Dialog(FileDialogKind kind, const QString& startFolder)
 class ServicePanel : public QFrame {
     Q_OBJECT
 public:
-    ServicePanel(UpdaterDevice& device, TFprogress& progress, bool hardwareXL, QString programFolder,
+    ServicePanel(UpdaterDevice& device, Progress_Window& progress, bool hardwareXL, QString programFolder,
                  QWidget* parent = nullptr);
 
     void Set_File_Chooser(File_Chooser chooser) { ChooseFile = std::move(chooser); }
 
     QComboBox* CB_ComPort;
-    QLabel* Label5;
-    QPushButton* Button2;
-    QPushButton* Button12;
-    QPushButton* Button5;
-    QPushButton* Button6;
-    QPushButton* Button3;
-    QPushButton* Button7;
-    QPushButton* Button8;
-    QPushButton* Button10;
-    QPushButton* Button9;
-    QPushButton* Button11;
-    QPushButton* Button1;
-    QPushButton* BitBtn1;
-    QPushButton* Button4;
-    QLabel* Label3;
-    QLabel* Label1;
+    QLabel* Port_Caption;
+    QPushButton* Init_Button;
+    QPushButton* Read_Protection_Button;
+    QPushButton* Read_Program_Button;
+    QPushButton* Write_Program_Button;
+    QPushButton* Read_Ext_Pg_Button;
+    QPushButton* Write_Ext_Pg_Button;
+    QPushButton* Read_Ext_Var_Button;
+    QPushButton* Write_Ext_Var_Button;
+    QPushButton* Read_Ext_Page_Button;
+    QPushButton* Write_Ext_Page_Button;
+    QPushButton* Delete_Ext_Memory_Button;
+    QPushButton* Reset_Button;
+    QPushButton* Test_Request_Button;
+    QLabel* Worker_State;
+    QLabel* Init_Result;
     QLabel* Protection_Result;
 
 public slots:
@@ -64,8 +64,8 @@ public slots:
     void Show_Worker_State();
 
 private:
-    using Read_Start = int (Dozi_SER::*)(int, int64_t);
-    using Write_Start = int (Dozi_SER::*)(int, int64_t&);
+    using Read_Start = int (Transfer_Worker::*)(int, int64_t);
+    using Write_Start = int (Transfer_Worker::*)(int, int64_t&);
 
     QPushButton* Add_Button(const QString& caption, int x, int y, void (ServicePanel::*handler)());
     // The identity check in front of every operation; false (after the "Protection" warning) when
@@ -75,7 +75,7 @@ private:
     void Write_From_File(Write_Start start, int area, int pauseBeforeProgress = 0);
 
     UpdaterDevice& Device;
-    TFprogress& Progress;
+    Progress_Window& Progress;
     bool HardwareXL;
     QString ProgramFolder;
     File_Chooser ChooseFile = Choose_File_With_Dialog;

@@ -7,7 +7,7 @@
 #include "configurator_driver.h"
 #include "device_config/par_gen_file.h"
 #include "files/settings_file.h"
-#include "history/tfhistory.h"
+#include "history/history_dialog.h"
 #include "history/update_history.h"
 #include "widgets/lb_button.h"
 
@@ -38,7 +38,7 @@ TEST(DemoFolder, ConfigurationWrittenIntoTheSimulatedDeviceAndReadBack)
               std::pair(none.Internet_Enabled, none.Update_Check_Enabled));
     qputenv("SERUPDATE_EXIT_WHEN_DONE", "1");
     Configurator_Session session(demo);
-    TFBootSer& dialog = session.Windows().FBootSer;
+    Serial_Update_Dialog& dialog = session.Windows().FBootSer;
 
     session.Create_Configuration("Demo1", "RP-M", "19200", "EVEN");
     // The first opening has the demo's port chosen, among the machine's own ports.
@@ -74,7 +74,7 @@ TEST(DemoUsb, AdapterPluggedInWhileTheDialogIsOpenIsUpdatedThroughAndRecorded)
     ASSERT_FALSE(demo.isEmpty()) << "run through scripts/start.sh --usb";
     qputenv("SERUPDATE_EXIT_WHEN_DONE", "1");
     Configurator_Session session(demo);
-    TFBootSer& dialog = session.Windows().FBootSer;
+    Serial_Update_Dialog& dialog = session.Windows().FBootSer;
     session.Create_Configuration("Usb1", "RP-M", "9600", "ODD");
 
     const QString label = QStringLiteral("ttyUSB0 \u2014 FT232R USB UART, FTDI (DEMO0001)");

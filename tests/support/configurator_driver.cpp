@@ -78,7 +78,7 @@ void Configurator_Session::Create_Configuration(const QString& name, const QStri
 void Configurator_Session::Set_Parameters(const QString& model, const QString& speed, const QString& parity)
 {
     driver.Then(&windows->FParGen, [=, this] {
-        TFParGen& dialog = windows->FParGen;
+        Parameters_Dialog& dialog = windows->FParGen;
         Select(dialog.CB_HardType, model);
         Select(dialog.CB_MBus_Baud, speed);
         Select(dialog.CB_MBus_Parity, parity);
@@ -97,7 +97,7 @@ void Configurator_Session::Serial_Update(const QString& port, Operations ticked)
 
 void Configurator_Session::Execute_Serial_Update(Operations ticked)
 {
-    TFBootSer& dialog = windows->FBootSer;
+    Serial_Update_Dialog& dialog = windows->FBootSer;
     dialog.Btn_Next->click();
     dialog.CB_Firmware->setChecked(ticked.Firmware);
     dialog.CB_Read_Firm->setChecked(ticked.Read_Firm);

@@ -51,7 +51,7 @@ public:
     ~Configurator_Session();
 
     ConfiguratorWindows& Windows() { return *windows; }
-    TFVeldrinoFirmWare& Main() { return windows->FVeldrinoFirmWare; }
+    Configurator_Window& Main() { return windows->FVeldrinoFirmWare; }
 
     // Clicks a main-window button; the driver answers the dialogs it opens.
     void Click(LbButton* button);

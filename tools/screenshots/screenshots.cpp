@@ -1,10 +1,10 @@
 // screenshots OUTPUT_FOLDER: grabs the configurator's windows, offscreen, in a throw-away
 // workspace, and saves each as a PNG picture. The serial ports are simulated with umockdev: the
 // program starts itself again under umockdev-wrapper when it runs without it.
-#include "batch/tfbatch.h"
+#include "batch/batch_dialog.h"
 #include "common/program_values.h"
 #include "loopback_http_server.h"
-#include "options/tfsoftoptions.h"
+#include "options/options_dialog.h"
 #include "history/update_history.h"
 #include "shell/configurator_windows.h"
 #include "sim_device.h"
@@ -98,14 +98,14 @@ bool Save_Batch(ConfiguratorWindows& windows, Usb_Bed& bed, const QString& outpu
                                      &adapter == &adapters[1] ? "400" : "2"}));
         bed.Plug(adapter, devices.back()->Port());
     }
-    TFBatch& batch = windows.FBatch;
+    Batch_Dialog& batch = windows.FBatch;
     batch.Hardware_Type = 0;
     batch.show();
     batch.CB_Firmware->setChecked(false);
     batch.CB_Plug_And_Go->setChecked(true);
     for (int row = 0; row < batch.T_Ports->rowCount(); ++row)
-        if (batch.T_Ports->item(row, TFBatch::Col_Port)->text().startsWith(QLatin1String("ttyUSB")))
-            batch.T_Ports->item(row, TFBatch::Col_Port)->setCheckState(Qt::Checked);
+        if (batch.T_Ports->item(row, Batch_Dialog::Col_Port)->text().startsWith(QLatin1String("ttyUSB")))
+            batch.T_Ports->item(row, Batch_Dialog::Col_Port)->setCheckState(Qt::Checked);
     batch.Btn_Start->click();
     const auto result = [&](const char* path) { return batch.Engine->Run_At(QString::fromLatin1(path)); };
     const QDeadlineTimer deadline(60000);
@@ -211,7 +211,7 @@ int main(int argc, char** argv)
 
     values.Internet_Enabled = true;
     values.Update_Check_Enabled = true;
-    TFSoftOptions& options = windows.FSoftOptions;
+    Options_Dialog& options = windows.FSoftOptions;
     ok &= Save(options, output, "configurator-options-language.png");
     ok &= Save(options, output, "configurator-options-connection.png", [&] {
         options.PC_Options->setCurrentWidget(options.TS_Con_Options);

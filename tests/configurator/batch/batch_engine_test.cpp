@@ -44,7 +44,7 @@ struct Batch_Fixture : ::testing::Test {
     }
     void TearDown() override { Set_Message_Handler({}); }
 
-    Batch_Plan Plan(const QString& updater) const
+    Batch_Settings Plan(const QString& updater) const
     {
         return {.Updater = updater,
                 .Master_Dir = folder.filePath("MASTER"),
@@ -158,7 +158,7 @@ TEST_F(Batch_Fixture, AFolderTheCommandLineCannotCarryStartsNothing)
 {
     Batch_Engine engine;
     engine.Ports_Listed({"/batch/ok-41"}, false);
-    Batch_Plan plan = Plan(Stand_In());
+    Batch_Settings plan = Plan(Stand_In());
     plan.Image_Path = folder.filePath("a\"b.bin");
     EXPECT_FALSE(engine.Start("/batch/ok-41", plan));
     EXPECT_EQ(engine.Running_Count(), 0);

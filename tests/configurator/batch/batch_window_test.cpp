@@ -3,7 +3,7 @@
 // speed at the end of its cable, updated by the real serupdate.
 #include "batch/batch_texts.h"
 #include "batch/batch_writes.h"
-#include "batch/tfbatch.h"
+#include "batch/batch_dialog.h"
 #include "common/program_values.h"
 #include "localisation/language.h"
 #include "shipped_languages.h"
@@ -75,7 +75,7 @@ struct Batch_Window : ::testing::Test {
         devices.erase(adapter.Tty);
     }
 
-    TFBatch& Batch() { return session->Windows().FBatch; }
+    Batch_Dialog& Batch() { return session->Windows().FBatch; }
     // Opens the batch from the main window, to write and read back the configuration only: the
     // workspace has no firmware.
     void Open_Batch()
@@ -92,7 +92,7 @@ struct Batch_Window : ::testing::Test {
     int Row(const QString& path)
     {
         for (int row = 0; row < Batch().T_Ports->rowCount(); ++row)
-            if (Batch().T_Ports->item(row, TFBatch::Col_Port)->data(Qt::UserRole).toString() == path)
+            if (Batch().T_Ports->item(row, Batch_Dialog::Col_Port)->data(Qt::UserRole).toString() == path)
                 return row;
         return -1;
     }
@@ -104,7 +104,7 @@ struct Batch_Window : ::testing::Test {
     void Tick(const QString& path)
     {
         ASSERT_GE(Row(path), 0) << path.toStdString();
-        Batch().T_Ports->item(Row(path), TFBatch::Col_Port)->setCheckState(Qt::Checked);
+        Batch().T_Ports->item(Row(path), Batch_Dialog::Col_Port)->setCheckState(Qt::Checked);
     }
     QList<History_Record> History()
     {
@@ -122,7 +122,7 @@ struct Batch_Window : ::testing::Test {
     bool Ended(std::initializer_list<const char*> paths)
     {
         for (const char* path : paths)
-            if (Cell(path, TFBatch::Col_Result).isEmpty())
+            if (Cell(path, Batch_Dialog::Col_Result).isEmpty())
                 return false;
         return true;
     }
@@ -139,7 +139,7 @@ TEST_F(Batch_Window, ThreeAdaptersUpdatedAtOnceEachRecordedWithItsAdapter)
         Plug(adapter, {"--id", std::to_string(50 + (&adapter - Adapters))});
     Open_Batch();
     EXPECT_FALSE(Batch().isModal()) << "the main window stays in use";
-    EXPECT_EQ(Cell("/dev/ttyUSB1", TFBatch::Col_Adapter), "FT232R USB UART, FTDI (SER00002)");
+    EXPECT_EQ(Cell("/dev/ttyUSB1", Batch_Dialog::Col_Adapter), "FT232R USB UART, FTDI (SER00002)");
     for (const Usb_Adapter& adapter : Adapters)
         Tick(QString::fromStdString("/dev/" + adapter.Tty));
     Batch().Btn_Start->click();
@@ -148,15 +148,15 @@ TEST_F(Batch_Window, ThreeAdaptersUpdatedAtOnceEachRecordedWithItsAdapter)
     // Each row shows the last transfer that serupdate's progress lines told: the read-back, whole.
     for (const Usb_Adapter& adapter : Adapters) {
         const QString path = QString::fromStdString("/dev/" + adapter.Tty);
-        EXPECT_EQ(Cell(path, TFBatch::Col_Phase), "Configuration, Read");
-        EXPECT_EQ(Batch().T_Ports->item(Row(path), TFBatch::Col_Progress)->data(Qt::UserRole), QVariant(100));
+        EXPECT_EQ(Cell(path, Batch_Dialog::Col_Phase), "Configuration, Read");
+        EXPECT_EQ(Batch().T_Ports->item(Row(path), Batch_Dialog::Col_Progress)->data(Qt::UserRole), QVariant(100));
     }
 
     for (int i = 0; i < 3; ++i) {
         const QString path = QString::fromStdString("/dev/" + Adapters[i].Tty);
-        EXPECT_EQ(Cell(path, TFBatch::Col_Result), "OK") << i;
-        EXPECT_EQ(Cell(path, TFBatch::Col_Device), QString::number(50 + i)) << i;
-        EXPECT_EQ(Cell(path, TFBatch::Col_Project), "OK") << i;
+        EXPECT_EQ(Cell(path, Batch_Dialog::Col_Result), "OK") << i;
+        EXPECT_EQ(Cell(path, Batch_Dialog::Col_Device), QString::number(50 + i)) << i;
+        EXPECT_EQ(Cell(path, Batch_Dialog::Col_Project), "OK") << i;
         EXPECT_EQ(Rows_Of(path), QStringList{QString::fromStdString(Adapters[i].Serial) + " OK"}) << i;
         EXPECT_EQ(devices[Adapters[i].Tty]->Read("program", Configuration_Area, 2), (std::vector<uint8_t>{0x05, 0x02}))
             << "9600 bit/s, odd parity in device " << i;
@@ -166,8 +166,8 @@ TEST_F(Batch_Window, ThreeAdaptersUpdatedAtOnceEachRecordedWithItsAdapter)
     // Each ended row is shaded in its verdict's colour, as the history shows it.
     for (const Usb_Adapter& adapter : Adapters) {
         const int row = Row(QString::fromStdString("/dev/" + adapter.Tty));
-        EXPECT_EQ(Batch().T_Ports->item(row, TFBatch::Col_Adapter)->background().color().rgb(), Verdict_Colour("OK").rgb());
-        EXPECT_EQ(Batch().T_Ports->item(row, TFBatch::Col_Result)->foreground().color(), Verdict_Colour("OK"));
+        EXPECT_EQ(Batch().T_Ports->item(row, Batch_Dialog::Col_Adapter)->background().color().rgb(), Verdict_Colour("OK").rgb());
+        EXPECT_EQ(Batch().T_Ports->item(row, Batch_Dialog::Col_Result)->foreground().color(), Verdict_Colour("OK"));
     }
     EXPECT_TRUE(session->shown.isEmpty()) << session->shown.join("; ").toStdString();
 }
@@ -184,19 +184,19 @@ TEST_F(Batch_Window, AnAdapterPulledInTheMiddleFailsOnlyItsRow)
     ASSERT_TRUE(QTest::qWaitFor([&] { return devices["ttyUSB1"]->Counted().Requests > 0; }, Bound_Ms));
     Pull(Adapters[1]);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Ended({"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyUSB2"}); }, Bound_Ms));
-    EXPECT_EQ(Cell("/dev/ttyUSB0", TFBatch::Col_Result), "OK");
-    EXPECT_EQ(Cell("/dev/ttyUSB1", TFBatch::Col_Result), "FAILED");
-    EXPECT_EQ(Cell("/dev/ttyUSB2", TFBatch::Col_Result), "OK");
+    EXPECT_EQ(Cell("/dev/ttyUSB0", Batch_Dialog::Col_Result), "OK");
+    EXPECT_EQ(Cell("/dev/ttyUSB1", Batch_Dialog::Col_Result), "FAILED");
+    EXPECT_EQ(Cell("/dev/ttyUSB2", Batch_Dialog::Col_Result), "OK");
     EXPECT_EQ(Rows_Of("/dev/ttyUSB1"), QStringList{"SER00002 FAILED"}) << "the serial number it had as the run began";
     EXPECT_EQ(History().size(), 3);
     // The pulled port's row stays, with its last run, and cannot be ticked until it is back.
     const int row = Row("/dev/ttyUSB1");
     ASSERT_GE(row, 0);
     // Its result says why, and what to do, where the cell has no room for it.
-    EXPECT_EQ(Batch().T_Ports->item(row, TFBatch::Col_Result)->toolTip(),
+    EXPECT_EQ(Batch().T_Ports->item(row, Batch_Dialog::Col_Result)->toolTip(),
               "The port vanished (adapter pulled?). Plug it back and run the update again.");
-    EXPECT_TRUE(Batch().T_Ports->item(Row("/dev/ttyUSB0"), TFBatch::Col_Result)->toolTip().isEmpty());
-    EXPECT_FALSE(Batch().T_Ports->item(row, TFBatch::Col_Port)->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_TRUE(Batch().T_Ports->item(Row("/dev/ttyUSB0"), Batch_Dialog::Col_Result)->toolTip().isEmpty());
+    EXPECT_FALSE(Batch().T_Ports->item(row, Batch_Dialog::Col_Port)->flags() & Qt::ItemIsUserCheckable);
 }
 
 TEST_F(Batch_Window, PlugAndGoStartsOnThePlugAndNeverTwiceWithoutAPull)
@@ -204,10 +204,10 @@ TEST_F(Batch_Window, PlugAndGoStartsOnThePlugAndNeverTwiceWithoutAPull)
     Open_Batch();
     Batch().CB_Plug_And_Go->setChecked(true);
     Plug(Adapters[0]);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Cell("/dev/ttyUSB0", TFBatch::Col_Result) == "OK"; }, Bound_Ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Cell("/dev/ttyUSB0", Batch_Dialog::Col_Result) == "OK"; }, Bound_Ms));
     // Another adapter comes: it starts; the first one's device has been done and stays so.
     Plug(Adapters[1]);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Cell("/dev/ttyUSB1", TFBatch::Col_Result) == "OK"; }, Bound_Ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Cell("/dev/ttyUSB1", Batch_Dialog::Col_Result) == "OK"; }, Bound_Ms));
     EXPECT_EQ(Rows_Of("/dev/ttyUSB0"), QStringList{"SER00001 OK"});
     EXPECT_EQ(devices["ttyUSB0"]->Counted().Requests, devices["ttyUSB1"]->Counted().Requests)
         << "the first device was not talked to again";
@@ -215,8 +215,8 @@ TEST_F(Batch_Window, PlugAndGoStartsOnThePlugAndNeverTwiceWithoutAPull)
     Pull(Adapters[0]);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Batch().Engine->Run_At("/dev/ttyUSB0")->Present(); }, Bound_Ms));
     Plug(Adapters[0], {"--id", "99"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Cell("/dev/ttyUSB0", TFBatch::Col_Device) == "99"
-                                             && Cell("/dev/ttyUSB0", TFBatch::Col_Result) == "OK"; }, Bound_Ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Cell("/dev/ttyUSB0", Batch_Dialog::Col_Device) == "99"
+                                             && Cell("/dev/ttyUSB0", Batch_Dialog::Col_Result) == "OK"; }, Bound_Ms));
     EXPECT_EQ(Rows_Of("/dev/ttyUSB0"), (QStringList{"SER00001 OK", "SER00001 OK"}));
     EXPECT_EQ(History().size(), 3);
     EXPECT_TRUE(session->shown.isEmpty()) << session->shown.join("; ").toStdString();
@@ -289,7 +289,7 @@ TEST_F(Batch_Window, ShowsWhatItWritesAndRefusesStartWhileTheTickedPortsRun)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Batch().L_Writes->text().endsWith(sha256); }, 10000));
     EXPECT_TRUE(Batch().L_Writes->text().endsWith(Sha256_Of(image).left(Shown_Sha256_Digits)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Ended({"/dev/ttyUSB0"}); }, Bound_Ms));
-    EXPECT_EQ(Cell("/dev/ttyUSB0", TFBatch::Col_Result), "OK");
+    EXPECT_EQ(Cell("/dev/ttyUSB0", Batch_Dialog::Col_Result), "OK");
     EXPECT_EQ(devices["ttyUSB0"]->Read("program", Configuration_Area, 2), (std::vector<uint8_t>{0x05, 0x02}));
     EXPECT_TRUE(Batch().Btn_Start->isEnabled());
 
@@ -297,24 +297,24 @@ TEST_F(Batch_Window, ShowsWhatItWritesAndRefusesStartWhileTheTickedPortsRun)
     values.Language_Name = "Deutsch";
     Load_Language(values);
     session->Main().Change_Language();
-    EXPECT_EQ(Cell("/dev/ttyUSB0", TFBatch::Col_Firmware), "Nicht verwendet");
+    EXPECT_EQ(Cell("/dev/ttyUSB0", Batch_Dialog::Col_Firmware), "Nicht verwendet");
     EXPECT_TRUE(Batch().L_Writes->text().startsWith("Konfiguration: Plant1")) << Batch().L_Writes->text().toStdString();
-    EXPECT_EQ(Batch().T_Ports->item(Row("/dev/ttyUSB0"), TFBatch::Col_Progress)->data(Qt::AccessibleTextRole),
+    EXPECT_EQ(Batch().T_Ports->item(Row("/dev/ttyUSB0"), Batch_Dialog::Col_Progress)->data(Qt::AccessibleTextRole),
               QVariant("Fortschritt 100 %"));
     const QSize size = Batch().frameGeometry().size();
     EXPECT_LE(size.width(), 1024);
     EXPECT_LE(size.height(), 768 - 40) << "room for a panel";
     QTableWidget* table = Batch().T_Ports;
     const int row = Row("/dev/ttyUSB0");
-    for (int column = 0; column < TFBatch::Column_Count; ++column) {
-        if (column == TFBatch::Col_Progress)
+    for (int column = 0; column < Batch_Dialog::Column_Count; ++column) {
+        if (column == Batch_Dialog::Col_Progress)
             continue;  // a bar, whatever its width
         const QTableWidgetItem* item = table->item(row, column);
         const QFont font = item->data(Qt::FontRole).isValid() ? item->font() : table->font();
         // A cell's text has the focus frame's margin and one pixel at either side.
         const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
         int needed = QFontMetrics(font).horizontalAdvance(item->text()) + margin;
-        if (column == TFBatch::Col_Port)
+        if (column == Batch_Dialog::Col_Port)
             needed += table->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 4;
         EXPECT_GE(table->columnWidth(column), needed) << "column " << column << " \"" << item->text().toStdString() << "\"";
         EXPECT_GE(table->columnWidth(column), table->horizontalHeader()->sectionSizeHint(column)) << "column " << column;

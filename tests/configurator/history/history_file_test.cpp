@@ -11,7 +11,7 @@
 #include "history/history_model.h"
 #include "history/history_reader.h"
 #include "history/history_texts.h"
-#include "history/tfhistory.h"
+#include "history/history_dialog.h"
 #include "history/update_history.h"
 #include "common/visible_text.h"
 #include "update_dialogs/recorded_run.h"
@@ -433,7 +433,7 @@ TEST(HistoryFile, CharactersThatActOnATerminalAreStoredAndShownAsVisibleEscapes)
     Write(path, text + "2026-12-16T10:00:00+01:00,update,serial,\x1B]0;title\x07,,,,,,,,,,,OK,,\r\n");
     ProgramValues& values = Program_Values();
     values.Project_Dir = folder.path();
-    TFHistory window;
+    History_Dialog window;
     window.show();
     const QAbstractItemModel* table = window.Table->model();
     ASSERT_EQ(table->rowCount(), 2);
@@ -454,7 +454,7 @@ TEST(HistoryWindow, AnAdapterSerialWithAQuoteHidesNoRow)
     ASSERT_TRUE(Append_History(path, quoted, nullptr));
     ASSERT_TRUE(Append_History(path, Sample("OK", "after"), nullptr));
 
-    TFHistory window;
+    History_Dialog window;
     window.show();
     const QAbstractItemModel* table = window.Table->model();
     ASSERT_EQ(table->rowCount(), 3);
@@ -471,7 +471,7 @@ TEST(HistoryWindow, ALongHistoryIsListedFromItsNewestRowsAPieceAtATimeAsItIsScro
     constexpr int Rows = 20000;  // several pieces of the file and of the list
     Write(folder.filePath(History_File_Name), Long_History(Rows));
 
-    TFHistory window;
+    History_Dialog window;
     window.show();
     QAbstractItemModel* table = window.Table->model();
     ASSERT_GT(table->rowCount(), 0);

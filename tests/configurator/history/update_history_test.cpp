@@ -4,7 +4,7 @@
 
 #include "common/program_values.h"
 #include "history_samples.h"
-#include "history/tfhistory.h"
+#include "history/history_dialog.h"
 #include "history/update_history.h"
 #include "update_dialogs/recorded_run.h"
 
@@ -151,7 +151,7 @@ TEST(HistoryWindow, ListsNewestFirstWithTheVerdictInColourAndExportsWhatItLists)
     for (const char* verdict : {"OK", "FAILED", "INTERRUPTED"})
         ASSERT_TRUE(Append_History(folder.filePath(History_File_Name), Sample(verdict), nullptr));
 
-    TFHistory window;
+    History_Dialog window;
     window.show();
     const QAbstractItemModel* table = window.Table->model();
     ASSERT_EQ(table->rowCount(), 3);

@@ -170,9 +170,9 @@ protected:
     QList<View> Views()
     {
         ConfiguratorWindows& w = *windows;
-        TFSoftOptions& options = w.FSoftOptions;
-        TFBootSer& serial = w.FBootSer;
-        TFBootTCP& ethernet = w.FBootTCP;
+        Options_Dialog& options = w.FSoftOptions;
+        Serial_Update_Dialog& serial = w.FBootSer;
+        Ethernet_Update_Dialog& ethernet = w.FBootTCP;
         const auto offer = [this](const char* version) { server.Answer(Http_Answer::Body(version)); };
         const auto check_version = [&options] {
             options.PC_Options->setCurrentWidget(options.TS_Con_Options);

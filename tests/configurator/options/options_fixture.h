@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/program_values.h"
-#include "options/tfsoftoptions.h"
+#include "options/options_dialog.h"
 #include "shell/configurator_windows.h"
 #include "widgets/message_box.h"
 
@@ -45,8 +45,8 @@ protected:
         windows = std::make_unique<ConfiguratorWindows>(workspace.path());
         Main().show();
     }
-    TFVeldrinoFirmWare& Main() { return windows->FVeldrinoFirmWare; }
-    TFSoftOptions& Options() { return windows->FSoftOptions; }
+    Configurator_Window& Main() { return windows->FVeldrinoFirmWare; }
+    Options_Dialog& Options() { return windows->FSoftOptions; }
 
     void Write(const QString& name, const QByteArray& content)
     {

@@ -5,7 +5,7 @@
 #include "localisation/language.h"
 #include "localisation/lng_entry.h"
 #include "localisation/text_lines.h"
-#include "options/tfsoftoptions.h"
+#include "options/options_dialog.h"
 #include "shell/configurator_windows.h"
 #include "shipped_languages.h"
 #include "widgets/lb_button.h"
@@ -125,7 +125,7 @@ TEST(ShippedLanguages, OptionsDialogOffersThemAndItalianoRecaptionsTheMainWindow
 
     {
         ConfiguratorWindows windows(workspace.path());
-        TFSoftOptions& options = windows.FSoftOptions;
+        Options_Dialog& options = windows.FSoftOptions;
         options.show();
         EXPECT_EQ(options.SL_Languages, (QStringList{"Deutsch.lng", "English.lng", "Italiano.lng"}));
         for (int slot = 0; slot < 3; ++slot) {

@@ -1,6 +1,6 @@
 #include "common/program_values.h"
 #include "localisation/language.h"
-#include "projects/tfnew_project.h"
+#include "projects/new_project_dialog.h"
 #include "widgets/lb_button.h"
 #include "widgets/message_box.h"
 
@@ -32,7 +32,7 @@ protected:
             shown.push_back(text);
             return MessageAnswer::Ok;
         });
-        dialog = std::make_unique<TFNew_Project>([this] { named_files_of.push_back(Program_Values().Project_Dir); });
+        dialog = std::make_unique<New_Project_Dialog>([this] { named_files_of.push_back(Program_Values().Project_Dir); });
         dialog->show();
     }
     void TearDown() override { Set_Message_Handler({}); }
@@ -46,7 +46,7 @@ protected:
     QString Project(const QString& name) const { return QDir(Program_Values().Projects_Dir).filePath(name); }
 
     QTemporaryDir workspace;
-    std::unique_ptr<TFNew_Project> dialog;
+    std::unique_ptr<New_Project_Dialog> dialog;
     QStringList shown;
     QStringList named_files_of;
 };
@@ -128,7 +128,7 @@ TEST_F(NewProjectDialog, CaptionsComeFromTheTextTable)
     EXPECT_EQ(dialog->windowTitle(), "Create New Configuration");
     EXPECT_EQ(dialog->L_SW_Code->text(), "QX20418");
     EXPECT_EQ(dialog->L_SW_Desc->text(), "Create New Configuration");
-    EXPECT_EQ(dialog->Label1->text(), "Name of the new Configuration");
+    EXPECT_EQ(dialog->Name_Caption->text(), "Name of the new Configuration");
     EXPECT_EQ(dialog->Btn_OK->text(), "OK");
     EXPECT_EQ(dialog->Btn_Cancel->text(), "Cancel");
     EXPECT_EQ(dialog->size(), QSize(331, 162));
@@ -136,7 +136,7 @@ TEST_F(NewProjectDialog, CaptionsComeFromTheTextTable)
     Program_Values().Texts[27] = "Nome";
     Program_Values().Texts[32] = "Nome vuoto";
     dialog->Set_Lang();
-    EXPECT_EQ(dialog->Label1->text(), "Nome");
+    EXPECT_EQ(dialog->Name_Caption->text(), "Nome");
     dialog->Btn_OK->click();
     EXPECT_EQ(shown, QStringList{"Nome vuoto"});
 }

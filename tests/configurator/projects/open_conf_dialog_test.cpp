@@ -1,6 +1,6 @@
 #include "common/program_values.h"
 #include "localisation/language.h"
-#include "projects/tfopenconf.h"
+#include "projects/open_configuration_dialog.h"
 #include "widgets/lb_button.h"
 
 #include <QDir>
@@ -24,7 +24,7 @@ protected:
         ASSERT_TRUE(QDir().mkdir(values.Projects_Dir));
         values.Project_Name.clear();
         values.Project_Dir.clear();
-        dialog = std::make_unique<TFOpenConf>();
+        dialog = std::make_unique<Open_Configuration_Dialog>();
     }
 
     void Make_Configurations(std::initializer_list<const char*> names) const
@@ -40,13 +40,13 @@ protected:
     QStringList Listed() const
     {
         QStringList items;
-        for (int i = 0; i < dialog->ListBox1->count(); ++i)
-            items.append(dialog->ListBox1->item(i)->text());
+        for (int i = 0; i < dialog->Configuration_List->count(); ++i)
+            items.append(dialog->Configuration_List->item(i)->text());
         return items;
     }
 
     QTemporaryDir workspace;
-    std::unique_ptr<TFOpenConf> dialog;
+    std::unique_ptr<Open_Configuration_Dialog> dialog;
 };
 
 TEST_F(OpenConfDialog, ActiveConfigurationIsPreselectedWhateverTheCaseOfItsLetters)
@@ -56,7 +56,7 @@ TEST_F(OpenConfDialog, ActiveConfigurationIsPreselectedWhateverTheCaseOfItsLette
     dialog->show();
     EXPECT_EQ(Listed(), (QStringList{"Alpha", "plant1", "Zeta"}));
     EXPECT_EQ(dialog->SL, Listed());
-    EXPECT_EQ(dialog->ListBox1->currentRow(), 1);
+    EXPECT_EQ(dialog->Configuration_List->currentRow(), 1);
     EXPECT_EQ(dialog->Name_Conf, "plant1");
     dialog->Btn_OK->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
@@ -69,7 +69,7 @@ TEST_F(OpenConfDialog, WithoutAnActiveConfigurationTheFirstIsPreselected)
 {
     Make_Configurations({"Beta", "alpha"});
     dialog->show();
-    EXPECT_EQ(dialog->ListBox1->currentRow(), 0);
+    EXPECT_EQ(dialog->Configuration_List->currentRow(), 0);
     EXPECT_EQ(dialog->Name_Conf, "alpha");
 }
 
@@ -85,7 +85,7 @@ TEST_F(OpenConfDialog, ClickingAnItemChoosesIt)
 {
     Make_Configurations({"Alpha", "Beta", "Gamma"});
     dialog->show();
-    dialog->ListBox1->setCurrentRow(2);
+    dialog->Configuration_List->setCurrentRow(2);
     EXPECT_EQ(dialog->Name_Conf, "Gamma");
     dialog->Btn_Cancel->click();
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
@@ -104,7 +104,7 @@ TEST_F(OpenConfDialog, HiddenFoldersAndFilesAreNotListed)
 TEST_F(OpenConfDialog, EmptyListGivesNoName)
 {
     dialog->show();
-    EXPECT_EQ(dialog->ListBox1->count(), 0);
+    EXPECT_EQ(dialog->Configuration_List->count(), 0);
     dialog->Btn_OK->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(dialog->Name_Conf, "");
@@ -119,7 +119,7 @@ TEST_F(OpenConfDialog, ANameChosenEarlierIsNotReturnedOnceEveryFolderIsGone)
     ASSERT_TRUE(QDir(Program_Values().Projects_Dir).rmdir("Plant"));
 
     dialog->show();
-    EXPECT_EQ(dialog->ListBox1->count(), 0);
+    EXPECT_EQ(dialog->Configuration_List->count(), 0);
     dialog->Btn_OK->click();
     EXPECT_EQ(dialog->Name_Conf, "");
 }
@@ -138,12 +138,12 @@ TEST_F(OpenConfDialog, ListFollowsTheWindowSize)
 {
     dialog->show();
     EXPECT_EQ(dialog->size(), QSize(377, 351));
-    EXPECT_EQ(dialog->ListBox1->geometry(), QRect(16, 94, 345, 211));
+    EXPECT_EQ(dialog->Configuration_List->geometry(), QRect(16, 94, 345, 211));
     EXPECT_EQ(dialog->Btn_Cancel->mapTo(dialog.get(), QPoint(0, 0)), QPoint(377 - 16 - 110, 351 - 40 + 6));
     EXPECT_EQ(dialog->Btn_OK->mapTo(dialog.get(), QPoint(0, 0)), QPoint(377 - 16 - 110 - 8 - 110, 351 - 40 + 6));
 
     dialog->resize(500, 400);
-    EXPECT_EQ(dialog->ListBox1->geometry(), QRect(16, 94, 468, 260));
+    EXPECT_EQ(dialog->Configuration_List->geometry(), QRect(16, 94, 468, 260));
     EXPECT_EQ(dialog->Btn_Cancel->mapTo(dialog.get(), QPoint(0, 0)), QPoint(500 - 16 - 110, 400 - 40 + 6));
 }
 
@@ -151,7 +151,7 @@ TEST_F(OpenConfDialog, CaptionsComeFromTheTextTable)
 {
     EXPECT_EQ(dialog->windowTitle(), "Open Configuration");
     EXPECT_EQ(dialog->L_SW_Desc->text(), "Open an Existing Configuration");
-    EXPECT_EQ(dialog->Label1->text(), "List of Avaliable Configurations");
+    EXPECT_EQ(dialog->List_Caption->text(), "List of Avaliable Configurations");
     EXPECT_EQ(dialog->Btn_OK->text(), "OK");
     EXPECT_EQ(dialog->Btn_Cancel->text(), "Cancel");
 }

@@ -3,8 +3,8 @@
 #include "common/program_values.h"
 #include "configurator_driver.h"
 #include "options/language_slot.h"
-#include "window/tf_progress.h"
-#include "window/tf_update.h"
+#include "window/progress_window.h"
+#include "window/updater_window.h"
 #include "shell/configurator_windows.h"
 #include "shipped_languages.h"
 #include "widgets/lb_button.h"
@@ -131,7 +131,7 @@ protected:
 
     void Choose_Language(const QString& language)
     {
-        TFSoftOptions& options = windows->FSoftOptions;
+        Options_Dialog& options = windows->FSoftOptions;
         options.show();
         for (int slot = 0; slot < int(options.L_L.size()); ++slot) {
             if (options.L_L[slot]->isVisible() && options.L_L[slot]->text() == language) {
@@ -186,7 +186,7 @@ TEST_F(Accessibility, PictureButtonsAndAddressFieldsAreNamedInTheChosenLanguage)
     for (const Expected& expected : cases) {
         SCOPED_TRACE(expected.language);
         Choose_Language(QString::fromUtf8(expected.language));
-        TFVeldrinoFirmWare& main = windows->FVeldrinoFirmWare;
+        Configurator_Window& main = windows->FVeldrinoFirmWare;
         EXPECT_EQ(Name_Of(main.Btn_Opz), QString::fromUtf8(expected.options));
         for (LbButton* button : {main.Btn_Info, main.Btn_Opz, main.Btn_Close})
             EXPECT_EQ(Name_Of(button), button->toolTip());
@@ -201,7 +201,7 @@ TEST_F(Accessibility, PictureButtonsAndAddressFieldsAreNamedInTheChosenLanguage)
 // list's entry is its value, never its name.
 TEST_F(Accessibility, ListsSpeakTheTextThatLabelsThem)
 {
-    TFParGen& communication = windows->FParGen;
+    Parameters_Dialog& communication = windows->FParGen;
     communication.show();
     Select(communication.CB_HardType, "RP-M");
     const struct {
@@ -232,7 +232,7 @@ TEST_F(Accessibility, ListsSpeakTheTextThatLabelsThem)
     EXPECT_EQ(Name_Of(communication.CB_MBus_Parity->view()), "Parity");
     EXPECT_EQ(Name_Of(communication.CB_HardType->view()), "Hardware Type");
     EXPECT_EQ(Name_Of(windows->FBootSer.CB_Com->view()), "3 - Select the COM Port for the Update");
-    EXPECT_EQ(Name_Of(windows->FOpenConf.ListBox1), "List of Available Configurations");
+    EXPECT_EQ(Name_Of(windows->FOpenConf.Configuration_List), "List of Available Configurations");
     EXPECT_EQ(Name_Of(windows->FNew_Project.E_New_Proj), "Name of the new Configuration");
 }
 
@@ -245,7 +245,7 @@ TEST_F(Accessibility, FoldButtonsTabsAndLanguageSlotsAreNamedByWhatTheyAreFor)
         SCOPED_TRACE(language.toStdString());
         Choose_Language(language);
         const bool german = language == "Deutsch";
-        TFParGen& communication = windows->FParGen;
+        Parameters_Dialog& communication = windows->FParGen;
         const QString collapse = german ? "Einklappen" : "Collapse";
         const QString expand = german ? "Ausklappen" : "Expand";
         const struct {
@@ -267,7 +267,7 @@ TEST_F(Accessibility, FoldButtonsTabsAndLanguageSlotsAreNamedByWhatTheyAreFor)
         names.removeDuplicates();
         EXPECT_EQ(names.size(), 6) << names.join(" | ").toStdString();
 
-        TFSoftOptions& options = windows->FSoftOptions;
+        Options_Dialog& options = windows->FSoftOptions;
         EXPECT_EQ(Name_Of(options.PC_Options), german ? "Seiten der Optionen" : "Pages of the options");
         options.show();
         for (int slot = 0; slot < int(Shipped_Languages.size()); ++slot) {
@@ -284,7 +284,7 @@ TEST_F(Accessibility, FoldButtonsTabsAndLanguageSlotsAreNamedByWhatTheyAreFor)
 TEST(SerupdateAccessibility, EveryControlOfItsWindowsIsNamed)
 {
     // The service panel's controls are hidden in the automatic modes but there all the same.
-    TFUpdate window({});
+    Updater_Window window({});
     const QList<QPair<QString, QWidget*>> windows = {{"serupdate", &window}, {"progress", window.FProgress}};
     for (const auto& [title, each] : windows) {
         const QStringList unnamed = Unnamed_Controls(each);

@@ -1,6 +1,6 @@
 #include "common/program_values.h"
 #include "localisation/language.h"
-#include "shell/tfdownload_hardware.h"
+#include "shell/hardware_choice_dialog.h"
 #include "widgets/lb_button.h"
 
 #include <QComboBox>
@@ -14,7 +14,7 @@ TEST(DownloadHardware, LayoutAndCaptions)
 {
     Load_Default_Texts(Program_Values());
     Program_Values().SW_Code_Text = "QX20418";
-    TFDownloadHardware dialog;
+    Hardware_Choice_Dialog dialog;
     EXPECT_EQ(dialog.size(), QSize(312, 182));
     EXPECT_EQ(dialog.GB_HardType->geometry(), QRect(8, 70, 296, 58));
     EXPECT_EQ(dialog.CB_HardType->geometry(), QRect(16, 21, 259, 22));
@@ -37,7 +37,7 @@ TEST(DownloadHardware, LayoutAndCaptions)
 TEST(DownloadHardware, ChangeOfLanguageSelectsTheFirstRowAgain)
 {
     Load_Default_Texts(Program_Values());
-    TFDownloadHardware dialog;
+    Hardware_Choice_Dialog dialog;
     dialog.CB_HardType->setCurrentIndex(2);
     Program_Values().Texts[128] = " Modello ";
     dialog.Set_Lang();

@@ -2,7 +2,7 @@
 // shown and enabled in every window, and a whole update and a change of language are done with Tab,
 // Space, Enter, the arrow keys and Escape alone, with the real serupdate on the simulated device.
 #include "drawn_caption.h"
-#include "batch/tfbatch.h"
+#include "batch/batch_dialog.h"
 #include "common/program_values.h"
 #include "localisation/language.h"
 #include "configurator_driver.h"
@@ -183,9 +183,9 @@ TEST_F(Keyboard, TabReachesEveryEnabledControlOfEveryWindow)
     record.Link = "serial";
     record.Verdict = "OK";
     ASSERT_TRUE(Append_History(workspace.filePath("PROJECTS/Plant1/history.csv"), record, nullptr));
-    TFSoftOptions& options = windows.FSoftOptions;
-    TFBootSer& serial = windows.FBootSer;
-    TFBootTCP& ethernet = windows.FBootTCP;
+    Options_Dialog& options = windows.FSoftOptions;
+    Serial_Update_Dialog& serial = windows.FBootSer;
+    Ethernet_Update_Dialog& ethernet = windows.FBootTCP;
     // Each window as it opens, then in each state that shows other controls.
     const std::function<void()> opened = [] {};
     const QList<QPair<QWidget*, QList<std::function<void()>>>> windowStates = {
@@ -266,7 +266,7 @@ TEST_F(Keyboard, EveryCaptionedControlHasAMnemonicOfItsOwn)
 {
     ConfiguratorWindows& windows = session->Windows();
     session->Create_Configuration("Plant1", "RP-M", "9600", "ODD");
-    TFBootSer& serial = windows.FBootSer;
+    Serial_Update_Dialog& serial = windows.FBootSer;
     for (const char* language : {"English", "Deutsch", "Italiano"}) {
         SCOPED_TRACE(language);
         ProgramValues& values = Program_Values();
@@ -338,7 +338,7 @@ TEST_F(Keyboard, EnterPressesTheDefaultButton)
     EXPECT_EQ(windows.FParGen.result(), QDialog::Rejected) << "Enter pressed Cancel";
 
     session->driver.Then(&windows.FBootSer, [&] {
-        TFBootSer& dialog = windows.FBootSer;
+        Serial_Update_Dialog& dialog = windows.FBootSer;
         Choose(dialog.CB_Com, QString::fromStdString(device.Port()), true);
         QTest::keyClick(dialog.CB_Com, Qt::Key_Return);
         EXPECT_TRUE(dialog.Btn_Update->isVisible()) << "Enter pressed Next";
@@ -356,21 +356,21 @@ TEST_F(Keyboard, BatchPortsAreTickedAndStartedWithKeysAlone)
     ConfiguratorWindows& windows = session->Windows();
     session->Create_Configuration("Plant1", "RP-M", "9600", "ODD");
     Press(session->Main().Btn_Batch);
-    TFBatch& batch = windows.FBatch;
+    Batch_Dialog& batch = windows.FBatch;
     ASSERT_TRUE(batch.isVisible());
     Press(batch.CB_Firmware);
     ASSERT_TRUE(Tab_To(batch.T_Ports));
     const QString port = QString::fromStdString(device.Port());
     int row = -1;
     for (int each = 0; each < batch.T_Ports->rowCount(); ++each)
-        if (batch.T_Ports->item(each, TFBatch::Col_Port)->data(Qt::UserRole).toString() == port)
+        if (batch.T_Ports->item(each, Batch_Dialog::Col_Port)->data(Qt::UserRole).toString() == port)
             row = each;
     ASSERT_GE(row, 0);
     QTest::keyClick(batch.T_Ports, Qt::Key_Home);
     for (int press = 0; press < row; ++press)
         QTest::keyClick(batch.T_Ports, Qt::Key_Down);
     QTest::keyClick(batch.T_Ports, Qt::Key_Space);
-    ASSERT_EQ(batch.T_Ports->item(row, TFBatch::Col_Port)->checkState(), Qt::Checked);
+    ASSERT_EQ(batch.T_Ports->item(row, Batch_Dialog::Col_Port)->checkState(), Qt::Checked);
     Press(batch.Btn_Start);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !batch.Engine->Run_At(port)->Verdict().isEmpty(); }, 60000));
     EXPECT_EQ(batch.Engine->Run_At(port)->Verdict(), "OK");
@@ -392,14 +392,14 @@ bool Shows_Its_Focus(QWidget* widget)
 // where the focus is.
 TEST_F(Keyboard, MakersLinkOpensFromTheKeyboardAndFocusIsSeen)
 {
-    TFVeldrinoFirmWare& main = session->Main();
+    Configurator_Window& main = session->Main();
     Opened_Links opened;
     Press(main.L_Tavrin, Qt::Key_Return);
     Press(main.L_Tavrin, Qt::Key_Space);
     EXPECT_EQ(opened.Links, QList<QUrl>(2, QUrl(Maker_Home_Page())));
     EXPECT_TRUE(Shows_Its_Focus(main.L_Tavrin));
 
-    TFSoftOptions& options = session->Windows().FSoftOptions;
+    Options_Dialog& options = session->Windows().FSoftOptions;
     options.show();
     EXPECT_TRUE(Shows_Its_Focus(options.Btn_L[0]));
     EXPECT_TRUE(opened.Links.size() == 2) << "Tab alone opens nothing";
@@ -410,7 +410,7 @@ TEST_F(Keyboard, MakersLinkOpensFromTheKeyboardAndFocusIsSeen)
 TEST_F(Keyboard, MainWorkflowAndLanguageChoiceAreDoneWithKeysAlone)
 {
     ConfiguratorWindows& windows = session->Windows();
-    TFVeldrinoFirmWare& main = windows.FVeldrinoFirmWare;
+    Configurator_Window& main = windows.FVeldrinoFirmWare;
     const QString port = QString::fromStdString(device.Port());
 
     session->driver.Then(&windows.FNew_Project, [&] {
@@ -421,7 +421,7 @@ TEST_F(Keyboard, MainWorkflowAndLanguageChoiceAreDoneWithKeysAlone)
     Press(main.Btn_New);
 
     session->driver.Then(&windows.FParGen, [&] {
-        TFParGen& dialog = windows.FParGen;
+        Parameters_Dialog& dialog = windows.FParGen;
         Choose(dialog.CB_HardType, "RP-M");
         Choose(dialog.CB_MBus_Baud, "9600");
         Choose(dialog.CB_MBus_Parity, "ODD");
@@ -432,7 +432,7 @@ TEST_F(Keyboard, MainWorkflowAndLanguageChoiceAreDoneWithKeysAlone)
     EXPECT_EQ(session->ParGen(ParGenElement::MBus_Parity), "2");
 
     session->driver.Then(&windows.FBootSer, [&] {
-        TFBootSer& dialog = windows.FBootSer;
+        Serial_Update_Dialog& dialog = windows.FBootSer;
         Choose(dialog.CB_Com, port, true);
         Press(dialog.Btn_Next);
         // All four boxes come ticked; this workspace has no firmware, so only the configuration goes.
@@ -453,7 +453,7 @@ TEST_F(Keyboard, MainWorkflowAndLanguageChoiceAreDoneWithKeysAlone)
     EXPECT_EQ(history[0].Operations, "NO NO PW PR");
 
     session->driver.Then(&windows.FSoftOptions, [&] {
-        TFSoftOptions& dialog = windows.FSoftOptions;
+        Options_Dialog& dialog = windows.FSoftOptions;
         ASSERT_EQ(dialog.L_L[0]->text(), "Deutsch");
         Press(dialog.Btn_L[0], Qt::Key_Return);
         EXPECT_TRUE(dialog.isVisible()) << "Enter chose the language and pressed no other button";

@@ -47,7 +47,7 @@ protected:
 
 TEST_F(MainWindowStart, FirstStartMakesTheWorkspaceAndShowsNoConfiguration)
 {
-    TFVeldrinoFirmWare window(workspace.path());
+    Configurator_Window window(workspace.path());
     for (const char* folder : {"MASTER", "PROJECTS", "LANGUAGE", "DOWNLOAD"})
         EXPECT_TRUE(QDir(Folder(folder)).exists()) << folder;
 
@@ -77,7 +77,7 @@ TEST_F(MainWindowStart, UnusableWorkspaceIsSaidAtStart)
             Write("LANGUAGE/Deutsch.lng", "STR133 = Der Arbeitsordner kann nicht benutzt werden:\n");
             Write("Veldrin.xml", "<Conf_Settings><lastlang><language>Deutsch</language></lastlang></Conf_Settings>");
         }
-        TFVeldrinoFirmWare window(workspace.path());
+        Configurator_Window window(workspace.path());
         EXPECT_TRUE(shown.empty()) << "nothing is said before the window shows";
         window.show();
         for (QDeadlineTimer deadline(10000); shown.empty() && !deadline.hasExpired();)
@@ -99,7 +99,7 @@ TEST_F(MainWindowStart, CaptionsComeFromTheTextTable)
 {
     QDir().mkdir(Folder("LANGUAGE"));
     Write("LANGUAGE/English.lng", "STR015 = Neu\nSTR012 = Info\n");
-    TFVeldrinoFirmWare window(workspace.path());
+    Configurator_Window window(workspace.path());
     EXPECT_EQ(window.Btn_New->text(), "Neu");
     EXPECT_EQ(window.Btn_Open->text(), "Open Configuration");
     EXPECT_EQ(window.Btn_CreateBin->text(), "Update Device");
@@ -115,7 +115,7 @@ TEST_F(MainWindowStart, ExistingFoldersAreLeftAsTheyAre)
 {
     QDir().mkdir(Folder("MASTER"));
     Write("MASTER/fw_rpm.sim", "firmware");
-    TFVeldrinoFirmWare window(workspace.path());
+    Configurator_Window window(workspace.path());
     QFile kept(Folder("MASTER/fw_rpm.sim"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "firmware");
@@ -125,7 +125,7 @@ TEST_F(MainWindowStart, RestoresTheConfigurationOfTheLastRun)
 {
     QDir().mkpath(Folder("PROJECTS/Plant1/bin"));
     Write("Veldrin.xml", "<Conf_Settings><lastproj><projectname>Plant1</projectname></lastproj></Conf_Settings>");
-    TFVeldrinoFirmWare window(workspace.path());
+    Configurator_Window window(workspace.path());
     const ProgramValues& values = Program_Values();
     EXPECT_EQ(values.Project_Dir, Folder("PROJECTS/Plant1"));
     EXPECT_EQ(values.ParGen_Path, Folder("PROJECTS/Plant1/ParGen.xml"));
@@ -137,7 +137,7 @@ TEST_F(MainWindowStart, KeepsTheNameOfAConfigurationWhoseFolderIsMissing)
 {
     Write("Veldrin.xml", "<Conf_Settings><lastproj><projectname>Gone</projectname></lastproj></Conf_Settings>");
     {
-        TFVeldrinoFirmWare window(workspace.path());
+        Configurator_Window window(workspace.path());
         EXPECT_TRUE(Program_Values().Project_Dir.isEmpty());
         EXPECT_EQ(window.L_Name_Conf->text(), "None Configuration Opened ");
         window.Btn_Close->click();
@@ -146,7 +146,7 @@ TEST_F(MainWindowStart, KeepsTheNameOfAConfigurationWhoseFolderIsMissing)
 
     // Once its folder is back, the configuration becomes active again.
     QDir().mkpath(Folder("PROJECTS/Gone"));
-    TFVeldrinoFirmWare window(workspace.path());
+    Configurator_Window window(workspace.path());
     EXPECT_EQ(Program_Values().Project_Dir, Folder("PROJECTS/Gone"));
 }
 
@@ -158,7 +158,7 @@ TEST_F(MainWindowStart, ASettingsFileThatCannotBeReadIsSaidAndKept)
                               "<lastipadd><ipaddress>10.0.0.7 & 8</ipaddress></lastipadd></Conf_Settings>";
     Write("Veldrin.xml", edited);
     {
-        TFVeldrinoFirmWare window(workspace.path());
+        Configurator_Window window(workspace.path());
         EXPECT_EQ(Program_Values().Last_IP, "192.168.0.88");
         window.show();
         QDeadlineTimer deadline(10000);
@@ -187,7 +187,7 @@ TEST_F(MainWindowStart, ASettingsFileThatCannotBePutAsideIsNeverWritten)
     for (int number = 2; number <= 100; ++number)
         Write("Veldrin.xml.unreadable-" + QString::number(number), "");
     {
-        TFVeldrinoFirmWare window(workspace.path());
+        Configurator_Window window(workspace.path());
         window.show();
         QDeadlineTimer deadline(10000);
         while (shown.empty() && !deadline.hasExpired())
@@ -213,7 +213,7 @@ TEST_F(MainWindowStart, UpdateTimerRunsOnlyWithBothInternetFlags)
         Write("Veldrin.xml", QByteArray("<Conf_Settings><lastinternet><enable_internet>") + c.internet
                                  + "</enable_internet><enable_update>" + c.update
                                  + "</enable_update></lastinternet></Conf_Settings>");
-        TFVeldrinoFirmWare window(workspace.path());
+        Configurator_Window window(workspace.path());
         EXPECT_EQ(window.Timer_Update->isActive(), c.running) << c.internet << c.update;
         EXPECT_EQ(window.Timer_Update->interval(), 60000);
     }
@@ -221,7 +221,7 @@ TEST_F(MainWindowStart, UpdateTimerRunsOnlyWithBothInternetFlags)
 
 TEST_F(MainWindowStart, CloseButtonSavesTheSettings)
 {
-    TFVeldrinoFirmWare window(workspace.path());
+    Configurator_Window window(workspace.path());
     window.show();
     Program_Values().Last_IP = "10.0.0.7";
     window.Btn_Close->click();
@@ -249,7 +249,7 @@ TEST_F(MainWindowStart, EverySettingOfTheLastRunIsLoadedAndSavedBackAsItWas)
     const StoredSettings before = Read_Settings(Folder("Veldrin.xml"));
     ASSERT_EQ(before.Last_Port, "/dev/serial/by-id/usb-FTDI_A50285BI-if00");
     {
-        TFVeldrinoFirmWare window(workspace.path());
+        Configurator_Window window(workspace.path());
         const ProgramValues& values = Program_Values();
         EXPECT_EQ(QStringList({values.Project_Name, values.Last_IP, values.Language_Name, values.Last_Port}),
                   QStringList({before.Project_Name, before.Last_IP, before.Language_Name, before.Last_Port}));
@@ -269,7 +269,7 @@ TEST_F(MainWindowStart, SettingsThatCannotBeWrittenAreReported)
 {
     // A folder in place of the settings file makes every write fail.
     QDir().mkdir(Folder("Veldrin.xml"));
-    TFVeldrinoFirmWare window(workspace.path());
+    Configurator_Window window(workspace.path());
     window.Btn_Close->click();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].first, MessageKind::Error);
@@ -278,7 +278,7 @@ TEST_F(MainWindowStart, SettingsThatCannotBeWrittenAreReported)
 
 TEST_F(MainWindowStart, OpensCentredOnTheScreen)
 {
-    TFVeldrinoFirmWare window(workspace.path());
+    Configurator_Window window(workspace.path());
     window.show();
     const QRect screen = window.screen()->availableGeometry();
     EXPECT_NEAR(window.frameGeometry().center().x(), screen.center().x(), 1);
@@ -309,7 +309,7 @@ TEST_F(MainWindowStart, HintsThatLookLikeMarkupShowAsTyped)
 {
     QDir().mkdir(Folder("LANGUAGE"));
     Write("LANGUAGE/English.lng", "STR012 = <b>Info</b>\n");
-    TFVeldrinoFirmWare window(workspace.path());
+    Configurator_Window window(workspace.path());
     QTextDocument shown;
     shown.setHtml(window.Btn_Info->toolTip());
     EXPECT_EQ(shown.toPlainText(), "<b>Info</b>");

@@ -1,10 +1,10 @@
 #include "drawn_caption.h"
 #include "common/program_values.h"
-#include "device_config/tfpargen.h"
+#include "device_config/parameters_dialog.h"
 #include "files/settings_file.h"
 #include "localisation/language.h"
-#include "projects/tfnew_project.h"
-#include "projects/tfopenconf.h"
+#include "projects/new_project_dialog.h"
+#include "projects/open_configuration_dialog.h"
 #include "shell/configurator_windows.h"
 #include "widgets/lb_button.h"
 #include "widgets/message_box.h"
@@ -68,7 +68,7 @@ protected:
         Main().Attach_Other_Windows(other);
         Main().show();
     }
-    TFVeldrinoFirmWare& Main() { return windows->FVeldrinoFirmWare; }
+    Configurator_Window& Main() { return windows->FVeldrinoFirmWare; }
 
     // Clicks `button` as a user would. Every modal dialog that opens meanwhile is handed to `act`
     // and then, should it still be open, closed with Cancel, so that no test waits for a person.
@@ -152,7 +152,7 @@ TEST_F(Workflow, NewConfigurationBecomesTheActiveOne)
 {
     Start();
     Click(Main().Btn_New, [](QDialog* dialog) {
-        auto* newProject = static_cast<TFNew_Project*>(dialog);
+        auto* newProject = static_cast<New_Project_Dialog*>(dialog);
         QTest::keyClicks(newProject->E_New_Proj, "Plant1");
         newProject->Btn_OK->click();
     });
@@ -180,7 +180,7 @@ TEST_F(Workflow, SameNameAgainKeepsTheDialogOpenAndTheWindowUnchanged)
     Start();
     bool stayed_open = false;
     Click(Main().Btn_New, [&](QDialog* dialog) {
-        auto* newProject = static_cast<TFNew_Project*>(dialog);
+        auto* newProject = static_cast<New_Project_Dialog*>(dialog);
         QTest::keyClicks(newProject->E_New_Proj, "Plant1");
         newProject->Btn_OK->click();
         stayed_open = newProject->isVisible();
@@ -196,7 +196,7 @@ TEST_F(Workflow, EmptyNameConfirmedWithEnter)
 {
     Start();
     Click(Main().Btn_New, [](QDialog* dialog) {
-        QTest::keyClick(static_cast<TFNew_Project*>(dialog)->E_New_Proj, Qt::Key_Return);
+        QTest::keyClick(static_cast<New_Project_Dialog*>(dialog)->E_New_Proj, Qt::Key_Return);
     });
     EXPECT_EQ(shown, QStringList{"Error! Name Project is not valid"});
     EXPECT_EQ(Labels(), (QStringList{No_Configuration, Use_Step_1}));
@@ -211,8 +211,8 @@ TEST_F(Workflow, OpenPreselectsTheActiveConfigurationAndMakesTheChoiceActive)
     Program_Values().Project_Dir = Project("Plant1");
     QString preselected;
     Click(Main().Btn_Open, [&](QDialog* dialog) {
-        auto* openConf = static_cast<TFOpenConf*>(dialog);
-        preselected = openConf->ListBox1->currentItem()->text();
+        auto* openConf = static_cast<Open_Configuration_Dialog*>(dialog);
+        preselected = openConf->Configuration_List->currentItem()->text();
         openConf->Btn_OK->click();
     });
     EXPECT_EQ(preselected, "plant1");
@@ -227,8 +227,8 @@ TEST_F(Workflow, OpenCancelledChangesNothing)
     ASSERT_TRUE(QDir().mkpath(Project("Other")));
     Start_With_Active("Plant1");
     Click(Main().Btn_Open, [](QDialog* dialog) {
-        auto* openConf = static_cast<TFOpenConf*>(dialog);
-        openConf->ListBox1->setCurrentRow(0);
+        auto* openConf = static_cast<Open_Configuration_Dialog*>(dialog);
+        openConf->Configuration_List->setCurrentRow(0);
         openConf->Btn_Cancel->click();
     });
     EXPECT_EQ(Labels(), (QStringList{Opened_Configuration, "Plant1"}));
@@ -240,7 +240,7 @@ TEST_F(Workflow, OpenWithAnEmptyListLeavesNoConfigurationActive)
     Start_With_Active("Plant1");
     // The folder goes away behind the program's back.
     ASSERT_TRUE(QDir(Project("Plant1")).removeRecursively());
-    Click(Main().Btn_Open, [](QDialog* dialog) { static_cast<TFOpenConf*>(dialog)->Btn_OK->click(); });
+    Click(Main().Btn_Open, [](QDialog* dialog) { static_cast<Open_Configuration_Dialog*>(dialog)->Btn_OK->click(); });
     EXPECT_EQ(Labels(), (QStringList{No_Configuration, Use_Step_1}));
     EXPECT_TRUE(Program_Values().Project_Dir.isEmpty());
     EXPECT_EQ(Program_Values().Project_Name, "");
@@ -311,7 +311,7 @@ TEST_F(Workflow, DownloadConfOpensTheDialogOfTheChosenRow)
     for (int row = 0; row < 3; ++row) {
         opened.clear();
         Click(Main().Btn_Download_Conf, [row](QDialog* dialog) {
-            auto* hardware = static_cast<TFDownloadHardware*>(dialog);
+            auto* hardware = static_cast<Hardware_Choice_Dialog*>(dialog);
             hardware->CB_HardType->setCurrentIndex(row);
             hardware->Btn_OK->click();
         });
@@ -326,7 +326,7 @@ TEST_F(Workflow, DownloadConfCancelledOpensNothing)
 {
     Start_With_Active("Plant1");
     Click(Main().Btn_Download_Conf, [](QDialog* dialog) {
-        auto* hardware = static_cast<TFDownloadHardware*>(dialog);
+        auto* hardware = static_cast<Hardware_Choice_Dialog*>(dialog);
         hardware->CB_HardType->setCurrentIndex(1);
         hardware->Btn_Cancel->click();
     });
@@ -358,7 +358,7 @@ TEST_F(Workflow, LanguageChangeRecaptionsEveryWindowAndTheConfigurationLabels)
     EXPECT_EQ(Labels(), (QStringList{"Keine Konfiguration", Use_Step_1}));
 
     Click(Main().Btn_New, [](QDialog* dialog) {
-        auto* newProject = static_cast<TFNew_Project*>(dialog);
+        auto* newProject = static_cast<New_Project_Dialog*>(dialog);
         QTest::keyClicks(newProject->E_New_Proj, "Anlage");
         newProject->Btn_OK->click();
     });

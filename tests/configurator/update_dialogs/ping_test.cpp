@@ -3,7 +3,7 @@
 #include "common/program_values.h"
 #include "icmp_allowed.h"
 #include "localisation/language.h"
-#include "update_dialogs/tfboottcp.h"
+#include "update_dialogs/ethernet_update_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -46,7 +46,7 @@ protected:
     {
         Load_Default_Texts(Program_Values());
         Program_Values().Last_IP.clear();
-        dialog = std::make_unique<TFBootTCP>();
+        dialog = std::make_unique<Ethernet_Update_Dialog>();
         dialog->show();
         Type_Address("127", "0", "0", "1");
     }
@@ -67,7 +67,7 @@ protected:
     }
     QString Colour() const { return dialog->LPing->styleSheet(); }
 
-    std::unique_ptr<TFBootTCP> dialog;
+    std::unique_ptr<Ethernet_Update_Dialog> dialog;
     int attempts = 0;
 };
 

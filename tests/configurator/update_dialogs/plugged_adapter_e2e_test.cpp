@@ -5,7 +5,7 @@
 // runs under umockdev-wrapper, and so do the programs it starts); the simulated device serves the
 // adapter's line at wire speed behind the adapter's node.
 #include "configurator_driver.h"
-#include "history/tfhistory.h"
+#include "history/history_dialog.h"
 #include "history/update_history.h"
 #include "sim_device.h"
 #include "usb_bed.h"
@@ -44,7 +44,7 @@ TEST(PluggedAdapter, PluggedInWhileTheDialogIsOpenThenUpdatedThroughAndRecorded)
     qunsetenv("EXTRA_SERIAL_PORTS");
     Usb_Bed bed;
     Configurator_Session session(workspace.path());
-    TFBootSer& dialog = session.Windows().FBootSer;
+    Serial_Update_Dialog& dialog = session.Windows().FBootSer;
     session.Create_Configuration("Plant1", "RP-M", "9600", "ODD");
 
     const Usb_Adapter adapter{"1-2", "ttyUSB0", "A50285BI"};

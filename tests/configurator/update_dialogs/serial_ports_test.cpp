@@ -11,7 +11,7 @@
 #include "history/update_history.h"
 #include "update_dialogs/port_monitor.h"
 #include "update_dialogs/serial_ports.h"
-#include "update_dialogs/tfbootser.h"
+#include "update_dialogs/serial_update_dialog.h"
 #include "update_dialogs/update_command.h"
 #include "widgets/lb_button.h"
 #include "widgets/message_box.h"
@@ -205,28 +205,28 @@ protected:
         Program_Values().Last_Port.clear();
         Add(Built_In_Port);
     }
-    std::unique_ptr<TFBootSer> Open(int typeForm)
+    std::unique_ptr<Serial_Update_Dialog> Open(int typeForm)
     {
-        auto dialog = std::make_unique<TFBootSer>();
+        auto dialog = std::make_unique<Serial_Update_Dialog>();
         dialog->Type_Form = typeForm;
         dialog->show();
         return dialog;
     }
-    static QComboBox* List(TFBootSer& dialog) { return dialog.findChild<QComboBox*>(); }
-    static QStringList Labels(TFBootSer& dialog)
+    static QComboBox* List(Serial_Update_Dialog& dialog) { return dialog.findChild<QComboBox*>(); }
+    static QStringList Labels(Serial_Update_Dialog& dialog)
     {
         QStringList labels;
         for (int i = 0; i < List(dialog)->count(); ++i)
             labels.append(List(dialog)->itemText(i));
         return labels;
     }
-    static QString Chosen(TFBootSer& dialog) { return List(dialog)->currentData().toString(); }
+    static QString Chosen(Serial_Update_Dialog& dialog) { return List(dialog)->currentData().toString(); }
     // Waits up to a second, the time a user may wait for a plugged adapter to show.
-    static bool Shows(TFBootSer& dialog, const QStringList& labels)
+    static bool Shows(Serial_Update_Dialog& dialog, const QStringList& labels)
     {
         return QTest::qWaitFor([&] { return Labels(dialog) == labels; }, 1000);
     }
-    static void Choose(TFBootSer& dialog, const QString& path)
+    static void Choose(Serial_Update_Dialog& dialog, const QString& path)
     {
         QComboBox* list = List(dialog);
         list->setCurrentIndex(list->findData(path));
@@ -349,7 +349,7 @@ protected:
         Program_Values().Project_Dir.clear();
         PortDialog::TearDown();
     }
-    void Update_Through(TFBootSer& dialog, const QString& path)
+    void Update_Through(Serial_Update_Dialog& dialog, const QString& path)
     {
         Choose(dialog, path);
         ASSERT_EQ(Chosen(dialog), path);

@@ -48,7 +48,7 @@ protected:
         for (const char* name : {"SERUPDATE_EXIT_WHEN_DONE", "NETUPDATE_EXIT_WHEN_DONE", "EXTRA_SERIAL_PORTS"})
             qunsetenv(name);
     }
-    TFVeldrinoFirmWare& Main() { return session->Main(); }
+    Configurator_Window& Main() { return session->Main(); }
     ConfiguratorWindows& Windows() { return session->Windows(); }
     QString Path(const QString& name) const { return workspace.filePath(name); }
 
@@ -78,7 +78,7 @@ TEST_F(UpdateDevice, SerialModelIsWrittenAndAnotherOneReadBack)
     other.Write("program", Configuration_Area, image);
     session->Choose_Model_For_Download(0);
     session->driver.Then(&Windows().FBootSer, [&, this] {
-        TFBootSer& dialog = Windows().FBootSer;
+        Serial_Update_Dialog& dialog = Windows().FBootSer;
         EXPECT_FALSE(dialog.Btn_Next->isVisible());
         Select(dialog.CB_Com, otherPort);
         dialog.Btn_Update->click();
@@ -174,7 +174,7 @@ TEST_F(UpdateDevice, RunsCutShortAreSaidWhenSerupdateHasClosed)
     std::unique_ptr<QTimer> vanish(once_served(device.Counted().Requests + 1, [&device] { device.Ok("vanish"); }));
     session->Choose_Model_For_Download(0);
     session->driver.Then(&Windows().FBootSer, [this, &port] {
-        TFBootSer& dialog = Windows().FBootSer;
+        Serial_Update_Dialog& dialog = Windows().FBootSer;
         Select(dialog.CB_Com, port);
         dialog.Btn_Update->click();
         dialog.reject();
@@ -208,7 +208,7 @@ TEST_F(UpdateDevice, EthernetModelThroughTheNetupdateStandIn)
         GTEST_SKIP() << "this user may open no ICMP socket to ping 127.0.0.1";
     session->Create_Configuration("EthPlant", "RP-ETH", "2400", "EVEN");
     session->driver.Then(&Windows().FBootTCP, [this] {
-        TFBootTCP& dialog = Windows().FBootTCP;
+        Ethernet_Update_Dialog& dialog = Windows().FBootTCP;
         dialog.E_IP1->setText("127");
         dialog.E_IP2->setText("0");
         dialog.E_IP3->setText("0");
@@ -256,7 +256,7 @@ TEST_F(UpdateDevice, EthernetModelThroughTheNetupdateStandIn)
     session->shown.clear();
     session->Choose_Model_For_Download(2);
     session->driver.Then(&Windows().FBootTCP, [this] {
-        TFBootTCP& dialog = Windows().FBootTCP;
+        Ethernet_Update_Dialog& dialog = Windows().FBootTCP;
         EXPECT_EQ(dialog.E_IP4->text(), "1") << "the address of the last Next";
         dialog.Btn_Ping->click();
         dialog.Btn_Update->click();

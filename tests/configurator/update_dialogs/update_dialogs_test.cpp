@@ -3,8 +3,8 @@
 #include "common/program_values.h"
 #include "launch_probe.h"
 #include "localisation/language.h"
-#include "update_dialogs/tfbootser.h"
-#include "update_dialogs/tfboottcp.h"
+#include "update_dialogs/serial_update_dialog.h"
+#include "update_dialogs/ethernet_update_dialog.h"
 #include "widgets/lb_button.h"
 #include "widgets/message_box.h"
 
@@ -64,17 +64,17 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    std::unique_ptr<TFBootSer> Serial(int typeForm, int hardwareType)
+    std::unique_ptr<Serial_Update_Dialog> Serial(int typeForm, int hardwareType)
     {
-        auto dialog = std::make_unique<TFBootSer>();
+        auto dialog = std::make_unique<Serial_Update_Dialog>();
         dialog->Type_Form = typeForm;
         dialog->Hardware_Type = hardwareType;
         dialog->show();
         return dialog;
     }
-    std::unique_ptr<TFBootTCP> Ethernet(int typeForm)
+    std::unique_ptr<Ethernet_Update_Dialog> Ethernet(int typeForm)
     {
-        auto dialog = std::make_unique<TFBootTCP>();
+        auto dialog = std::make_unique<Ethernet_Update_Dialog>();
         dialog->Set_Echo_Client(std::make_unique<Answering_Echo>());
         dialog->Type_Form = typeForm;
         dialog->show();
@@ -85,7 +85,7 @@ protected:
         QFile file(Program_Values().ParGen_Path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    static void Type_Address(TFBootTCP& dialog, const QStringList& parts)
+    static void Type_Address(Ethernet_Update_Dialog& dialog, const QStringList& parts)
     {
         QLineEdit* fields[] = {dialog.E_IP1, dialog.E_IP2, dialog.E_IP3, dialog.E_IP4};
         for (int i = 0; i < 4; ++i)

@@ -3,7 +3,7 @@
 #include "common/program_values.h"
 #include "launch_probe.h"
 #include "localisation/language.h"
-#include "update_dialogs/tfbootser.h"
+#include "update_dialogs/serial_update_dialog.h"
 #include "widgets/lb_button.h"
 #include "widgets/message_box.h"
 #include "widgets/path_combo_box.h"
@@ -146,7 +146,7 @@ protected:
 
 TEST_F(SerialDialogPortName, LongPathIsShownCutInTheMiddleAndHandedOnWhole)
 {
-    TFBootSer dialog;
+    Serial_Update_Dialog dialog;
     dialog.Type_Form = 0;
     dialog.show();
     PathComboBox* ports = dialog.CB_Com;

@@ -1,7 +1,7 @@
 // A phase's file is refused before anything is sent when it is missing, no regular file, empty, or
 // longer than its area; only its size is looked at.
 
-#include "engine/dozi_ser.h"
+#include "engine/transfer_worker.h"
 #include "sequences/phase_file_check.h"
 #include "sequences/status_lines.h"
 
@@ -82,7 +82,7 @@ TEST(PhaseFileCheck, AreasAreTheWorkersOwn)
     } areas[] = {{0, Firmware_Area_Bytes}, {1, Project_Area_Bytes}};
     for (const auto& [area, bytes] : areas) {
         SCOPED_TRACE(area);
-        Dozi_SER worker("/nonexistent-port");  // not started: nothing is sent
+        Transfer_Worker worker("/nonexistent-port");  // not started: nothing is sent
         worker.FileName = folder.filePath("fits.bin").toStdString();
         Make_File(folder.filePath("fits.bin"), bytes);
         int64_t size = 0;

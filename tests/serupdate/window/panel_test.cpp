@@ -1,7 +1,7 @@
 // The service panel's handlers and the progress window on a real worker and the simulated device.
 
 #include "window/service_panel.h"
-#include "window/tf_progress.h"
+#include "window/progress_window.h"
 #include "window/updater_messages.h"
 #include "sim_device.h"
 #include "short_pause.h"
@@ -43,7 +43,7 @@ protected:
     {
         Panel.CB_ComPort->setCurrentText(QString::fromStdString(Sim.Port()));
         Panel.Init_Click();
-        ASSERT_EQ(Panel.Label1->text(), "Initialized");
+        ASSERT_EQ(Panel.Init_Result->text(), "Initialized");
     }
 
     // Waits (generously) until the progress window has hidden itself.
@@ -52,7 +52,7 @@ protected:
     SimDevice Sim;
     QTemporaryDir Folder;
     UpdaterDevice Device{Short_Pause};
-    TFprogress Progress;
+    Progress_Window Progress;
     ServicePanel Panel;
     QStringList Messages;
     std::vector<Dialog_Call> Dialogs;
@@ -63,7 +63,7 @@ TEST_F(PanelTest, InitReportsWhetherThePortOpened)
 {
     Panel.CB_ComPort->setCurrentText(Folder.filePath("no-such-port"));
     Panel.Init_Click();
-    EXPECT_EQ(Panel.Label1->text(), "Error in init");
+    EXPECT_EQ(Panel.Init_Result->text(), "Error in init");
     Init();
     // A second "Init" ends the earlier worker, so the same port opens again.
     Init();
@@ -80,14 +80,14 @@ TEST_F(PanelTest, ReadVarAreaIntoTheChosenFile)
     EXPECT_EQ(Dialogs[0].kind, FileDialogKind::Save);
     EXPECT_EQ(Dialogs[0].folder, "/program/folder");
     EXPECT_TRUE(Progress.isVisible());
-    EXPECT_TRUE(Progress.Timer1.isActive());
+    EXPECT_TRUE(Progress.Poll_Timer.isActive());
     ASSERT_TRUE(Progress_Ends());
-    EXPECT_EQ(Progress.ProgressBar1->value(), 100);
+    EXPECT_EQ(Progress.Progress_Bar->value(), 100);
     EXPECT_EQ(Read_Test_File(Chosen), var);
     EXPECT_TRUE(Messages.isEmpty());
 
     Panel.Show_Worker_State();
-    EXPECT_EQ(Panel.Label3->text(), "0  512  0") << "state, blocks, error flag";
+    EXPECT_EQ(Panel.Worker_State->text(), "0  512  0") << "state, blocks, error flag";
 }
 
 TEST_F(PanelTest, ReadProgramMemoryTakesTheWholeArea)
@@ -126,7 +126,7 @@ TEST_F(PanelTest, CancelLeavesTheBlocksReadSoFar)
     Panel.Read_Program_Memory_Click();
     ASSERT_TRUE(Progress.isVisible());
     ASSERT_TRUE(QTest::qWaitFor([this] { return Device.Worker()->BlockCount.load() >= 5; }, 60000));
-    Progress.BitBtn1->click();
+    Progress.Cancel_Button->click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return Progress.isHidden(); }, 5000)) << "the next tick closes the window";
     EXPECT_EQ(Device.Worker()->State.load(), 0);
 
@@ -145,7 +145,7 @@ TEST_F(PanelTest, ClosingTheProgressWindowAbortsTheTransfer)
     ASSERT_TRUE(Progress.isVisible());
     Progress.close();
     EXPECT_EQ(Device.Worker()->State.load(), 0);
-    EXPECT_FALSE(Progress.Timer1.isActive());
+    EXPECT_FALSE(Progress.Poll_Timer.isActive());
 }
 
 TEST_F(PanelTest, StartThatFailsShowsNothing)
@@ -185,7 +185,7 @@ TEST_F(PanelTest, ResetReturnsAStuckWorkerToIdle)
     Init();
     Sim.Ok("silent on");
     Chosen = Folder.filePath("program.bin");
-    Dozi_SER& worker = *Device.Worker();
+    Transfer_Worker& worker = *Device.Worker();
     worker.FileName = Chosen.toStdString();
     ASSERT_EQ(worker.StartRead(0, 0), 1);
     Sleep_Milliseconds(100);
@@ -226,7 +226,7 @@ TEST_P(IdentityLabel, ShowsTheXLCheck)
 {
     SimDevice sim({"--no-pace", "--delay", "0", "--id", std::to_string(GetParam().id)});
     UpdaterDevice device(Short_Pause);
-    TFprogress progress;
+    Progress_Window progress;
     ServicePanel panel(device, progress, true, QString());
     panel.CB_ComPort->setCurrentText(QString::fromStdString(sim.Port()));
     panel.Init_Click();

@@ -1,7 +1,7 @@
 // The main window running its write sequence against the simulated device. With
 // SERUPDATE_SCREENSHOT=<file.png> it also saves a picture of the finished status window.
 
-#include "window/tf_update.h"
+#include "window/updater_window.h"
 #include "sim_device.h"
 #include "short_pause.h"
 #include "updater_test_support.h"
@@ -22,10 +22,10 @@ TEST(StatusWindow, SuccessfulUpdateEndsGreen)
     QTemporaryDir folder;
     Write_Test_File(folder.filePath("fw_rpm.sim"), Test_Bytes(3000, 1));
     Write_Test_File(folder.filePath("bank_A.bin"), Test_Bytes(300, 2));
-    TFUpdate window({QString::fromStdString(sim.Port()), "FW", "FR", "PW", "PR", folder.path() + "/",
+    Updater_Window window({QString::fromStdString(sim.Port()), "FW", "FR", "PW", "PR", folder.path() + "/",
                      folder.filePath("bank_A.bin"), "0"},
                     Short_Pause);
-    QSignalSpy ended(&window, &TFUpdate::Sequence_Ended);
+    QSignalSpy ended(&window, &Updater_Window::Sequence_Ended);
     window.show();
     ASSERT_TRUE(ended.wait(120000));
 
@@ -57,10 +57,10 @@ TEST(StatusWindow, EscapeNeverCutsATransfer)
     SimDevice sim({"--no-pace", "--delay", "0"});
     QTemporaryDir folder;
     Write_Test_File(folder.filePath("fw_rpm.sim"), Test_Bytes(131072, 4));
-    TFUpdate window({QString::fromStdString(sim.Port()), "FW", "NO", "NO", "NO", folder.path() + "/",
+    Updater_Window window({QString::fromStdString(sim.Port()), "FW", "NO", "NO", "NO", folder.path() + "/",
                      folder.filePath("bank_A.bin"), "0"},
                     Short_Pause);
-    QSignalSpy ended(&window, &TFUpdate::Sequence_Ended);
+    QSignalSpy ended(&window, &Updater_Window::Sequence_Ended);
     bool pressed = false;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
@@ -90,9 +90,9 @@ TEST(StatusWindow, ClosingTheWindowEndsTheTransferWait)
     SimDevice sim({"--no-pace", "--delay", "0"});
     QTemporaryDir folder;
     Write_Test_File(folder.filePath("fw_rpm.sim"), Test_Bytes(131072, 3));
-    TFUpdate window({QString::fromStdString(sim.Port()), "FW", "FR", "NO", "NO", folder.path() + "/", QString(), "0"},
+    Updater_Window window({QString::fromStdString(sim.Port()), "FW", "FR", "NO", "NO", folder.path() + "/", QString(), "0"},
                     Short_Pause);
-    QSignalSpy ended(&window, &TFUpdate::Sequence_Ended);
+    QSignalSpy ended(&window, &Updater_Window::Sequence_Ended);
     // The sequence runs inside the event loop, so the user's close comes from a timer too.
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
@@ -116,9 +116,9 @@ TEST(StatusWindow, AFailedRunSaysWhyInTheBarsPlace)
 {
     QTemporaryDir folder;
     Write_Test_File(folder.filePath("fw_rpm.sim"), Test_Bytes(300, 5));
-    TFUpdate window({folder.filePath("no-such-port"), "FW", "FR", "NO", "NO", folder.path() + "/", QString(), "0"},
+    Updater_Window window({folder.filePath("no-such-port"), "FW", "FR", "NO", "NO", folder.path() + "/", QString(), "0"},
                     Short_Pause);
-    QSignalSpy ended(&window, &TFUpdate::Sequence_Ended);
+    QSignalSpy ended(&window, &Updater_Window::Sequence_Ended);
     window.show();
     ASSERT_TRUE(ended.wait(60000));
     EXPECT_EQ(window.LInit->text(), "Device Not Found");

@@ -1,6 +1,6 @@
 #include "window/service_panel.h"
-#include "window/tf_progress.h"
-#include "window/tf_update.h"
+#include "window/progress_window.h"
+#include "window/updater_window.h"
 #include "window/updater_messages.h"
 
 #include <QAccessible>
@@ -40,7 +40,7 @@ QStringList Line(const char* p2, const char* p3, const char* p4, const char* p5)
 
 TEST_F(WindowTest, WriteModeShowsTheStatusPanel)
 {
-    TFUpdate window(Line("FW", "NO", "NO", "PR"));
+    Updater_Window window(Line("FW", "NO", "NO", "PR"));
     EXPECT_EQ(window.Mode(), StartMode::Write);
     EXPECT_EQ(window.windowTitle(), "QX20418 Serial Update");
     EXPECT_EQ(window.size(), QSize(402, 162));
@@ -61,7 +61,7 @@ TEST_F(WindowTest, WriteModeShowsTheStatusPanel)
 
 TEST_F(WindowTest, ReadOnlyModeStartsTheReadTimer)
 {
-    TFUpdate window(Line("no", "no", "no", "pr"));
+    Updater_Window window(Line("no", "no", "no", "pr"));
     EXPECT_EQ(window.Mode(), StartMode::ReadOnly);
     EXPECT_EQ(window.size(), QSize(402, 162));
     EXPECT_TRUE(window.T_Avvio_Down_Auto.isActive());
@@ -72,7 +72,7 @@ TEST_F(WindowTest, ReadOnlyModeStartsTheReadTimer)
 
 TEST_F(WindowTest, NothingToDoShowsTheErrorOnce)
 {
-    TFUpdate window(Line("NO", "FR", "NO", "PR"));
+    Updater_Window window(Line("NO", "FR", "NO", "PR"));
     EXPECT_EQ(window.Mode(), StartMode::NothingToDo);
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].kind, UpdaterMessage::Error);
@@ -83,7 +83,7 @@ TEST_F(WindowTest, NothingToDoShowsTheErrorOnce)
 
 TEST_F(WindowTest, ServiceModeShowsAnEmptyYellowPanel)
 {
-    TFUpdate window({});
+    Updater_Window window({});
     EXPECT_EQ(window.Mode(), StartMode::Service);
     EXPECT_EQ(window.size(), QSize(442, 237));
     EXPECT_FALSE(window.Panel_Auto->isVisibleTo(&window));
@@ -95,50 +95,50 @@ TEST_F(WindowTest, ServiceModeShowsAnEmptyYellowPanel)
         EXPECT_FALSE(control->isVisibleTo(&window)) << control->metaObject()->className();
     EXPECT_FALSE(window.Auto_Start_Timer.isActive());
     EXPECT_FALSE(window.T_Avvio_Down_Auto.isActive());
-    EXPECT_TRUE(window.Timer1.isActive());
-    EXPECT_EQ(window.Timer1.interval(), 1000);
+    EXPECT_TRUE(window.Poll_Timer.isActive());
+    EXPECT_EQ(window.Poll_Timer.interval(), 1000);
     EXPECT_TRUE(window.FProgress->isHidden());
 }
 
 TEST_F(WindowTest, ServicePanelCaptions)
 {
-    TFUpdate window({});
+    Updater_Window window({});
     const ServicePanel& p = *window.Panel_Button;
     const std::vector<std::pair<QPushButton*, const char*>> buttons = {
-        {p.Button2, "Init"},
-        {p.Button12, "Read Protection"},
-        {p.Button5, "Read program memory"},
-        {p.Button6, "Write program memory"},
-        {p.Button3, "Read ext mem PG"},
-        {p.Button7, "Write ext mem PG"},
-        {p.Button8, "Read ext mem Var"},
-        {p.Button10, "Write ext mem Var"},
-        {p.Button9, "Read ext mem Page"},
-        {p.Button11, "Write ext mem Page"},
-        {p.Button1, "Del ext memory"},
-        {p.BitBtn1, "Reset"},
-        {p.Button4, "Button4"}};
+        {p.Init_Button, "Init"},
+        {p.Read_Protection_Button, "Read Protection"},
+        {p.Read_Program_Button, "Read program memory"},
+        {p.Write_Program_Button, "Write program memory"},
+        {p.Read_Ext_Pg_Button, "Read ext mem PG"},
+        {p.Write_Ext_Pg_Button, "Write ext mem PG"},
+        {p.Read_Ext_Var_Button, "Read ext mem Var"},
+        {p.Write_Ext_Var_Button, "Write ext mem Var"},
+        {p.Read_Ext_Page_Button, "Read ext mem Page"},
+        {p.Write_Ext_Page_Button, "Write ext mem Page"},
+        {p.Delete_Ext_Memory_Button, "Del ext memory"},
+        {p.Reset_Button, "Reset"},
+        {p.Test_Request_Button, "Button4"}};
     for (const auto& [button, caption] : buttons) {
         EXPECT_EQ(button->text(), caption);
-        EXPECT_EQ(button->isEnabled(), button != p.Button9 && button != p.Button11) << caption;
+        EXPECT_EQ(button->isEnabled(), button != p.Read_Ext_Page_Button && button != p.Write_Ext_Page_Button) << caption;
     }
-    EXPECT_EQ(p.Label5->text(), "Com Port:");
-    EXPECT_EQ(p.Label3->text(), "----");
-    EXPECT_EQ(p.Label1->text(), "----");
+    EXPECT_EQ(p.Port_Caption->text(), "Com Port:");
+    EXPECT_EQ(p.Worker_State->text(), "----");
+    EXPECT_EQ(p.Init_Result->text(), "----");
     EXPECT_EQ(p.Protection_Result->text(), "Label9");
     ASSERT_EQ(p.CB_ComPort->count(), 10);
     EXPECT_EQ(p.CB_ComPort->itemText(0), "Com1");
     EXPECT_EQ(p.CB_ComPort->itemText(9), "Com10");
     EXPECT_EQ(p.CB_ComPort->currentText(), "Com1");
     EXPECT_EQ(window.FProgress->windowTitle(), "Progress");
-    EXPECT_EQ(window.FProgress->BitBtn1->text(), "Cancel");
-    EXPECT_EQ(window.FProgress->Timer1.interval(), 100);
-    EXPECT_FALSE(window.FProgress->Timer1.isActive());
+    EXPECT_EQ(window.FProgress->Cancel_Button->text(), "Cancel");
+    EXPECT_EQ(window.FProgress->Poll_Timer.interval(), 100);
+    EXPECT_FALSE(window.FProgress->Poll_Timer.isActive());
 }
 
 TEST_F(WindowTest, ShowStatusPaintsAllThreeLines)
 {
-    TFUpdate window(Line("FW", "NO", "PW", "NO"));
+    Updater_Window window(Line("FW", "NO", "PW", "NO"));
     window.Auto_Start_Timer.stop();
     window.ShowStatus(InitCode::Ok, PhaseCode::WriteInProgress, PhaseCode::FileNotFound);
     EXPECT_EQ(window.LInit->text(), "OK");
@@ -166,9 +166,9 @@ void Press_Escape(QWidget& window)
 // With no transfer running, Escape closes the window as its close box does.
 TEST_F(WindowTest, EscapeClosesTheWindowWhenNothingRuns)
 {
-    TFUpdate service({});
-    TFUpdate nothingToDo(Line("NO", "FR", "NO", "PR"));
-    for (TFUpdate* window : {&service, &nothingToDo}) {
+    Updater_Window service({});
+    Updater_Window nothingToDo(Line("NO", "FR", "NO", "PR"));
+    for (Updater_Window* window : {&service, &nothingToDo}) {
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         EXPECT_FALSE(window->Transfer_Runs());
@@ -179,9 +179,9 @@ TEST_F(WindowTest, EscapeClosesTheWindowWhenNothingRuns)
 
 TEST_F(WindowTest, TheProgressBarsAreNamedForAssistiveTechnology)
 {
-    TFUpdate window(Line("FW", "NO", "NO", "NO"));
+    Updater_Window window(Line("FW", "NO", "NO", "NO"));
     window.Auto_Start_Timer.stop();
-    for (QProgressBar* bar : {window.Progress_Bar, window.FProgress->ProgressBar1}) {
+    for (QProgressBar* bar : {window.Progress_Bar, window.FProgress->Progress_Bar}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(bar);
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->text(QAccessible::Name), "Progress");
@@ -193,7 +193,7 @@ TEST_F(WindowTest, TheProgressBarsAreNamedForAssistiveTechnology)
 TEST_F(WindowTest, OperationsBeforeInitWarnProtection)
 {
     UpdaterDevice device([](int) {});
-    TFprogress progress;
+    Progress_Window progress;
     ServicePanel panel(device, progress, true, "/nowhere");
     int dialogs = 0;
     panel.Set_File_Chooser([&dialogs](FileDialogKind, const QString&) {
@@ -220,7 +220,7 @@ TEST_F(WindowTest, OperationsBeforeInitWarnProtection)
     panel.Test_Request_Click();
     panel.Show_Worker_State();
     EXPECT_TRUE(Messages.empty());
-    EXPECT_EQ(panel.Label3->text(), "----");
+    EXPECT_EQ(panel.Worker_State->text(), "----");
 }
 
 }  // namespace

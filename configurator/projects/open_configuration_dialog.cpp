@@ -1,4 +1,4 @@
-#include "projects/tfopenconf.h"
+#include "projects/open_configuration_dialog.h"
 
 #include "common/program_values.h"
 #include "projects/configuration_folders.h"
@@ -16,12 +16,12 @@ constexpr int Opening_Height = 351;
 constexpr int List_Top = 94;
 }  // namespace
 
-TFOpenConf::TFOpenConf(QWidget* parent) : QDialog(parent)
+Open_Configuration_Dialog::Open_Configuration_Dialog(QWidget* parent) : QDialog(parent)
 {
     FormCreate();
 }
 
-void TFOpenConf::FormCreate()
+void Open_Configuration_Dialog::FormCreate()
 {
     Make_Sizable_Dialog(this);
     const TitlePanel title = Make_Title_Panel(this);
@@ -29,10 +29,10 @@ void TFOpenConf::FormCreate()
     L_SW_Code = title.L_SW_Code;
     L_SW_Desc = title.L_SW_Desc;
 
-    Label1 = Make_Label(this, 16, 70, LabelLook::Grey);
-    ListBox1 = new QListWidget(this);
-    Label1->setBuddy(ListBox1);
-    connect(ListBox1, &QListWidget::currentRowChanged, this, &TFOpenConf::ListBox1Click);
+    List_Caption = Make_Label(this, 16, 70, LabelLook::Grey);
+    Configuration_List = new QListWidget(this);
+    List_Caption->setBuddy(Configuration_List);
+    connect(Configuration_List, &QListWidget::currentRowChanged, this, &Open_Configuration_Dialog::Configuration_List_Click);
 
     const ButtonPanel buttons = Make_Button_Panel(this);
     P_Button = buttons.P_Button;
@@ -49,30 +49,30 @@ void TFOpenConf::FormCreate()
     Set_Lang();
 }
 
-void TFOpenConf::Set_Lang()
+void Open_Configuration_Dialog::Set_Lang()
 {
     setWindowTitle(Text(33));
     Set_Label_Text(L_SW_Desc, Text(34));
-    Set_Label_Text(Label1, Text(35));
+    Set_Label_Text(List_Caption, Text(35));
     // A list's name for screen readers is its own, whatever label points at it.
-    ListBox1->setAccessibleName(Label1->text());
+    Configuration_List->setAccessibleName(List_Caption->text());
     Btn_OK->setText(Text(36));
     Btn_Cancel->setText(Text(37));
 }
 
-void TFOpenConf::resizeEvent(QResizeEvent* event)
+void Open_Configuration_Dialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     Place_Controls();
 }
 
 // The list keeps its margins to the window's edges; the buttons keep to the right end.
-void TFOpenConf::Place_Controls()
+void Open_Configuration_Dialog::Place_Controls()
 {
-    Place_Sizable_Panels(this, {P_Title, L_SW_Code, L_SW_Desc}, {P_Button, Btn_OK, Btn_Cancel}, ListBox1, List_Top, 8);
+    Place_Sizable_Panels(this, {P_Title, L_SW_Code, L_SW_Desc}, {P_Button, Btn_OK, Btn_Cancel}, Configuration_List, List_Top, 8);
 }
 
-void TFOpenConf::showEvent(QShowEvent* event)
+void Open_Configuration_Dialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // A window restored from the task bar is not a new showing.
@@ -80,36 +80,36 @@ void TFOpenConf::showEvent(QShowEvent* event)
         FormShow();
 }
 
-void TFOpenConf::FormShow()
+void Open_Configuration_Dialog::FormShow()
 {
     Load_Existing_Configuration();
-    ListBox1->clear();
-    ListBox1->addItems(SL);
+    Configuration_List->clear();
+    Configuration_List->addItems(SL);
 
     const ProgramValues& values = Program_Values();
     const int active = Search_Open_Conf(Configuration_Name_Of(values.Projects_Dir, values.Project_Dir));
     if (active >= 0) {
-        ListBox1->setCurrentRow(active);
+        Configuration_List->setCurrentRow(active);
     } else if (!SL.isEmpty()) {
-        ListBox1->setCurrentRow(0);
+        Configuration_List->setCurrentRow(0);
     } else {
         // A name chosen at an earlier showing may name a folder that is gone by now.
         Name_Conf.clear();
     }
 }
 
-void TFOpenConf::Load_Existing_Configuration()
+void Open_Configuration_Dialog::Load_Existing_Configuration()
 {
     SL = List_Configurations(Program_Values().Projects_Dir);
 }
 
-int TFOpenConf::Search_Open_Conf(const QString& snc) const
+int Open_Configuration_Dialog::Search_Open_Conf(const QString& snc) const
 {
     return Find_Configuration(SL, snc);
 }
 
-void TFOpenConf::ListBox1Click(int row)
+void Open_Configuration_Dialog::Configuration_List_Click(int row)
 {
     if (row >= 0)
-        Name_Conf = ListBox1->item(row)->text();
+        Name_Conf = Configuration_List->item(row)->text();
 }

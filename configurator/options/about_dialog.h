@@ -8,22 +8,22 @@ class QShowEvent;
 
 // The About window: the product's name, description, software code, version and document code,
 // and a link to the maker's home page. Its texts are fixed: a change of language leaves them.
-class TFAbout : public QDialog {
+class About_Dialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFAbout(QWidget* parent = nullptr);
+    explicit About_Dialog(QWidget* parent = nullptr);
 
-    QLabel* Image2;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* Label6;
-    QLabel* Label8;
-    QLabel* Label9;
-    QLabel* Label10;
-    QLabel* Label12;
-    LbButton* LbButton1;
+    QLabel* Logo;
+    QLabel* Product_Name;
+    QLabel* Product_Description;
+    QLabel* Version_Caption;
+    QLabel* Home_Page_Link;
+    QLabel* Software_Code_Caption;
+    QLabel* Document_Code_Caption;
+    QLabel* Software_Code;
+    QLabel* Version;
+    QLabel* Document_Code;
+    LbButton* OK_Button;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -31,5 +31,5 @@ protected:
 
 private:
     void FormShow();
-    void Label4Click();
+    void Home_Page_Click();
 };

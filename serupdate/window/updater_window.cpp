@@ -1,7 +1,7 @@
-#include "window/tf_update.h"
+#include "window/updater_window.h"
 
 #include "window/service_panel.h"
-#include "window/tf_progress.h"
+#include "window/progress_window.h"
 #include "window/updater_messages.h"
 
 #include "link/link_trace.h"
@@ -47,10 +47,10 @@ void Paint_Line(QLabel* label, StatusLine line, int code, bool runEnded)
 }
 }  // namespace
 
-TFUpdate::TFUpdate(const QStringList& parameters, Pause_Function pause, QWidget* parent)
+Updater_Window::Updater_Window(const QStringList& parameters, Pause_Function pause, QWidget* parent)
     : QWidget(parent)
     , Panel_Auto(new QFrame(this))
-    , FProgress(new TFprogress(this))
+    , FProgress(new Progress_Window(this))
     , Updater(pause ? std::move(pause) : Pause_Function([this](int milliseconds) { Serve_Pause(milliseconds); }))
     , Run_Device_Of_Window(*this)
 {
@@ -61,20 +61,20 @@ TFUpdate::TFUpdate(const QStringList& parameters, Pause_Function pause, QWidget*
     Auto_Start_Timer.setInterval(300);
     T_Avvio_Down_Auto.setInterval(300);
     T_Auto.setInterval(100);
-    Timer1.setInterval(1000);
-    connect(&Auto_Start_Timer, &QTimer::timeout, this, &TFUpdate::Auto_Start_Tick);
-    connect(&T_Avvio_Down_Auto, &QTimer::timeout, this, &TFUpdate::T_Avvio_Down_AutoTimer);
-    connect(&T_Auto, &QTimer::timeout, this, &TFUpdate::T_AutoTimer);
-    connect(&Timer1, &QTimer::timeout, this, &TFUpdate::Timer1Timer);
+    Poll_Timer.setInterval(1000);
+    connect(&Auto_Start_Timer, &QTimer::timeout, this, &Updater_Window::Auto_Start_Tick);
+    connect(&T_Avvio_Down_Auto, &QTimer::timeout, this, &Updater_Window::T_Avvio_Down_AutoTimer);
+    connect(&T_Auto, &QTimer::timeout, this, &Updater_Window::T_AutoTimer);
+    connect(&Poll_Timer, &QTimer::timeout, this, &Updater_Window::Poll_Worker);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
-            &TFUpdate::Escape_Pressed);
+            &Updater_Window::Escape_Pressed);
 
     Since_Start.start();
     FormCreate(parameters);
-    Timer1.start();
+    Poll_Timer.start();
 }
 
-void TFUpdate::Build_Status_Panel()
+void Updater_Window::Build_Status_Panel()
 {
     Panel_Auto->setGeometry(QRect(QPoint(0, 0), AutoClientSize));
     Add_Label(Panel_Auto, Status_Caption(StatusLine::Init), QRect(16, 20, 100, 20), false);
@@ -101,7 +101,7 @@ void TFUpdate::Build_Status_Panel()
     Paint_Status();
 }
 
-void TFUpdate::FormCreate(const QStringList& parameters)
+void Updater_Window::FormCreate(const QStringList& parameters)
 {
     Parameters = Parse_Parameters(parameters);
     ModeChosen = Choose_Mode(Parameters);
@@ -126,7 +126,7 @@ void TFUpdate::FormCreate(const QStringList& parameters)
     }
 }
 
-void TFUpdate::Show_Auto_Panel(QTimer& startTimer)
+void Updater_Window::Show_Auto_Panel(QTimer& startTimer)
 {
     Panel_Button->hide();
     setFixedSize(AutoClientSize);
@@ -134,19 +134,19 @@ void TFUpdate::Show_Auto_Panel(QTimer& startTimer)
     startTimer.start();
 }
 
-void TFUpdate::showEvent(QShowEvent* event)
+void Updater_Window::showEvent(QShowEvent* event)
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     QWidget::showEvent(event);
 }
 
-int TFUpdate::Device_Id() const
+int Updater_Window::Device_Id() const
 {
     return Learnt.Device_Id;
 }
 
-void TFUpdate::closeEvent(QCloseEvent* event)
+void Updater_Window::closeEvent(QCloseEvent* event)
 {
     Closing = true;  // ends a transfer wait, so that the program can end
     if (Transfer_Wait)
@@ -158,19 +158,19 @@ void TFUpdate::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TFUpdate::Auto_Start_Tick()
+void Updater_Window::Auto_Start_Tick()
 {
     Auto_Start_Timer.stop();
     Run_Sequence(&AutoSequences::Run_Write);
 }
 
-void TFUpdate::T_Avvio_Down_AutoTimer()
+void Updater_Window::T_Avvio_Down_AutoTimer()
 {
     T_Avvio_Down_Auto.stop();
     Run_Sequence(&AutoSequences::Run_Read_Only);
 }
 
-void TFUpdate::Run_Sequence(void (AutoSequences::*sequence)())
+void Updater_Window::Run_Sequence(void (AutoSequences::*sequence)())
 {
     Sequence_Running = true;
     AutoSequences sequences(Parameters, Run_Device_Of_Window, *this, Learnt);
@@ -181,21 +181,21 @@ void TFUpdate::Run_Sequence(void (AutoSequences::*sequence)())
     emit Sequence_Ended();
 }
 
-bool TFUpdate::Transfer_Runs() const
+bool Updater_Window::Transfer_Runs() const
 {
-    const Dozi_SER* worker = Updater.Worker();
+    const Transfer_Worker* worker = Updater.Worker();
     return Sequence_Running || (worker && worker->State.load() != 0);
 }
 
-void TFUpdate::Escape_Pressed()
+void Updater_Window::Escape_Pressed()
 {
     if (!Transfer_Runs())
         close();
 }
 
-void TFUpdate::T_AutoTimer()
+void Updater_Window::T_AutoTimer()
 {
-    const Dozi_SER* worker = Updater.Worker();
+    const Transfer_Worker* worker = Updater.Worker();
     if (!worker) {
         T_Auto.stop();
         return;
@@ -210,12 +210,12 @@ void TFUpdate::T_AutoTimer()
     }
 }
 
-void TFUpdate::Timer1Timer()
+void Updater_Window::Poll_Worker()
 {
     Panel_Button->Show_Worker_State();
 }
 
-void TFUpdate::ShowStatus(int initCode, int firmwareCode, int projectCode)
+void Updater_Window::ShowStatus(int initCode, int firmwareCode, int projectCode)
 {
     const StatusCodes earlier = Current;
     Current = {initCode, firmwareCode, projectCode};
@@ -227,13 +227,13 @@ void TFUpdate::ShowStatus(int initCode, int firmwareCode, int projectCode)
     QCoreApplication::processEvents();
 }
 
-void TFUpdate::Trace_Status(const char* what)
+void Updater_Window::Trace_Status(const char* what)
 {
     if (LinkTrace* trace = Updater.Tracer())
         trace->Line(what + (QLatin1Char(' ') + Status_Report(Current).join(QStringLiteral(" | "))).toStdString());
 }
 
-void TFUpdate::Show_Run_End()
+void Updater_Window::Show_Run_End()
 {
     Run_Ended = true;
     Paint_Status();
@@ -245,39 +245,39 @@ void TFUpdate::Show_Run_End()
     L_Reason->show();
 }
 
-void TFUpdate::Paint_Status()
+void Updater_Window::Paint_Status()
 {
     Paint_Line(LInit, StatusLine::Init, Current.Init, Run_Ended);
     Paint_Line(LFirm, StatusLine::Firmware, Current.Firmware, Run_Ended);
     Paint_Line(LProj, StatusLine::Project, Current.Project, Run_Ended);
 }
 
-void TFUpdate::Set_Progress(int percent)
+void Updater_Window::Set_Progress(int percent)
 {
     Progress_Bar->setValue(percent);
 }
 
-TFUpdate::Window_Device::Window_Device(TFUpdate& window)
+Updater_Window::Window_Device::Window_Device(Updater_Window& window)
     : Worker_Run_Device(window.Updater)
     , Window(window)
 {
 }
 
-Port_Opening TFUpdate::Window_Device::Open(const QString& portName)
+Port_Opening Updater_Window::Window_Device::Open(const QString& portName)
 {
     Window.Panel_Button->CB_ComPort->setCurrentText(portName);
     Window.Panel_Button->Init_Click();
     return Opening();
 }
 
-bool TFUpdate::Window_Device::Stop_Asked()
+bool Updater_Window::Window_Device::Stop_Asked()
 {
     // A close or a termination signal waits among the window's events.
     QCoreApplication::processEvents();
     return Window.Closing;
 }
 
-bool TFUpdate::Wait_For_Worker(Silence_Watch* watch)
+bool Updater_Window::Wait_For_Worker(Silence_Watch* watch)
 {
     // The window's events are served while waiting, and nothing runs between them: the progress
     // timer's last tick or the window's close ends the wait.
@@ -294,7 +294,7 @@ bool TFUpdate::Wait_For_Worker(Silence_Watch* watch)
     return !Closing && !Went_Silent;
 }
 
-void TFUpdate::Serve_Pause(int milliseconds)
+void Updater_Window::Serve_Pause(int milliseconds)
 {
     if (ModeChosen == StartMode::Service) {
         Sleep_Milliseconds(milliseconds);

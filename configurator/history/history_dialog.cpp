@@ -1,4 +1,4 @@
-#include "history/tfhistory.h"
+#include "history/history_dialog.h"
 
 #include "common/program_values.h"
 #include "widgets/dialog_panels.h"
@@ -25,12 +25,12 @@ constexpr int Opening_Height = 420;
 constexpr int Table_Top = Title_Panel_Height + 10;
 }  // namespace
 
-TFHistory::TFHistory(QWidget* parent) : QDialog(parent)
+History_Dialog::History_Dialog(QWidget* parent) : QDialog(parent)
 {
     FormCreate();
 }
 
-void TFHistory::FormCreate()
+void History_Dialog::FormCreate()
 {
     Make_Sizable_Dialog(this);
     const TitlePanel title = Make_Title_Panel(this);
@@ -52,7 +52,7 @@ void TFHistory::FormCreate()
     P_Button = buttons.P_Button;
     Btn_Export = buttons.Btn_OK;
     Btn_Close = buttons.Btn_Cancel;
-    connect(Btn_Export, &QPushButton::clicked, this, &TFHistory::Btn_ExportClick);
+    connect(Btn_Export, &QPushButton::clicked, this, &History_Dialog::Btn_ExportClick);
     connect(Btn_Close, &QPushButton::clicked, this, &QDialog::reject);
 
     setMinimumSize(2 * Panel_Button_Width + 40, Table_Top + 3 * Button_Panel_Height);
@@ -61,7 +61,7 @@ void TFHistory::FormCreate()
     Set_Lang();
 }
 
-void TFHistory::Set_Lang()
+void History_Dialog::Set_Lang()
 {
     setWindowTitle(Text(Text_History_Title));
     Set_Label_Text(L_SW_Desc, Text(Text_History_Title));
@@ -72,19 +72,19 @@ void TFHistory::Set_Lang()
     Btn_Close->setText(Text(Text_History_Close));
 }
 
-void TFHistory::Load_History()
+void History_Dialog::Load_History()
 {
     const ProgramValues& values = Program_Values();
     Model->Open(values.Project_Dir.isEmpty() ? QString() : Join_Path(values.Project_Dir, History_File_Name));
     Table->resizeColumnsToContents();
 }
 
-bool TFHistory::Export_Csv(const QString& path, QString* error) const
+bool History_Dialog::Export_Csv(const QString& path, QString* error) const
 {
     return Export_History(Model->File(), path, Program_Values(), error);
 }
 
-void TFHistory::Btn_ExportClick()
+void History_Dialog::Btn_ExportClick()
 {
     const QString suggested
         = Join_Path(QDir::homePath(), QFileInfo(Program_Values().Project_Dir).fileName() + QStringLiteral("-history.csv"));
@@ -100,7 +100,7 @@ void TFHistory::Btn_ExportClick()
         Show_Message(MessageKind::Error, Text(Text_History_Not_Exported) + QLatin1Char('\n') + path + QStringLiteral(": ") + error);
 }
 
-void TFHistory::showEvent(QShowEvent* event)
+void History_Dialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
@@ -108,21 +108,21 @@ void TFHistory::showEvent(QShowEvent* event)
 }
 
 // A closed window holds no history file open.
-void TFHistory::hideEvent(QHideEvent* event)
+void History_Dialog::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
     if (!event->spontaneous())
         Model->Open(QString());
 }
 
-void TFHistory::resizeEvent(QResizeEvent* event)
+void History_Dialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     Place_Controls();
 }
 
 // The table keeps its margins to the window's edges; the buttons keep to the right end.
-void TFHistory::Place_Controls()
+void History_Dialog::Place_Controls()
 {
     Place_Sizable_Panels(this, {P_Title, L_SW_Code, L_SW_Desc}, {P_Button, Btn_Export, Btn_Close}, Table, Table_Top, 16);
 }

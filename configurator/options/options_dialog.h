@@ -23,10 +23,10 @@ struct Options_Main_Window {
 // The software options: the user-interface language, chosen from the flags of the language files,
 // and whether the program may use the internet and look for a newer version of itself. A chosen
 // language is applied to every window at once; the program-wide values change only on OK.
-class TFSoftOptions : public QDialog {
+class Options_Dialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFSoftOptions(Options_Main_Window mainWindow, QWidget* parent = nullptr);
+    explicit Options_Dialog(Options_Main_Window mainWindow, QWidget* parent = nullptr);
 
     void Set_Lang();
     // Lists the language files of the language folder and shows page 1.

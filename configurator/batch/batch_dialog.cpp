@@ -1,4 +1,4 @@
-#include "batch/tfbatch.h"
+#include "batch/batch_dialog.h"
 
 #include "batch/batch_texts.h"
 #include "batch/batch_writes.h"
@@ -87,18 +87,18 @@ public:
 };
 }  // namespace
 
-TFBatch::TFBatch(QWidget* parent) : QDialog(parent)
+Batch_Dialog::Batch_Dialog(QWidget* parent) : QDialog(parent)
 {
     FormCreate();
 }
 
-TFBatch::~TFBatch()
+Batch_Dialog::~Batch_Dialog()
 {
     // The runs' rows are written while the window can still be told of them.
     Engine->Stop_All();
 }
 
-void TFBatch::FormCreate()
+void Batch_Dialog::FormCreate()
 {
     Make_Sizable_Dialog(this);
     setModal(false);
@@ -157,27 +157,27 @@ void TFBatch::FormCreate()
     P_Button = buttons.P_Button;
     Btn_Start = buttons.Btn_OK;
     Btn_Close = buttons.Btn_Cancel;
-    connect(Btn_Start, &QPushButton::clicked, this, &TFBatch::Btn_StartClick);
-    connect(Btn_Close, &QPushButton::clicked, this, &TFBatch::reject);
+    connect(Btn_Start, &QPushButton::clicked, this, &Batch_Dialog::Btn_StartClick);
+    connect(Btn_Close, &QPushButton::clicked, this, &Batch_Dialog::reject);
     connect(Btn_COM_List, &QPushButton::clicked, this, [this] { update_Ports(); });
     connect(CB_Plug_And_Go, &QCheckBox::toggled, this, [this] { Start_Plugged(); });
     for (QCheckBox* box : {CB_Firmware, CB_Conf})
-        connect(box, &QCheckBox::toggled, this, &TFBatch::Show_Writes);
+        connect(box, &QCheckBox::toggled, this, &Batch_Dialog::Show_Writes);
     connect(T_Ports, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (item->column() == Col_Port)
             Enable_Start();
     });
     Image_Watch = new QFileSystemWatcher(this);
-    connect(Image_Watch, &QFileSystemWatcher::directoryChanged, this, &TFBatch::Show_Writes);
+    connect(Image_Watch, &QFileSystemWatcher::directoryChanged, this, &Batch_Dialog::Show_Writes);
 
     Engine = new Batch_Engine(this);
-    connect(Engine, &Batch_Engine::Port_Changed, this, &TFBatch::Show_Port);
-    connect(Engine, &Batch_Engine::Run_Ended, this, &TFBatch::Run_Ended);
+    connect(Engine, &Batch_Engine::Port_Changed, this, &Batch_Dialog::Show_Port);
+    connect(Engine, &Batch_Engine::Run_Ended, this, &Batch_Dialog::Run_Ended);
     Port_Watch = new Port_Monitor(this);
     connect(Port_Watch, &Port_Monitor::Ports_Changed, this, [this] { update_Ports(); });
     Flash_Timer = new QTimer(this);
     Flash_Timer->setInterval(Flash_Period_Ms);
-    connect(Flash_Timer, &QTimer::timeout, this, &TFBatch::Flash_Rows);
+    connect(Flash_Timer, &QTimer::timeout, this, &Batch_Dialog::Flash_Rows);
 
     setMinimumSize(2 * Panel_Button_Width + 40, Content_Top + 4 * Button_Panel_Height);
     resize(Opening_Width, Opening_Height);
@@ -185,7 +185,7 @@ void TFBatch::FormCreate()
     Set_Lang();
 }
 
-void TFBatch::Set_Lang()
+void Batch_Dialog::Set_Lang()
 {
     setWindowTitle(Text(Text_Batch_Title));
     Set_Label_Text(L_SW_Desc, Text(Text_Batch_Description));
@@ -209,15 +209,15 @@ void TFBatch::Set_Lang()
     Enable_Start();
 }
 
-void TFBatch::Show_Writes()
+void Batch_Dialog::Show_Writes()
 {
-    const Batch_Plan plan = Plan();
+    const Batch_Settings plan = Plan();
     // The configuration of the opening, which the runs write, whichever is active now.
     L_Writes->setText(
         Writes_Text(QFileInfo(Project_Dir).fileName(), Hardware_Type, plan.Ticked, plan.Master_Dir, plan.Image_Path));
 }
 
-QStringList TFBatch::Ticked_Ports()
+QStringList Batch_Dialog::Ticked_Ports()
 {
     QStringList ticked;
     for (const QString& path : Engine->Ports()) {
@@ -227,7 +227,7 @@ QStringList TFBatch::Ticked_Ports()
     return ticked;
 }
 
-void TFBatch::Enable_Start()
+void Batch_Dialog::Enable_Start()
 {
     const QStringList ticked = Ticked_Ports();
     const bool allRunning = !ticked.isEmpty() && std::none_of(ticked.begin(), ticked.end(), [this](const QString& path) {
@@ -237,7 +237,7 @@ void TFBatch::Enable_Start()
     Set_Hint(Btn_Start, allRunning ? Text(Text_Batch_Ports_Running) : QString());
 }
 
-Batch_Plan TFBatch::Plan() const
+Batch_Settings Batch_Dialog::Plan() const
 {
     const ProgramValues& values = Program_Values();
     return {.Updater = Join_Path(values.Exe_Dir, QStringLiteral("serupdate")),
@@ -249,7 +249,7 @@ Batch_Plan TFBatch::Plan() const
             .History_Path = Project_Dir.isEmpty() ? QString() : Join_Path(Project_Dir, History_File_Name)};
 }
 
-void TFBatch::update_Ports(bool watching)
+void Batch_Dialog::update_Ports(bool watching)
 {
     QStringList paths;
     for (const Serial_Port& port : EnumPorts()) {
@@ -262,13 +262,13 @@ void TFBatch::update_Ports(bool watching)
     Start_Plugged();
 }
 
-void TFBatch::Start_Plugged()
+void Batch_Dialog::Start_Plugged()
 {
     if (CB_Plug_And_Go->isChecked() && isVisible())
         Engine->Start_Plugged(Plan());
 }
 
-int TFBatch::Row_Of(const QString& devicePath)
+int Batch_Dialog::Row_Of(const QString& devicePath)
 {
     const int row = int(Engine->Ports().indexOf(devicePath));
     while (T_Ports->rowCount() <= row) {
@@ -281,7 +281,7 @@ int TFBatch::Row_Of(const QString& devicePath)
     return row;
 }
 
-void TFBatch::Show_Port(const QString& devicePath)
+void Batch_Dialog::Show_Port(const QString& devicePath)
 {
     const Port_Run* run = Engine->Run_At(devicePath);
     const int row = Row_Of(devicePath);
@@ -325,7 +325,7 @@ void TFBatch::Show_Port(const QString& devicePath)
     Enable_Start();
 }
 
-void TFBatch::Btn_StartClick()
+void Batch_Dialog::Btn_StartClick()
 {
     const QStringList ticked = Ticked_Ports();
     if (ticked.isEmpty()) {
@@ -334,7 +334,7 @@ void TFBatch::Btn_StartClick()
     }
     // The image is read for the writes line as the runs start, each with its own copy of it.
     Show_Writes();
-    const Batch_Plan plan = Plan();
+    const Batch_Settings plan = Plan();
     bool started = false;
     for (const QString& path : ticked) {
         if (!Engine->Run_At(path)->May_Start())
@@ -348,7 +348,7 @@ void TFBatch::Btn_StartClick()
         Show_Message(MessageKind::Information, Text(Text_Batch_Ports_Running));
 }
 
-void TFBatch::Run_Ended(const QString& devicePath, const History_Record&)
+void Batch_Dialog::Run_Ended(const QString& devicePath, const History_Record&)
 {
     QApplication::beep();
     Flashes.insert(devicePath, Flash_Count);
@@ -356,7 +356,7 @@ void TFBatch::Run_Ended(const QString& devicePath, const History_Record&)
     Flash_Timer->start();
 }
 
-void TFBatch::Flash_Rows()
+void Batch_Dialog::Flash_Rows()
 {
     for (auto flash = Flashes.begin(); flash != Flashes.end();) {
         const Port_Run* run = Engine->Run_At(flash.key());
@@ -372,7 +372,7 @@ void TFBatch::Flash_Rows()
         Flash_Timer->stop();
 }
 
-void TFBatch::reject()
+void Batch_Dialog::reject()
 {
     if (Engine->Running_Count() > 0) {
         QList<QPair<QString, const Port_Run*>> running;
@@ -387,7 +387,7 @@ void TFBatch::reject()
     QDialog::reject();
 }
 
-void TFBatch::showEvent(QShowEvent* event)
+void Batch_Dialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous())
@@ -402,7 +402,7 @@ void TFBatch::showEvent(QShowEvent* event)
     Port_Watch->Start();
 }
 
-void TFBatch::hideEvent(QHideEvent* event)
+void Batch_Dialog::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
     // Minimised, the window is still open and keeps following the ports.
@@ -410,13 +410,13 @@ void TFBatch::hideEvent(QHideEvent* event)
         Port_Watch->Stop();
 }
 
-void TFBatch::resizeEvent(QResizeEvent* event)
+void Batch_Dialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     Place_Controls();
 }
 
-void TFBatch::Place_Controls()
+void Batch_Dialog::Place_Controls()
 {
     Place_Sizable_Panels(this, {P_Title, L_SW_Code, L_SW_Desc}, {P_Button, Btn_Start, Btn_Close}, P_Ports,
                          Content_Top, 16);

@@ -1,4 +1,4 @@
-#include "options/tfsoftoptions.h"
+#include "options/options_dialog.h"
 
 #include "common/program_values.h"
 #include "localisation/language.h"
@@ -40,13 +40,13 @@ constexpr int Text_Option_Pages = 152;
 
 }  // namespace
 
-TFSoftOptions::TFSoftOptions(Options_Main_Window mainWindow, QWidget* parent)
+Options_Dialog::Options_Dialog(Options_Main_Window mainWindow, QWidget* parent)
     : QDialog(parent), Main_Window(std::move(mainWindow))
 {
     FormCreate();
 }
 
-void TFSoftOptions::FormCreate()
+void Options_Dialog::FormCreate()
 {
     Make_Fixed_Dialog(this);
     const TitlePanel title = Make_Title_Panel(this);
@@ -67,12 +67,12 @@ void TFSoftOptions::FormCreate()
     P_Button = buttons.P_Button;
     Btn_OK = buttons.Btn_OK;
     Btn_Cancel = buttons.Btn_Cancel;
-    connect(Btn_OK, &QPushButton::clicked, this, &TFSoftOptions::Btn_OKClick);
+    connect(Btn_OK, &QPushButton::clicked, this, &Options_Dialog::Btn_OKClick);
     Place_Fixed_Panels(this, title, buttons, 16, 134, QSize(Client_Width, Client_Height));
     Set_Lang();
 }
 
-void TFSoftOptions::Place_Language_Page()
+void Options_Dialog::Place_Language_Page()
 {
     L_Sel_Lang = Make_Label(TS_Language, 12, 11, LabelLook::Bold_Grey);
     for (int slot = 0; slot < Languages_Per_Page; ++slot) {
@@ -88,24 +88,24 @@ void TFSoftOptions::Place_Language_Page()
     L_Page_Lang = Make_Label(TS_Language, 220, 212, LabelLook::Grey);
 }
 
-void TFSoftOptions::Place_Connection_Page()
+void Options_Dialog::Place_Connection_Page()
 {
     CB_En_Con = new QCheckBox(TS_Con_Options);
     CB_En_Con->move(12, 16);
     CB_Update = new QCheckBox(TS_Con_Options);
     CB_Update->move(36, 47);
     for (QCheckBox* box : {CB_En_Con, CB_Update})
-        connect(box, &QCheckBox::toggled, this, &TFSoftOptions::Update_CheckBox);
+        connect(box, &QCheckBox::toggled, this, &Options_Dialog::Update_CheckBox);
 
     Btn_Check_Update = Make_Dialog_Button(TS_Con_Options, 36, 78, 220, 28);
-    connect(Btn_Check_Update, &QPushButton::clicked, this, &TFSoftOptions::Btn_Check_UpdateClick);
+    connect(Btn_Check_Update, &QPushButton::clicked, this, &Options_Dialog::Btn_Check_UpdateClick);
     LL_Check_Update = new Link_Label(TS_Con_Options);
     LL_Check_Update->move(40, 120);
     // The link's target is always the download page built from the setting, never an answer.
     connect(LL_Check_Update, &QLabel::linkActivated, this, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
 }
 
-void TFSoftOptions::Set_Lang()
+void Options_Dialog::Set_Lang()
 {
     setWindowTitle(Text(38));
     Set_Label_Text(L_SW_Desc, Text(39));
@@ -127,7 +127,7 @@ void TFSoftOptions::Set_Lang()
     Btn_Cancel->setText(Text(51));
 }
 
-void TFSoftOptions::showEvent(QShowEvent* event)
+void Options_Dialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // A window restored from the task bar is not a new opening.
@@ -135,7 +135,7 @@ void TFSoftOptions::showEvent(QShowEvent* event)
         FormShow();
 }
 
-void TFSoftOptions::FormShow()
+void Options_Dialog::FormShow()
 {
     const ProgramValues& values = Program_Values();
     Language_In_Use = values.Language_Name;
@@ -147,21 +147,21 @@ void TFSoftOptions::FormShow()
     CB_Update->setChecked(values.Update_Check_Enabled);
 }
 
-void TFSoftOptions::Create_Lang_List()
+void Options_Dialog::Create_Lang_List()
 {
     SL_Languages = List_Language_Files(Program_Values().Language_Dir);
     Show_Page = 1;
     Update_Lang_Page(Show_Page);
 }
 
-void TFSoftOptions::Show_Page_Labels(int page)
+void Options_Dialog::Show_Page_Labels(int page)
 {
     Set_Label_Text(L_Sel_Lang, Text(42) + Language_In_Use);
     Set_Label_Text(L_Page_Lang, Text(43) + QString::number(page) + Text(44)
                                     + QString::number(Page_Count(int(SL_Languages.size()))));
 }
 
-void TFSoftOptions::Update_Lang_Page(int Num_Page)
+void Options_Dialog::Update_Lang_Page(int Num_Page)
 {
     const int pages = Page_Count(int(SL_Languages.size()));
     Show_Page_Labels(Num_Page);
@@ -183,7 +183,7 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page)
     }
 }
 
-void TFSoftOptions::Btn_NextClick(QObject* sender)
+void Options_Dialog::Btn_NextClick(QObject* sender)
 {
     const int pages = Page_Count(int(SL_Languages.size()));
     if (sender == Btn_Next && pages >= Show_Page + 1)
@@ -193,7 +193,7 @@ void TFSoftOptions::Btn_NextClick(QObject* sender)
     Update_Lang_Page(Show_Page);
 }
 
-void TFSoftOptions::LangClick(int slot)
+void Options_Dialog::LangClick(int slot)
 {
     const int entry = (Show_Page - 1) * Languages_Per_Page + slot;
     if (entry < 0 || entry >= SL_Languages.size())
@@ -217,13 +217,13 @@ void TFSoftOptions::LangClick(int slot)
         Show_Message(MessageKind::Error, Text(Text_Language_File_Too_Large) + QLatin1Char('\n') + problem);
 }
 
-void TFSoftOptions::Update_CheckBox()
+void Options_Dialog::Update_CheckBox()
 {
     CB_Update->setEnabled(CB_En_Con->isChecked());
     Btn_Check_Update->setEnabled(CB_Update->isEnabled() && CB_Update->isChecked());
 }
 
-void TFSoftOptions::Btn_OKClick()
+void Options_Dialog::Btn_OKClick()
 {
     ProgramValues& values = Program_Values();
     values.Language_Name = Language_In_Use;
@@ -233,12 +233,12 @@ void TFSoftOptions::Btn_OKClick()
     accept();
 }
 
-bool TFSoftOptions::Check_Version()
+bool Options_Dialog::Check_Version()
 {
     return Server_Has_Newer_Version();
 }
 
-void TFSoftOptions::Btn_Check_UpdateClick()
+void Options_Dialog::Btn_Check_UpdateClick()
 {
     if (Check_Version())
         LL_Check_Update->Show_Link(Download_Link(Text(52)));

@@ -15,16 +15,16 @@ class QFrame;
 class QLabel;
 class QProgressBar;
 class ServicePanel;
-class TFprogress;
+class Progress_Window;
 
 // The updater's main window. Created with the command-line parameters, it decides the mode: an
 // automatic sequence on the status panel, the service panel, or the start-up error message.
-class TFUpdate : public QWidget, private SequenceView {
+class Updater_Window : public QWidget, private SequenceView {
     Q_OBJECT
 public:
     // Without a pause function, the automatic sequences pause serving the window, so that a close
     // or a termination signal is acted on at once; the service panel's pauses are plain sleeps.
-    explicit TFUpdate(const QStringList& parameters, Pause_Function pause = {}, QWidget* parent = nullptr);
+    explicit Updater_Window(const QStringList& parameters, Pause_Function pause = {}, QWidget* parent = nullptr);
 
     StartMode Mode() const { return ModeChosen; }
     const StatusCodes& Status() const { return Current; }
@@ -55,12 +55,12 @@ public:
     QLabel* L_Version;
     QLabel* L_Reason;
     ServicePanel* Panel_Button;
-    TFprogress* FProgress;
+    Progress_Window* FProgress;
 
     QTimer Auto_Start_Timer;
     QTimer T_Avvio_Down_Auto;
     QTimer T_Auto;
-    QTimer Timer1;
+    QTimer Poll_Timer;
 
 signals:
     // An automatic sequence has ended (or was abandoned because the window closed).
@@ -74,7 +74,7 @@ public slots:
     void Auto_Start_Tick();
     void T_Avvio_Down_AutoTimer();
     void T_AutoTimer();
-    void Timer1Timer();
+    void Poll_Worker();
     // Escape closes the window, as its close box does, but never cuts a transfer: a stray key
     // during a transfer does nothing.
     void Escape_Pressed();
@@ -101,14 +101,14 @@ private:
     // The worker as the sequences use it: "Init" through the service panel, as the user would.
     class Window_Device : public Worker_Run_Device {
     public:
-        explicit Window_Device(TFUpdate& window);
+        explicit Window_Device(Updater_Window& window);
         Port_Opening Open(const QString& portName) override;
         bool Stop_Asked() override;
 
     private:
         bool Wait_For_Worker(Silence_Watch* watch) override { return Window.Wait_For_Worker(watch); }
         int64_t Now_Ms() override { return Window.Since_Start.elapsed(); }
-        TFUpdate& Window;
+        Updater_Window& Window;
     };
 
     UpdateParameters Parameters;

@@ -9,10 +9,10 @@ class QLabel;
 
 // Asks for the hardware type before a configuration is read back from a device. The selected
 // row of `CB_HardType` is the hardware type; it stays selected until the next change of language.
-class TFDownloadHardware : public QDialog {
+class Hardware_Choice_Dialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFDownloadHardware(QWidget* parent = nullptr);
+    explicit Hardware_Choice_Dialog(QWidget* parent = nullptr);
 
     void Set_Lang();
 

@@ -1,6 +1,6 @@
 #include "common/program_values.h"
 #include "device_config/par_gen_file.h"
-#include "device_config/tfpargen.h"
+#include "device_config/parameters_dialog.h"
 #include "localisation/language.h"
 #include "widgets/lb_button.h"
 #include "widgets/message_box.h"
@@ -40,7 +40,7 @@ protected:
             shown.push_back({kind, text});
             return answer;
         });
-        dialog = std::make_unique<TFParGen>();
+        dialog = std::make_unique<Parameters_Dialog>();
     }
     void TearDown() override { Set_Message_Handler({}); }
 
@@ -80,7 +80,7 @@ protected:
     }
 
     QTemporaryDir workspace;
-    std::unique_ptr<TFParGen> dialog;
+    std::unique_ptr<Parameters_Dialog> dialog;
     std::vector<ShownMessage> shown;
     MessageAnswer answer = MessageAnswer::Ok;
 };

@@ -1,4 +1,4 @@
-#include "engine/dozi_ser.h"
+#include "engine/transfer_worker.h"
 #include "link/link_trace.h"
 
 #include "sim_device.h"
@@ -85,16 +85,16 @@ bool Wait_For(Condition condition, std::chrono::milliseconds within)
 }
 
 // Waits until the worker's request has ended; false if it is still running after `within`.
-bool Wait_Idle(const Dozi_SER& worker, std::chrono::milliseconds within = 60s)
+bool Wait_Idle(const Transfer_Worker& worker, std::chrono::milliseconds within = 60s)
 {
     return Wait_For([&] { return worker.State.load(std::memory_order_acquire) == 0; }, within);
 }
 
-class DoziSerTest : public ::testing::Test {
+class TransferWorkerTest : public ::testing::Test {
 protected:
-    explicit DoziSerTest(std::vector<std::string> options = {"--no-pace", "--delay", "0"}) : device(std::move(options))
+    explicit TransferWorkerTest(std::vector<std::string> options = {"--no-pace", "--delay", "0"}) : device(std::move(options))
     {
-        worker = std::make_unique<Dozi_SER>(device.Port());
+        worker = std::make_unique<Transfer_Worker>(device.Port());
         worker->Start();
         Wait_For([&] { return worker->PortOpened == 1; }, 10s);
         EXPECT_EQ(worker->PortOpened, 1);
@@ -146,10 +146,10 @@ protected:
     }
 
     SimDevice device;
-    std::unique_ptr<Dozi_SER> worker;
+    std::unique_ptr<Transfer_Worker> worker;
 };
 
-TEST_F(DoziSerTest, ConfigurationImageGoesOutAsThreePaddedBlocks)
+TEST_F(TransferWorkerTest, ConfigurationImageGoesOutAsThreePaddedBlocks)
 {
     const std::vector<uint8_t> image = Pattern(300, 1);
     worker->FileName = WriteFile("bank_A.bin", image);
@@ -177,7 +177,7 @@ TEST_F(DoziSerTest, ConfigurationImageGoesOutAsThreePaddedBlocks)
     EXPECT_EQ(Requests(log).back(), "00024100030080");
 }
 
-TEST_F(DoziSerTest, FullFirmwareImageFillsTheProgramAreaAndReadsBackWhole)
+TEST_F(TransferWorkerTest, FullFirmwareImageFillsTheProgramAreaAndReadsBackWhole)
 {
     const std::vector<uint8_t> firmware = Pattern(131072, 7);
     worker->FileName = WriteFile("fw_rpm.sim", firmware);
@@ -206,7 +206,7 @@ TEST_F(DoziSerTest, FullFirmwareImageFillsTheProgramAreaAndReadsBackWhole)
 
 // The transfer ends with the block that holds the file's last byte, wherever that byte falls in
 // its block: a write sends it padded with zeros, a read stores it whole.
-TEST_F(DoziSerTest, TransferEndsWithTheBlockThatHoldsTheLastByte)
+TEST_F(TransferWorkerTest, TransferEndsWithTheBlockThatHoldsTheLastByte)
 {
     constexpr uint32_t Area = 0x24000;  // the project area, 16384 bytes
     constexpr size_t Area_Size = 16384;
@@ -245,7 +245,7 @@ TEST_F(DoziSerTest, TransferEndsWithTheBlockThatHoldsTheLastByte)
     }
 }
 
-TEST_F(DoziSerTest, FileLargerThanItsAreaIsRefusedAndNothingIsSent)
+TEST_F(TransferWorkerTest, FileLargerThanItsAreaIsRefusedAndNothingIsSent)
 {
     const std::string log = device.StartLog();
     int64_t size = -7;
@@ -267,7 +267,7 @@ TEST_F(DoziSerTest, FileLargerThanItsAreaIsRefusedAndNothingIsSent)
     EXPECT_EQ(worker->BlockCount, 128);
 }
 
-TEST_F(DoziSerTest, FileProblemsAndUnknownAreasAnswerMinusTwo)
+TEST_F(TransferWorkerTest, FileProblemsAndUnknownAreasAnswerMinusTwo)
 {
     int64_t size = 0;
     worker->FileName = TempPath("missing.sim");
@@ -287,7 +287,7 @@ TEST_F(DoziSerTest, FileProblemsAndUnknownAreasAnswerMinusTwo)
     EXPECT_EQ(worker->State, 0);
 }
 
-TEST_F(DoziSerTest, EmptyFileEndsAtOnceWithoutSending)
+TEST_F(TransferWorkerTest, EmptyFileEndsAtOnceWithoutSending)
 {
     const std::string log = device.StartLog();
     worker->FileName = WriteFile("empty.bin", {});
@@ -300,7 +300,7 @@ TEST_F(DoziSerTest, EmptyFileEndsAtOnceWithoutSending)
     EXPECT_TRUE(BlockTransfersBeforeAnIdentifierRead(log).empty());
 }
 
-TEST_F(DoziSerTest, StartWhileBusyIsRefusedAndTheTransferGoesOn)
+TEST_F(TransferWorkerTest, StartWhileBusyIsRefusedAndTheTransferGoesOn)
 {
     device.Ok("delay 3");
     const std::vector<uint8_t> image = Pattern(4096, 3);
@@ -330,7 +330,7 @@ TEST_F(DoziSerTest, StartWhileBusyIsRefusedAndTheTransferGoesOn)
     EXPECT_EQ(device.Read("program", 0x24000, 4096), image);
 }
 
-TEST_F(DoziSerTest, IdentifierComesFromTheIdentificationBlock)
+TEST_F(TransferWorkerTest, IdentifierComesFromTheIdentificationBlock)
 {
     device.Ok("delay 200");  // the answer takes long enough for the pending value to be seen
     for (int id : {37, 88, 0, 0x12345678}) {
@@ -345,7 +345,7 @@ TEST_F(DoziSerTest, IdentifierComesFromTheIdentificationBlock)
 
 // A device that does not answer may only be slow: its identifier stays unknown, never 0, which
 // would choose a firmware for it.
-TEST_F(DoziSerTest, IdentifierReadWithoutAnswerLeavesTheIdentifierUnknown)
+TEST_F(TransferWorkerTest, IdentifierReadWithoutAnswerLeavesTheIdentifierUnknown)
 {
     device.Ok("id 37");
     device.Ok("silent on");
@@ -361,7 +361,7 @@ TEST_F(DoziSerTest, IdentifierReadWithoutAnswerLeavesTheIdentifierUnknown)
 }
 
 // An identifier reply lost on the way, from a device that goes on answering, is asked for again.
-TEST_F(DoziSerTest, LostIdentifierReplyIsAskedForAgain)
+TEST_F(TransferWorkerTest, LostIdentifierReplyIsAskedForAgain)
 {
     device.Ok("id 88");
     device.Ok("fault lose 1");
@@ -372,7 +372,7 @@ TEST_F(DoziSerTest, LostIdentifierReplyIsAskedForAgain)
     EXPECT_TRUE(worker->ErrorFlag);
 }
 
-TEST_F(DoziSerTest, IdentifierCountsOnlyFromAReplyThatPassesItsChecksum)
+TEST_F(TransferWorkerTest, IdentifierCountsOnlyFromAReplyThatPassesItsChecksum)
 {
     device.Ok("id 37");
     const std::string log = device.StartLog();
@@ -402,7 +402,7 @@ TEST_F(DoziSerTest, IdentifierCountsOnlyFromAReplyThatPassesItsChecksum)
     device.Ok("fault clear");
 }
 
-TEST_F(DoziSerTest, LostAndCorruptedAnswersAreRetriedUntilTheDataArriveIntact)
+TEST_F(TransferWorkerTest, LostAndCorruptedAnswersAreRetriedUntilTheDataArriveIntact)
 {
     const std::vector<uint8_t> image = Pattern(1024, 5);
     const std::string log = device.StartLog();
@@ -433,14 +433,14 @@ TEST_F(DoziSerTest, LostAndCorruptedAnswersAreRetriedUntilTheDataArriveIntact)
     EXPECT_EQ(ReadFile(worker->FileName), image);
 }
 
-class PacedDoziSerTest : public DoziSerTest {
+class PacedTransferWorkerTest : public TransferWorkerTest {
 protected:
-    PacedDoziSerTest() : DoziSerTest({"--delay", "10"}) {}
+    PacedTransferWorkerTest() : TransferWorkerTest({"--delay", "10"}) {}
 };
 
 // A reply that comes after its wait on a paced line: the block is asked for again, and
 // neither the late reply nor the answer behind it shifts the blocks in the file.
-TEST_F(PacedDoziSerTest, LateReplyOnABlockLeavesTheFileIntact)
+TEST_F(PacedTransferWorkerTest, LateReplyOnABlockLeavesTheFileIntact)
 {
     const std::vector<uint8_t> area = Pattern(1024, 12);
     device.Write("external", 0x10000, area);
@@ -453,7 +453,7 @@ TEST_F(PacedDoziSerTest, LateReplyOnABlockLeavesTheFileIntact)
     EXPECT_EQ(ReadFile(worker->FileName), area);
 }
 
-TEST_F(DoziSerTest, CorruptedWriteShowsOnlyInTheReadBack)
+TEST_F(TransferWorkerTest, CorruptedWriteShowsOnlyInTheReadBack)
 {
     const std::vector<uint8_t> image = Pattern(300, 2);
     worker->FileName = WriteFile("bank_A.bin", image);
@@ -470,7 +470,7 @@ TEST_F(DoziSerTest, CorruptedWriteShowsOnlyInTheReadBack)
     EXPECT_NE(std::vector<uint8_t>(back.begin(), back.begin() + 300), image);
 }
 
-TEST_F(DoziSerTest, VanishedDeviceEndsTheRequestWithThePortLost)
+TEST_F(TransferWorkerTest, VanishedDeviceEndsTheRequestWithThePortLost)
 {
     device.Ok("delay 5");
     worker->FileName = TempPath("whole.bin");
@@ -496,7 +496,7 @@ TEST_F(DoziSerTest, VanishedDeviceEndsTheRequestWithThePortLost)
     EXPECT_EQ(worker->DeviceId, -1);
 }
 
-TEST_F(DoziSerTest, VanishedDeviceDuringAWriteEndsItToo)
+TEST_F(TransferWorkerTest, VanishedDeviceDuringAWriteEndsItToo)
 {
     device.Ok("silent on");  // the write waits for its acknowledgement when the device goes
     const std::string log = device.StartLog();
@@ -510,7 +510,7 @@ TEST_F(DoziSerTest, VanishedDeviceDuringAWriteEndsItToo)
     EXPECT_TRUE(worker->ErrorFlag);
 }
 
-TEST_F(DoziSerTest, AbortLeavesThePartialFileOfWholeBlocks)
+TEST_F(TransferWorkerTest, AbortLeavesThePartialFileOfWholeBlocks)
 {
     device.Ok("delay 5");
     const std::vector<uint8_t> firmware = Pattern(131072, 9);
@@ -535,7 +535,7 @@ TEST_F(DoziSerTest, AbortLeavesThePartialFileOfWholeBlocks)
     EXPECT_EQ(partial, std::vector<uint8_t>(firmware.begin(), firmware.begin() + static_cast<long>(partial.size())));
 }
 
-TEST_F(DoziSerTest, AbortEndsAWriteWaitingForItsAcknowledgement)
+TEST_F(TransferWorkerTest, AbortEndsAWriteWaitingForItsAcknowledgement)
 {
     device.Ok("silent on");
     const std::string log = device.StartLog();
@@ -554,7 +554,7 @@ TEST_F(DoziSerTest, AbortEndsAWriteWaitingForItsAcknowledgement)
     EXPECT_EQ(worker->DeviceId, 37);
 }
 
-TEST_F(DoziSerTest, RequestIdleEndsATransferAtTheNextPass)
+TEST_F(TransferWorkerTest, RequestIdleEndsATransferAtTheNextPass)
 {
     device.Ok("delay 5");
     const std::string log = device.StartLog();
@@ -577,7 +577,7 @@ TEST_F(DoziSerTest, RequestIdleEndsATransferAtTheNextPass)
     ASSERT_TRUE(WaitIdle(5s));
 }
 
-TEST_F(DoziSerTest, EraseBlanksTheExternalMemory)
+TEST_F(TransferWorkerTest, EraseBlanksTheExternalMemory)
 {
     device.Write("external", 0x100, Pattern(256, 4));
     const std::string log = device.StartLog();
@@ -589,7 +589,7 @@ TEST_F(DoziSerTest, EraseBlanksTheExternalMemory)
     EXPECT_EQ(Requests(log), std::vector<std::string>{"01000000040000"});
 }
 
-TEST_F(DoziSerTest, ExternalMemoryRoundTrip)
+TEST_F(TransferWorkerTest, ExternalMemoryRoundTrip)
 {
     const std::string log = device.StartLog();
     const std::vector<uint8_t> image = Pattern(2000, 6);
@@ -612,7 +612,7 @@ TEST_F(DoziSerTest, ExternalMemoryRoundTrip)
 
 // The test request's answer, of 57 bytes, is no block: the request ends once it has come (a device
 // that does not answer it, after the reply wait) and gives the engine nothing.
-TEST_F(DoziSerTest, TestRequestAsksForFiftySevenBytesAndEndsAfterItsAnswer)
+TEST_F(TransferWorkerTest, TestRequestAsksForFiftySevenBytesAndEndsAfterItsAnswer)
 {
     const std::string log = device.StartLog();
     ASSERT_EQ(worker->StartTestRequest(), 1);
@@ -627,7 +627,7 @@ TEST_F(DoziSerTest, TestRequestAsksForFiftySevenBytesAndEndsAfterItsAnswer)
     EXPECT_GE(Clock::now() - start, 300ms);
 }
 
-TEST_F(DoziSerTest, ProgressFollowsTheAddresses)
+TEST_F(TransferWorkerTest, ProgressFollowsTheAddresses)
 {
     EXPECT_EQ(worker->Progress(), 0);
     device.Ok("delay 5");
@@ -647,11 +647,11 @@ TEST_F(DoziSerTest, ProgressFollowsTheAddresses)
     EXPECT_EQ(worker->Progress(), 100);
 }
 
-TEST(DoziSer, PortThatCannotOpenFailsEveryStepWithoutBusyLooping)
+TEST(TransferWorker, PortThatCannotOpenFailsEveryStepWithoutBusyLooping)
 {
-    char folder[] = "/tmp/dozi-XXXXXX";
+    char folder[] = "/tmp/transfer-worker-XXXXXX";
     ASSERT_TRUE(::mkdtemp(folder));
-    Dozi_SER worker(std::string(folder) + "/ttyNONE");
+    Transfer_Worker worker(std::string(folder) + "/ttyNONE");
     worker.Start();
 
     // The worker tries the port before it serves its first request.
@@ -681,13 +681,13 @@ TEST(DoziSer, PortThatCannotOpenFailsEveryStepWithoutBusyLooping)
     std::filesystem::remove_all(folder);
 }
 
-TEST(DoziSer, PortHeldElsewhereLeavesPortOpenedAtZero)
+TEST(TransferWorker, PortHeldElsewhereLeavesPortOpenedAtZero)
 {
     SimDevice device({"--no-pace"});
-    Dozi_SER first(device.Port());
+    Transfer_Worker first(device.Port());
     first.Start();
     ASSERT_TRUE(Wait_For([&] { return first.PortOpened == 1; }, 10s));
-    Dozi_SER second(device.Port());  // a second "Init" on the same port
+    Transfer_Worker second(device.Port());  // a second "Init" on the same port
     second.Start();
     // The worker tries the port before it serves its first request.
     ASSERT_EQ(second.StartIdentify(), 1);
@@ -704,13 +704,13 @@ TEST(DoziSer, PortHeldElsewhereLeavesPortOpenedAtZero)
 }
 
 // The worker traces from its own thread while the caller's requests and abort trace from another.
-TEST(DoziSer, TraceFollowsTheRequestsOfBothThreads)
+TEST(TransferWorker, TraceFollowsTheRequestsOfBothThreads)
 {
     SimDevice device({"--no-pace", "--delay", "1"});
     const std::string tracePath = device.TempFolder() + "/trace.txt";
     {
         LinkTrace trace(tracePath);
-        Dozi_SER worker(device.Port(), &trace);
+        Transfer_Worker worker(device.Port(), &trace);
         worker.Start();
         ASSERT_TRUE(Wait_For([&] { return worker.PortOpened == 1; }, 10s));
         worker.FileName = device.TempFolder() + "/image.bin";
@@ -731,10 +731,10 @@ TEST(DoziSer, TraceFollowsTheRequestsOfBothThreads)
         EXPECT_NE(text.find(event), std::string::npos) << event;
 }
 
-TEST(DoziSer, IdleWorkerSleeps)
+TEST(TransferWorker, IdleWorkerSleeps)
 {
     SimDevice device({"--no-pace"});
-    Dozi_SER worker(device.Port());
+    Transfer_Worker worker(device.Port());
     worker.Start();
     ASSERT_TRUE(Wait_For([&] { return worker.PortOpened == 1; }, 10s));
     auto cpuBefore = Cpu_Time();
@@ -742,11 +742,11 @@ TEST(DoziSer, IdleWorkerSleeps)
     EXPECT_LT(Cpu_Time() - cpuBefore, 200ms);
 }
 
-TEST(DoziSer, DestroyingTheWorkerEndsARunningRequest)
+TEST(TransferWorker, DestroyingTheWorkerEndsARunningRequest)
 {
     SimDevice device({"--no-pace", "--silent"});
     const std::string log = device.StartLog();
-    auto worker = std::make_unique<Dozi_SER>(device.Port());
+    auto worker = std::make_unique<Transfer_Worker>(device.Port());
     worker->Start();
     worker->FileName = device.TempFolder() + "/bank_A.bin";
     std::ofstream(worker->FileName) << std::string(300, 'x');

@@ -1,4 +1,4 @@
-#include "update_dialogs/tfbootser.h"
+#include "update_dialogs/serial_update_dialog.h"
 
 #include "common/program_values.h"
 #include "device_config/image_reader.h"
@@ -18,12 +18,12 @@
 #include <QLabel>
 #include <QStyle>
 
-TFBootSer::TFBootSer(QWidget* parent) : Update_Dialog(parent)
+Serial_Update_Dialog::Serial_Update_Dialog(QWidget* parent) : Update_Dialog(parent)
 {
     FormCreate();
 }
 
-void TFBootSer::FormCreate()
+void Serial_Update_Dialog::FormCreate()
 {
     L_Steps1 = Make_Label(this, 16, 75, LabelLook::Bold_Grey);
     L_Steps2 = Make_Label(this, 36, 93, LabelLook::Grey);
@@ -37,18 +37,18 @@ void TFBootSer::FormCreate()
     L_Steps4->setBuddy(CB_Com);
     Btn_COM_List = Make_Dialog_Button(this, 306, 148, 28, 28);
     Btn_COM_List->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    connect(Btn_COM_List, &QPushButton::clicked, this, &TFBootSer::Btn_COM_ListClick);
+    connect(Btn_COM_List, &QPushButton::clicked, this, &Serial_Update_Dialog::Btn_COM_ListClick);
     Port_Watch = new Port_Monitor(this);
-    connect(Port_Watch, &Port_Monitor::Ports_Changed, this, &TFBootSer::update_ComPort);
+    connect(Port_Watch, &Port_Monitor::Ports_Changed, this, &Serial_Update_Dialog::update_ComPort);
 
-    connect(Btn_Next, &QPushButton::clicked, this, &TFBootSer::Btn_NextClick);
+    connect(Btn_Next, &QPushButton::clicked, this, &Serial_Update_Dialog::Btn_NextClick);
     On_Execute([this] { Btn_UpdateClick(); });
     Follow_Write_Box(CB_Firmware, CB_Read_Firm);
     Follow_Write_Box(CB_Conf, CB_Read_Conf);
     Set_Lang();
 }
 
-void TFBootSer::Set_Lang()
+void Serial_Update_Dialog::Set_Lang()
 {
     setWindowTitle(Text(73));
     Set_Label_Text(L_SW_Desc, Text(74));
@@ -68,7 +68,7 @@ void TFBootSer::Set_Lang()
     Btn_Update->setText(Text(Read_Back() ? 122 : 88));
 }
 
-void TFBootSer::update_ComPort()
+void Serial_Update_Dialog::update_ComPort()
 {
     const QStringList wanted = {CB_Com->currentData().toString(), Program_Values().Last_Port};
     CB_Com->clear();
@@ -83,17 +83,17 @@ void TFBootSer::update_ComPort()
     CB_Com->setCurrentIndex(Port_To_Choose(paths, wanted));
 }
 
-void TFBootSer::Btn_COM_ListClick()
+void Serial_Update_Dialog::Btn_COM_ListClick()
 {
     update_ComPort();
 }
 
-QList<QWidget*> TFBootSer::First_Step() const
+QList<QWidget*> Serial_Update_Dialog::First_Step() const
 {
     return {L_Steps1, L_Steps2, L_Steps3, L_Steps4, CB_Com, Btn_COM_List, L_Steps5};
 }
 
-void TFBootSer::FormShow()
+void Serial_Update_Dialog::FormShow()
 {
     setWindowTitle(Text(Read_Back() ? 122 : 73));
     Set_Label_Text(L_SW_Desc, Text(Read_Back() ? 123 : 74));
@@ -106,7 +106,7 @@ void TFBootSer::FormShow()
     Show_First_Step(First_Step());
 }
 
-void TFBootSer::hideEvent(QHideEvent* event)
+void Serial_Update_Dialog::hideEvent(QHideEvent* event)
 {
     Update_Dialog::hideEvent(event);
     // Minimised, the dialog is still open and keeps following the ports.
@@ -114,7 +114,7 @@ void TFBootSer::hideEvent(QHideEvent* event)
         Port_Watch->Stop();
 }
 
-QString TFBootSer::Chosen_Port()
+QString Serial_Update_Dialog::Chosen_Port()
 {
     if (CB_Com->currentText().isEmpty()) {
         Show_Message(MessageKind::Error, Text(89));
@@ -123,14 +123,14 @@ QString TFBootSer::Chosen_Port()
     return CB_Com->currentData().toString();
 }
 
-void TFBootSer::Btn_NextClick()
+void Serial_Update_Dialog::Btn_NextClick()
 {
     if (Chosen_Port().isEmpty())
         return;
     Show_Second_Step(First_Step());
 }
 
-void TFBootSer::Btn_UpdateClick()
+void Serial_Update_Dialog::Btn_UpdateClick()
 {
     // Without a port the updater's first parameter would be missing and every other one shifted.
     const QString port = Chosen_Port();

@@ -1,4 +1,4 @@
-#include "engine/dozi_ser.h"
+#include "engine/transfer_worker.h"
 
 #include "engine/block_file.h"
 #include "link/boot_link.h"
@@ -71,13 +71,13 @@ uint32_t Program_Area_Start(int area)
     return range ? range->First : 0;
 }
 
-Dozi_SER::Dozi_SER(std::string portName, LinkTrace* trace)
+Transfer_Worker::Transfer_Worker(std::string portName, LinkTrace* trace)
     : PortName(std::move(portName))
     , Trace(trace)
 {
 }
 
-Dozi_SER::~Dozi_SER()
+Transfer_Worker::~Transfer_Worker()
 {
     {
         std::lock_guard lock(Mutex);
@@ -90,7 +90,7 @@ Dozi_SER::~Dozi_SER()
         Worker.join();
 }
 
-void Dozi_SER::Start()
+void Transfer_Worker::Start()
 {
     if (!Worker.joinable())
         Worker = std::thread([this] { Run(); });
@@ -98,33 +98,33 @@ void Dozi_SER::Start()
 
 // ---- start operations (user-interface thread) ----
 
-int Dozi_SER::StartRead(int area, int64_t length)
+int Transfer_Worker::StartRead(int area, int64_t length)
 {
     return StartAreaRead(Boot_Frame::SelectorProgram, area, length);
 }
 
-int Dozi_SER::StartExtRead(int area, int64_t length)
+int Transfer_Worker::StartExtRead(int area, int64_t length)
 {
     return StartAreaRead(Boot_Frame::SelectorExternal, area, length);
 }
 
-int Dozi_SER::StartWrite(int area, int64_t& size)
+int Transfer_Worker::StartWrite(int area, int64_t& size)
 {
     return StartAreaWrite(Boot_Frame::SelectorProgram, area, BlockFile::OpenForReading(FileName), size);
 }
 
-int Dozi_SER::StartWrite(int area, std::vector<uint8_t> bytes)
+int Transfer_Worker::StartWrite(int area, std::vector<uint8_t> bytes)
 {
     int64_t size = 0;
     return StartAreaWrite(Boot_Frame::SelectorProgram, area, BlockFile::FromBytes(std::move(bytes)), size);
 }
 
-int Dozi_SER::StartExtWrite(int area, int64_t& size)
+int Transfer_Worker::StartExtWrite(int area, int64_t& size)
 {
     return StartAreaWrite(Boot_Frame::SelectorExternal, area, BlockFile::OpenForReading(FileName), size);
 }
 
-int Dozi_SER::StartAreaRead(int selector, int area, int64_t length)
+int Transfer_Worker::StartAreaRead(int selector, int area, int64_t length)
 {
     std::lock_guard lock(Mutex);
     if (State.load(std::memory_order_acquire) != StateIdle)
@@ -140,7 +140,7 @@ int Dozi_SER::StartAreaRead(int selector, int area, int64_t length)
     return 1;
 }
 
-int Dozi_SER::StartAreaWrite(int selector, int area, std::unique_ptr<BlockFile> file, int64_t& size)
+int Transfer_Worker::StartAreaWrite(int selector, int area, std::unique_ptr<BlockFile> file, int64_t& size)
 {
     std::lock_guard lock(Mutex);
     if (State.load(std::memory_order_acquire) != StateIdle)
@@ -158,18 +158,18 @@ int Dozi_SER::StartAreaWrite(int selector, int area, std::unique_ptr<BlockFile> 
     return 1;
 }
 
-int Dozi_SER::StartErase()
+int Transfer_Worker::StartErase()
 {
     return StartSingle(StateErase, Boot_Frame::SelectorExternal, 0, 0);
 }
 
-int Dozi_SER::StartIdentify()
+int Transfer_Worker::StartIdentify()
 {
     return StartSingle(StateIdentify, Boot_Frame::SelectorProgram, IdentificationAddress,
                        IdentificationAddress + Block - 1);
 }
 
-int Dozi_SER::StartSingle(int requestState, int selector, uint32_t address, uint32_t lastAddress)
+int Transfer_Worker::StartSingle(int requestState, int selector, uint32_t address, uint32_t lastAddress)
 {
     std::lock_guard lock(Mutex);
     if (State.load(std::memory_order_acquire) != StateIdle)
@@ -183,7 +183,7 @@ int Dozi_SER::StartSingle(int requestState, int selector, uint32_t address, uint
     return 1;
 }
 
-int Dozi_SER::StartTestRequest()
+int Transfer_Worker::StartTestRequest()
 {
     std::lock_guard lock(Mutex);
     if (State.load(std::memory_order_acquire) != StateIdle)
@@ -195,7 +195,7 @@ int Dozi_SER::StartTestRequest()
     return 1;
 }
 
-void Dozi_SER::Begin(int requestState, int selector, uint32_t first, int64_t lastOffset, std::unique_ptr<BlockFile> file)
+void Transfer_Worker::Begin(int requestState, int selector, uint32_t first, int64_t lastOffset, std::unique_ptr<BlockFile> file)
 {
     ErrorFlag = false;
     BlockCount = 0;
@@ -212,7 +212,7 @@ void Dozi_SER::Begin(int requestState, int selector, uint32_t first, int64_t las
     Wake.notify_all();
 }
 
-void Dozi_SER::RequestIdle()
+void Transfer_Worker::RequestIdle()
 {
     std::lock_guard lock(Mutex);
     if (Trace)
@@ -221,7 +221,7 @@ void Dozi_SER::RequestIdle()
     Wake.notify_all();
 }
 
-void Dozi_SER::Abort()
+void Transfer_Worker::Abort()
 {
     std::lock_guard lock(Mutex);
     if (Trace && State.load(std::memory_order_acquire) != StateIdle)
@@ -234,7 +234,7 @@ void Dozi_SER::Abort()
     Wake.notify_all();
 }
 
-int Dozi_SER::Progress() const
+int Transfer_Worker::Progress() const
 {
     int64_t start = StartAddress.load();
     int64_t done = int64_t{Address.load()} - start;
@@ -246,7 +246,7 @@ int Dozi_SER::Progress() const
 
 // ---- worker thread ----
 
-void Dozi_SER::OpenPort()
+void Transfer_Worker::OpenPort()
 {
     Port = std::make_unique<TComm>();
     LinkPortView = std::make_unique<TCommLinkPort>(*Port, CancelWake.Fd());
@@ -274,7 +274,7 @@ void Dozi_SER::OpenPort()
     }
 }
 
-void Dozi_SER::Run()
+void Transfer_Worker::Run()
 {
     OpenPort();
     // The device may still be answering someone else's requests: the link finds its step before
@@ -294,12 +294,12 @@ void Dozi_SER::Run()
     Port->Close();
 }
 
-bool Dozi_SER::StepStillWanted() const
+bool Transfer_Worker::StepStillWanted() const
 {
     return !Stopping && Generation.load() == StepGeneration;
 }
 
-void Dozi_SER::Serve(int state, std::unique_lock<std::mutex>& lock)
+void Transfer_Worker::Serve(int state, std::unique_lock<std::mutex>& lock)
 {
     // Cleared before the generation is read: an abort after this point wakes the step's waits.
     CancelWake.Clear();
@@ -324,12 +324,12 @@ void Dozi_SER::Serve(int state, std::unique_lock<std::mutex>& lock)
     }
 }
 
-bool Dozi_SER::Transferred() const
+bool Transfer_Worker::Transferred() const
 {
     return int64_t{Address.load()} - StartAddress.load() > LastOffset;
 }
 
-void Dozi_SER::ReadStep(std::unique_lock<std::mutex>& lock)
+void Transfer_Worker::ReadStep(std::unique_lock<std::mutex>& lock)
 {
     if (Transferred()) {
         EndRequest();
@@ -360,7 +360,7 @@ void Dozi_SER::ReadStep(std::unique_lock<std::mutex>& lock)
         EndRequest();
 }
 
-void Dozi_SER::WriteStep(std::unique_lock<std::mutex>& lock)
+void Transfer_Worker::WriteStep(std::unique_lock<std::mutex>& lock)
 {
     if (Transferred()) {
         EndRequest();
@@ -396,7 +396,7 @@ void Dozi_SER::WriteStep(std::unique_lock<std::mutex>& lock)
         EndRequest();
 }
 
-void Dozi_SER::EraseStep(std::unique_lock<std::mutex>& lock)
+void Transfer_Worker::EraseStep(std::unique_lock<std::mutex>& lock)
 {
     lock.unlock();
     Link->SendRequest(Boot_Frame::SelectorExternal, 0, Boot_Frame::CommandErase, 0);
@@ -410,7 +410,7 @@ void Dozi_SER::EraseStep(std::unique_lock<std::mutex>& lock)
         EndRequest();
 }
 
-void Dozi_SER::IdentifyStep(std::unique_lock<std::mutex>& lock)
+void Transfer_Worker::IdentifyStep(std::unique_lock<std::mutex>& lock)
 {
     if (!IdentifyStarted) {
         IdentifyStarted = true;
@@ -449,7 +449,7 @@ void Dozi_SER::IdentifyStep(std::unique_lock<std::mutex>& lock)
     EndRequest();
 }
 
-void Dozi_SER::TestRequestStep(std::unique_lock<std::mutex>& lock)
+void Transfer_Worker::TestRequestStep(std::unique_lock<std::mutex>& lock)
 {
     lock.unlock();
     Link->SendRequest(Boot_Frame::SelectorExternal, 0, Boot_Frame::CommandRead, TestRequestLength);
@@ -459,7 +459,7 @@ void Dozi_SER::TestRequestStep(std::unique_lock<std::mutex>& lock)
     EndRequest();
 }
 
-bool Dozi_SER::ResultStands(std::unique_lock<std::mutex>& lock)
+bool Transfer_Worker::ResultStands(std::unique_lock<std::mutex>& lock)
 {
     lock.lock();
     if (!StepStillWanted())
@@ -471,7 +471,7 @@ bool Dozi_SER::ResultStands(std::unique_lock<std::mutex>& lock)
     return true;
 }
 
-void Dozi_SER::PortGone()
+void Transfer_Worker::PortGone()
 {
     if (Trace)
         Trace->Line("port lost: the device has gone, every request ends at once");
@@ -482,7 +482,7 @@ void Dozi_SER::PortGone()
     EndRequest();
 }
 
-void Dozi_SER::EndRequest()
+void Transfer_Worker::EndRequest()
 {
     if (Trace)
         Trace->Linef("%s ends: %d blocks, %s", Request_Name(State.load()), BlockCount.load(),
@@ -492,12 +492,12 @@ void Dozi_SER::EndRequest()
     State.store(StateIdle, std::memory_order_release);  // last: the file is closed before
 }
 
-void Dozi_SER::Pause(std::unique_lock<std::mutex>& lock, int milliseconds)
+void Transfer_Worker::Pause(std::unique_lock<std::mutex>& lock, int milliseconds)
 {
     Wake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return !StepStillWanted(); });
 }
 
-void Dozi_SER::Trace_Retry(const char* what, uint32_t address)
+void Transfer_Worker::Trace_Retry(const char* what, uint32_t address)
 {
     if (Trace)
         Trace->Linef("retry: block %06X %s: %s", address, what, Link->Failure());

@@ -1,4 +1,4 @@
-#include "device_config/tfpargen.h"
+#include "device_config/parameters_dialog.h"
 
 #include "common/program_values.h"
 #include "device_config/dialog_checks.h"
@@ -72,12 +72,12 @@ void Select(QComboBox* list, int position)
 
 }  // namespace
 
-TFParGen::TFParGen(QWidget* parent) : QDialog(parent)
+Parameters_Dialog::Parameters_Dialog(QWidget* parent) : QDialog(parent)
 {
     FormCreate();
 }
 
-void TFParGen::FormCreate()
+void Parameters_Dialog::FormCreate()
 {
     Make_Fixed_Dialog(this);
     Make_Controls();
@@ -90,7 +90,7 @@ void TFParGen::FormCreate()
     Set_Lang();
 }
 
-void TFParGen::Make_Controls()
+void Parameters_Dialog::Make_Controls()
 {
     L_SW_Code = Make_Label(this, 16, 8, LabelLook::Software_Code);
     L_SW_Desc = Make_Label(this, 16, 42, LabelLook::Bold_Grey);
@@ -137,7 +137,7 @@ void TFParGen::Make_Controls()
     }};
 }
 
-void TFParGen::Connect_Controls()
+void Parameters_Dialog::Connect_Controls()
 {
     for (QComboBox* list : {CB_HardType, CB_MBus_Baud, CB_MBus_Parity})
         connect(list, &QComboBox::currentIndexChanged, this, [this, list] { On_Change(list); });
@@ -145,34 +145,34 @@ void TFParGen::Connect_Controls()
         connect(edit, &QLineEdit::textChanged, this, [this, edit] { On_Change(edit); });
         edit->installEventFilter(this);
     }
-    connect(CB_En_GAT, &QCheckBox::toggled, this, &TFParGen::On_Click);
+    connect(CB_En_GAT, &QCheckBox::toggled, this, &Parameters_Dialog::On_Click);
     for (const Group& group : groups) {
         LbButton* collapse = group.collapse;
         LbButton* expand = group.expand;
         connect(collapse, &QPushButton::clicked, this, [this, collapse] { Btn_GB_Collapse(collapse); });
         connect(expand, &QPushButton::clicked, this, [this, expand] { Btn_GB_Expande(expand); });
     }
-    connect(Btn_OK, &QPushButton::clicked, this, &TFParGen::Btn_OKClick);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &TFParGen::Btn_CancelClick);
+    connect(Btn_OK, &QPushButton::clicked, this, &Parameters_Dialog::Btn_OKClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &Parameters_Dialog::Btn_CancelClick);
 }
 
-std::array<QLineEdit*, 12> TFParGen::Octet_Edits() const
+std::array<QLineEdit*, 12> Parameters_Dialog::Octet_Edits() const
 {
     return {E_IP1, E_IP2, E_IP3, E_IP4, E_SM1, E_SM2, E_SM3, E_SM4, E_GAT1, E_GAT2, E_GAT3, E_GAT4};
 }
 
-void TFParGen::Collapse_Expand_Creation()
+void Parameters_Dialog::Collapse_Expand_Creation()
 {
     for (const Group& group : groups)
         Show_Folding(group, true);
 }
 
-void TFParGen::Move_GroupBoxs()
+void Parameters_Dialog::Move_GroupBoxs()
 {
     RePosition_Objects_032();
 }
 
-int TFParGen::Place_Group(const Group& group, int top)
+int Parameters_Dialog::Place_Group(const Group& group, int top)
 {
     group.box->move(8, top);
     group.box->resize(Group_Width, *group.unfolded ? Bottom(group.last) + 15 : group.box->height());
@@ -180,7 +180,7 @@ int TFParGen::Place_Group(const Group& group, int top)
     return Bottom(group.box);
 }
 
-void TFParGen::RePosition_Objects_032()
+void Parameters_Dialog::RePosition_Objects_032()
 {
     const int hardwareBottom = Place_Group(groups[0], 70);
     int bottom = Place_Group(groups[1], hardwareBottom + 6);
@@ -193,7 +193,7 @@ void TFParGen::RePosition_Objects_032()
     setFixedSize(Client_Width, bottom + 54);
 }
 
-void TFParGen::Btn_GB_Collapse(QObject* sender)
+void Parameters_Dialog::Btn_GB_Collapse(QObject* sender)
 {
     for (const Group& group : groups) {
         if (group.collapse == sender)
@@ -202,7 +202,7 @@ void TFParGen::Btn_GB_Collapse(QObject* sender)
     Move_GroupBoxs();
 }
 
-void TFParGen::Btn_GB_Expande(QObject* sender)
+void Parameters_Dialog::Btn_GB_Expande(QObject* sender)
 {
     for (const Group& group : groups) {
         if (group.expand == sender)
@@ -212,7 +212,7 @@ void TFParGen::Btn_GB_Expande(QObject* sender)
 }
 
 // Folded, a group shrinks to its caption line; the layout gives an unfolded one its height back.
-void TFParGen::Show_Folding(const Group& group, bool unfolded)
+void Parameters_Dialog::Show_Folding(const Group& group, bool unfolded)
 {
     if (!unfolded)
         group.box->resize(group.box->width(), Folded_Height);
@@ -223,19 +223,19 @@ void TFParGen::Show_Folding(const Group& group, bool unfolded)
     *group.unfolded = unfolded;
 }
 
-void TFParGen::On_Change(QObject* sender)
+void Parameters_Dialog::On_Change(QObject* sender)
 {
     Is_Change = true;
     if (sender == CB_HardType)
         Move_GroupBoxs();
 }
 
-void TFParGen::On_Click()
+void Parameters_Dialog::On_Click()
 {
     Is_Change = true;
 }
 
-bool TFParGen::eventFilter(QObject* watched, QEvent* event)
+bool Parameters_Dialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto edits = Octet_Edits();
@@ -247,7 +247,7 @@ bool TFParGen::eventFilter(QObject* watched, QEvent* event)
 }
 
 // "." moves to the next octet instead of being typed; the last octet keeps the focus.
-bool TFParGen::KeyPress(QLineEdit* edit)
+bool Parameters_Dialog::KeyPress(QLineEdit* edit)
 {
     const auto edits = Octet_Edits();
     const auto next = std::find(edits.begin(), edits.end(), edit) + 1;
@@ -256,7 +256,7 @@ bool TFParGen::KeyPress(QLineEdit* edit)
     return true;
 }
 
-void TFParGen::showEvent(QShowEvent* event)
+void Parameters_Dialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // A window restored from the task bar is not a new opening.
@@ -267,7 +267,7 @@ void TFParGen::showEvent(QShowEvent* event)
     Centre_On_Screen(this);
 }
 
-void TFParGen::FormShow()
+void Parameters_Dialog::FormShow()
 {
     // A file that cannot be read has been reported; the controls then keep what they held.
     const LoadedParGen loaded = Load_ParGen();
@@ -277,7 +277,7 @@ void TFParGen::FormShow()
     Move_GroupBoxs();
 }
 
-void TFParGen::Show_Values(const ParameterTexts& values)
+void Parameters_Dialog::Show_Values(const ParameterTexts& values)
 {
     Select(CB_HardType, values.Hardware_Type);
     Select(CB_MBus_Baud, values.MBus_Baudrate);
@@ -291,7 +291,7 @@ void TFParGen::Show_Values(const ParameterTexts& values)
     CB_En_GAT->setChecked(values.Ethernet_En_GAT);
 }
 
-ParameterTexts TFParGen::Shown_Values() const
+ParameterTexts Parameters_Dialog::Shown_Values() const
 {
     ParameterTexts values;
     values.Hardware_Type = CB_HardType->currentIndex();
@@ -307,7 +307,7 @@ ParameterTexts TFParGen::Shown_Values() const
     return values;
 }
 
-bool TFParGen::Controllo_Dati()
+bool Parameters_Dialog::Controllo_Dati()
 {
     const std::optional<int> failing = First_Failing_Octet(Shown_Values());
     if (!failing)
@@ -316,7 +316,7 @@ bool TFParGen::Controllo_Dati()
     return false;
 }
 
-void TFParGen::Btn_OKClick()
+void Parameters_Dialog::Btn_OKClick()
 {
     if (!Controllo_Dati())
         return;
@@ -325,13 +325,13 @@ void TFParGen::Btn_OKClick()
         accept();
 }
 
-void TFParGen::Btn_CancelClick()
+void Parameters_Dialog::Btn_CancelClick()
 {
     if (!Is_Change || Show_Message(MessageKind::Confirmation, Text(116)) == MessageAnswer::Yes)
         reject();
 }
 
-void TFParGen::changeEvent(QEvent* event)
+void Parameters_Dialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
@@ -339,14 +339,14 @@ void TFParGen::changeEvent(QEvent* event)
 }
 
 // A window whose title bar lies above the screen could not be moved back by the user.
-void TFParGen::FormActivate()
+void Parameters_Dialog::FormActivate()
 {
     const int screenTop = screen()->geometry().top();
     if (frameGeometry().top() < screenTop)
         move(x(), screenTop);
 }
 
-void TFParGen::Set_Lang()
+void Parameters_Dialog::Set_Lang()
 {
     setWindowTitle(Text(90));
     Set_Label_Text(L_SW_Desc, Text(91));

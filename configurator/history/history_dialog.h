@@ -9,10 +9,10 @@ class QTableView;
 
 // The updates and read-backs of the active configuration, newest first, each with its verdict in
 // colour; Export writes them as CSV where the user chooses.
-class TFHistory : public QDialog {
+class History_Dialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFHistory(QWidget* parent = nullptr);
+    explicit History_Dialog(QWidget* parent = nullptr);
 
     void Set_Lang();
     // Lists the history file of the active configuration as it stands now, newest rows first.

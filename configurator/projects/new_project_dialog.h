@@ -9,11 +9,11 @@ class QLineEdit;
 
 // Creates a configuration: its folder in the projects folder with the subfolder "bin". On OK the
 // new configuration is the active one and its parameter file is named; on Cancel nothing changed.
-class TFNew_Project : public QDialog {
+class New_Project_Dialog : public QDialog {
     Q_OBJECT
 public:
     // `setFiles` names the active configuration's files (the main window's Set_Files).
-    explicit TFNew_Project(std::function<void()> setFiles, QWidget* parent = nullptr);
+    explicit New_Project_Dialog(std::function<void()> setFiles, QWidget* parent = nullptr);
 
     void Set_Lang();
     // Checks the typed name, creates the configuration and closes with OK; on a refused name an
@@ -23,7 +23,7 @@ public:
     QWidget* P_Title;
     QLabel* L_SW_Code;
     QLabel* L_SW_Desc;
-    QLabel* Label1;
+    QLabel* Name_Caption;
     QLineEdit* E_New_Proj;
     QWidget* P_Button;
     LbButton* Btn_OK;

@@ -19,14 +19,14 @@ class QTimer;
 // its run by itself. Each port's row shows its run as it goes and its verdict at the end, and every
 // run is a row of the configuration's history. The window is not modal: the main window stays in
 // use while the runs go on.
-class TFBatch : public QDialog {
+class Batch_Dialog : public QDialog {
     Q_OBJECT
 public:
     enum Column { Col_Port, Col_Adapter, Col_Device, Col_Phase, Col_Progress, Col_Init, Col_Firmware, Col_Project,
                   Col_Result, Column_Count };
 
-    explicit TFBatch(QWidget* parent = nullptr);
-    ~TFBatch() override;
+    explicit Batch_Dialog(QWidget* parent = nullptr);
+    ~Batch_Dialog() override;
 
     void Set_Lang();
     // Lists the ports anew; `watching` false for the first look of an opening.
@@ -66,7 +66,7 @@ protected:
 private:
     void FormCreate();
     void Place_Controls();
-    Batch_Plan Plan() const;
+    Batch_Settings Plan() const;
     void Start_Plugged();
     int Row_Of(const QString& devicePath);
     void Show_Port(const QString& devicePath);

@@ -1,4 +1,4 @@
-#include "update_dialogs/tfboottcp.h"
+#include "update_dialogs/ethernet_update_dialog.h"
 
 #include "common/program_values.h"
 #include "device_config/image_reader.h"
@@ -31,12 +31,12 @@ QString Address_Prompt()
 }
 }  // namespace
 
-TFBootTCP::TFBootTCP(QWidget* parent) : Update_Dialog(parent), Ping(std::make_unique<Icmp_Echo_Client>())
+Ethernet_Update_Dialog::Ethernet_Update_Dialog(QWidget* parent) : Update_Dialog(parent), Ping(std::make_unique<Icmp_Echo_Client>())
 {
     FormCreate();
 }
 
-void TFBootTCP::FormCreate()
+void Ethernet_Update_Dialog::FormCreate()
 {
     L_IP_Address = Make_Label(this, 16, 75, LabelLook::Bold_Grey);
     QLineEdit** fields[] = {&E_IP1, &E_IP2, &E_IP3, &E_IP4};
@@ -47,7 +47,7 @@ void TFBootTCP::FormCreate()
         (*field)->installEventFilter(this);
         left += 56;
     }
-    QLabel** dots[] = {&Label2, &Label3, &Label4};
+    QLabel** dots[] = {&Dot1, &Dot2, &Dot3};
     left = 83;
     for (QLabel** dot : dots) {
         *dot = Make_Label(this, left, 105, LabelLook::Bold_Grey);
@@ -57,14 +57,14 @@ void TFBootTCP::FormCreate()
     L_Ping = Make_Label(this, 16, 136, LabelLook::Bold_Grey);
     Btn_Ping = Make_Dialog_Button(this, 35, 155, 100, 28);
     LPing = Make_Label(this, 151, 163, LabelLook::Bold_Grey);
-    connect(Btn_Ping, &QPushButton::clicked, this, &TFBootTCP::Ping_Click);
+    connect(Btn_Ping, &QPushButton::clicked, this, &Ethernet_Update_Dialog::Ping_Click);
 
-    connect(Btn_Next, &QPushButton::clicked, this, &TFBootTCP::Next_Click);
+    connect(Btn_Next, &QPushButton::clicked, this, &Ethernet_Update_Dialog::Next_Click);
     On_Execute([this] { Execute_Click(); });
     Set_Lang();
 }
 
-void TFBootTCP::Set_Lang()
+void Ethernet_Update_Dialog::Set_Lang()
 {
     setWindowTitle(Text(57));
     Set_Label_Text(L_SW_Desc, Text(57));
@@ -83,17 +83,17 @@ void TFBootTCP::Set_Lang()
     Btn_Update->setText(Text(Read_Back() ? 121 : 68));
 }
 
-void TFBootTCP::Set_Echo_Client(std::unique_ptr<Echo_Client> client)
+void Ethernet_Update_Dialog::Set_Echo_Client(std::unique_ptr<Echo_Client> client)
 {
     Ping = std::move(client);
 }
 
-QList<QWidget*> TFBootTCP::First_Step() const
+QList<QWidget*> Ethernet_Update_Dialog::First_Step() const
 {
-    return {L_IP_Address, E_IP1, E_IP2, E_IP3, E_IP4, Label2, Label3, Label4, L_Ping, Btn_Ping, LPing};
+    return {L_IP_Address, E_IP1, E_IP2, E_IP3, E_IP4, Dot1, Dot2, Dot3, L_Ping, Btn_Ping, LPing};
 }
 
-void TFBootTCP::FormShow()
+void Ethernet_Update_Dialog::FormShow()
 {
     setWindowTitle(Text(Read_Back() ? 121 : 57));
     Set_Label_Text(L_SW_Desc, Text(Read_Back() ? 121 : 57));
@@ -112,7 +112,7 @@ void TFBootTCP::FormShow()
 }
 
 // "." in the first three fields moves on to the next field instead of being typed.
-bool TFBootTCP::eventFilter(QObject* watched, QEvent* event)
+bool Ethernet_Update_Dialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text() == QLatin1String(".")) {
         QWidget* next = watched == E_IP1 ? E_IP2 : watched == E_IP2 ? E_IP3 : watched == E_IP3 ? E_IP4 : nullptr;
@@ -125,23 +125,23 @@ bool TFBootTCP::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-QString TFBootTCP::Typed_Address() const
+QString Ethernet_Update_Dialog::Typed_Address() const
 {
     return QStringList{E_IP1->text(), E_IP2->text(), E_IP3->text(), E_IP4->text()}.join(QLatin1Char('.'));
 }
 
-void TFBootTCP::PingReply(int receivedBytes)
+void Ethernet_Update_Dialog::PingReply(int receivedBytes)
 {
     ping_ = receivedBytes > 0 ? 1 : 2;
 }
 
-void TFBootTCP::Show_Ping_Result(int text, const QColor& colour)
+void Ethernet_Update_Dialog::Show_Ping_Result(int text, const QColor& colour)
 {
     Set_Label_Style(LPing, QStringLiteral("color: %1; font-weight: bold;").arg(colour.name()));
     Set_Label_Text(LPing, Text(text));
 }
 
-void TFBootTCP::Ping_Click()
+void Ethernet_Update_Dialog::Ping_Click()
 {
     Esegui_Ping = false;
     const auto start = Clock::now();
@@ -175,7 +175,7 @@ void TFBootTCP::Ping_Click()
     }
 }
 
-void TFBootTCP::Next_Click()
+void Ethernet_Update_Dialog::Next_Click()
 {
     if (!Esegui_Ping) {
         Show_Message(MessageKind::Error, Text(72));
@@ -185,7 +185,7 @@ void TFBootTCP::Next_Click()
     Program_Values().Last_IP = Typed_Address();
 }
 
-QString TFBootTCP::Checked_Address() const
+QString Ethernet_Update_Dialog::Checked_Address() const
 {
     QString parts[4];
     if (!Valid_IP(Typed_Address(), parts[0], parts[1], parts[2], parts[3])) {
@@ -199,7 +199,7 @@ QString TFBootTCP::Checked_Address() const
     return numbers.join(QLatin1Char('.'));
 }
 
-void TFBootTCP::Execute_Click()
+void Ethernet_Update_Dialog::Execute_Click()
 {
     const ProgramValues& values = Program_Values();
     const QString updater = Join_Path(values.Exe_Dir, QStringLiteral("netupdate"));

@@ -1,4 +1,4 @@
-#include "projects/tfnew_project.h"
+#include "projects/new_project_dialog.h"
 
 #include "common/program_values.h"
 #include "projects/configuration_folders.h"
@@ -16,13 +16,13 @@ constexpr int Client_Width = 331;
 constexpr int Client_Height = 162;
 }  // namespace
 
-TFNew_Project::TFNew_Project(std::function<void()> setFiles, QWidget* parent)
+New_Project_Dialog::New_Project_Dialog(std::function<void()> setFiles, QWidget* parent)
     : QDialog(parent), Set_Files(std::move(setFiles))
 {
     FormCreate();
 }
 
-void TFNew_Project::FormCreate()
+void New_Project_Dialog::FormCreate()
 {
     Make_Fixed_Dialog(this);
     const TitlePanel title = Make_Title_Panel(this);
@@ -30,31 +30,31 @@ void TFNew_Project::FormCreate()
     L_SW_Code = title.L_SW_Code;
     L_SW_Desc = title.L_SW_Desc;
 
-    Label1 = Make_Label(this, 16, 70, LabelLook::Grey);
+    Name_Caption = Make_Label(this, 16, 70, LabelLook::Grey);
     E_New_Proj = new QLineEdit(this);
     E_New_Proj->setGeometry(16, 94, 297, 21);
-    Label1->setBuddy(E_New_Proj);
-    connect(E_New_Proj, &QLineEdit::returnPressed, this, &TFNew_Project::E_New_ProjKeyPress);
+    Name_Caption->setBuddy(E_New_Proj);
+    connect(E_New_Proj, &QLineEdit::returnPressed, this, &New_Project_Dialog::E_New_ProjKeyPress);
 
     const ButtonPanel buttons = Make_Button_Panel(this);
     P_Button = buttons.P_Button;
     Btn_OK = buttons.Btn_OK;
     Btn_Cancel = buttons.Btn_Cancel;
-    connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OKClick);
+    connect(Btn_OK, &QPushButton::clicked, this, &New_Project_Dialog::Btn_OKClick);
     Place_Fixed_Panels(this, title, buttons, 85, 203, QSize(Client_Width, Client_Height));
     Set_Lang();
 }
 
-void TFNew_Project::Set_Lang()
+void New_Project_Dialog::Set_Lang()
 {
     setWindowTitle(Text(25));
     Set_Label_Text(L_SW_Desc, Text(26));
-    Set_Label_Text(Label1, Text(27));
+    Set_Label_Text(Name_Caption, Text(27));
     Btn_OK->setText(Text(28));
     Btn_Cancel->setText(Text(29));
 }
 
-void TFNew_Project::showEvent(QShowEvent* event)
+void New_Project_Dialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // A window restored from the task bar is not a new showing.
@@ -62,18 +62,18 @@ void TFNew_Project::showEvent(QShowEvent* event)
         FormShow();
 }
 
-void TFNew_Project::FormShow()
+void New_Project_Dialog::FormShow()
 {
     E_New_Proj->clear();
     E_New_Proj->setFocus();
 }
 
-void TFNew_Project::E_New_ProjKeyPress()
+void New_Project_Dialog::E_New_ProjKeyPress()
 {
     Btn_OKClick();
 }
 
-void TFNew_Project::Btn_OKClick()
+void New_Project_Dialog::Btn_OKClick()
 {
     ProgramValues& values = Program_Values();
     const QString name = E_New_Proj->text();

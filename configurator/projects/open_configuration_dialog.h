@@ -9,10 +9,10 @@ class QListWidget;
 
 // Lets the user pick one of the existing configurations. On OK the chosen name is in `Name_Conf`;
 // the caller makes it the active configuration. The dialog changes no program-wide value.
-class TFOpenConf : public QDialog {
+class Open_Configuration_Dialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFOpenConf(QWidget* parent = nullptr);
+    explicit Open_Configuration_Dialog(QWidget* parent = nullptr);
 
     void Set_Lang();
     // Fills `SL` with the configurations in the projects folder.
@@ -26,8 +26,8 @@ public:
     QWidget* P_Title;
     QLabel* L_SW_Code;
     QLabel* L_SW_Desc;
-    QLabel* Label1;
-    QListWidget* ListBox1;
+    QLabel* List_Caption;
+    QListWidget* Configuration_List;
     QWidget* P_Button;
     LbButton* Btn_OK;
     LbButton* Btn_Cancel;
@@ -39,6 +39,6 @@ protected:
 private:
     void FormCreate();
     void FormShow();
-    void ListBox1Click(int row);
+    void Configuration_List_Click(int row);
     void Place_Controls();
 };

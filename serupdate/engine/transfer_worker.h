@@ -59,17 +59,17 @@ enum class IdentityAnswer {
     Valid,     // DeviceId holds the identifier of a valid reply
 };
 
-// The first address of a program memory area (see Dozi_SER's areas); 0 for an unknown one.
+// The first address of a program memory area (see Transfer_Worker's areas); 0 for an unknown one.
 uint32_t Program_Area_Start(int area);
 
-class Dozi_SER {
+class Transfer_Worker {
 public:
     // Does not start yet. With a trace, the port, every request and retry and every exchange on the
     // link are traced; the trace must outlive the worker.
-    explicit Dozi_SER(std::string portName, LinkTrace* trace = nullptr);
-    ~Dozi_SER();                              // stops and joins the worker thread, closes the port
-    Dozi_SER(const Dozi_SER&) = delete;
-    Dozi_SER& operator=(const Dozi_SER&) = delete;
+    explicit Transfer_Worker(std::string portName, LinkTrace* trace = nullptr);
+    ~Transfer_Worker();                              // stops and joins the worker thread, closes the port
+    Transfer_Worker(const Transfer_Worker&) = delete;
+    Transfer_Worker& operator=(const Transfer_Worker&) = delete;
 
     // Starts the worker thread, which opens the port (115200 8N1, no flow control) and raises DTR.
     void Start();

@@ -3,29 +3,29 @@
 #include <QDialog>
 #include <QTimer>
 
-class Dozi_SER;
+class Transfer_Worker;
 class QProgressBar;
 class QPushButton;
 
 // Follows a transfer started from the service panel: the bar shows the worker's progress, Cancel
 // ends the transfer, and the window hides itself once the worker is idle again.
-class TFprogress : public QDialog {
+class Progress_Window : public QDialog {
     Q_OBJECT
 public:
-    explicit TFprogress(QWidget* parent = nullptr);
+    explicit Progress_Window(QWidget* parent = nullptr);
 
     // Shows the window for the worker's running transfer and starts the timer.
-    void Follow(Dozi_SER& worker);
+    void Follow(Transfer_Worker& worker);
 
-    QProgressBar* ProgressBar1;
-    QPushButton* BitBtn1;
-    QTimer Timer1;
+    QProgressBar* Progress_Bar;
+    QPushButton* Cancel_Button;
+    QTimer Poll_Timer;
 
 public slots:
-    void Timer1Timer();
+    void Poll_Worker();
     void Cancel_Click();
     void done(int result) override;  // every way of closing the window ends up here
 
 private:
-    Dozi_SER* Worker = nullptr;
+    Transfer_Worker* Worker = nullptr;
 };

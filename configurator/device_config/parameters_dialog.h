@@ -16,10 +16,10 @@ class QLineEdit;
 // Edits the communication parameters of the active configuration: hardware type, M-Bus speed
 // and parity and, for the Ethernet model, address, subnet mask and gateway. It loads the
 // parameter file at every opening and writes it only on OK once every shown value passes.
-class TFParGen : public QDialog {
+class Parameters_Dialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFParGen(QWidget* parent = nullptr);
+    explicit Parameters_Dialog(QWidget* parent = nullptr);
 
     void Set_Lang();
     // Checks the Ethernet values in their fixed order; the first failing one is shown in an

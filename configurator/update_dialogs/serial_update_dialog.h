@@ -7,10 +7,10 @@ class Port_Monitor;
 
 // Updates a device of a serial model through serupdate, or reads its configuration back: the
 // user puts the device in boot mode and picks the port, then chooses the operations.
-class TFBootSer : public Update_Dialog {
+class Serial_Update_Dialog : public Update_Dialog {
     Q_OBJECT
 public:
-    explicit TFBootSer(QWidget* parent = nullptr);
+    explicit Serial_Update_Dialog(QWidget* parent = nullptr);
 
     void Set_Lang();
     // Refills the port list. The port chosen before stays chosen while it is there, else the port

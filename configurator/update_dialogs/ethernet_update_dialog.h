@@ -9,10 +9,10 @@ class QLineEdit;
 
 // Updates the Ethernet model through netupdate, or reads its configuration back: the user types
 // the device's address and proves with a ping that it answers, then chooses the operations.
-class TFBootTCP : public Update_Dialog {
+class Ethernet_Update_Dialog : public Update_Dialog {
     Q_OBJECT
 public:
-    explicit TFBootTCP(QWidget* parent = nullptr);
+    explicit Ethernet_Update_Dialog(QWidget* parent = nullptr);
 
     void Set_Lang();
     // The echo client's reply: `receivedBytes` above 0 is an answer, else a time-out.
@@ -35,9 +35,9 @@ public:
     QLineEdit* E_IP2;
     QLineEdit* E_IP3;
     QLineEdit* E_IP4;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
+    QLabel* Dot1;
+    QLabel* Dot2;
+    QLabel* Dot3;
     QLabel* L_Ping;
     LbButton* Btn_Ping;
     QLabel* LPing;

@@ -1,4 +1,4 @@
-#include "shell/tfdownload_hardware.h"
+#include "shell/hardware_choice_dialog.h"
 
 #include "common/program_values.h"
 #include "device_config/hardware_list.h"
@@ -10,12 +10,12 @@
 #include <QGroupBox>
 #include <QLabel>
 
-TFDownloadHardware::TFDownloadHardware(QWidget* parent) : QDialog(parent)
+Hardware_Choice_Dialog::Hardware_Choice_Dialog(QWidget* parent) : QDialog(parent)
 {
     FormCreate();
 }
 
-void TFDownloadHardware::FormCreate()
+void Hardware_Choice_Dialog::FormCreate()
 {
     Make_Fixed_Dialog(this);
     L_SW_Code = Make_Label(this, 16, 8, LabelLook::Software_Code);
@@ -39,7 +39,7 @@ void TFDownloadHardware::FormCreate()
     Set_Lang();
 }
 
-void TFDownloadHardware::Set_Lang()
+void Hardware_Choice_Dialog::Set_Lang()
 {
     setWindowTitle(Text(124));
     Set_Label_Text(L_SW_Desc, Text(125));
