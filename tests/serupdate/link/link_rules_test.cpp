@@ -162,6 +162,18 @@ TEST(LinkRules, ALostAnswerCostsItsWaitAndTwoExchanges)
     EXPECT_EQ(rig.Frames(), 3);
 }
 
+// A reply is known lost once its first byte is overdue by the wait, not after the reply's whole
+// wire time (258 characters, 22.4 ms) on top.
+TEST(LinkRules, ALostReplyIsKnownLostWhenItsFirstByteIsOverdue)
+{
+    Rig rig({Fault(F::LoseAnswer, 0)});
+    const int64_t wait = rig.link->ReplyAllowanceUs();
+    const int64_t start = rig.port->NowUs();
+    EXPECT_FALSE(rig.Read(0));
+    // The request's 15 characters and the reply's first, then the wait.
+    EXPECT_LE(rig.port->NowUs() - start, 16 * rig.port->CharUs() + wait + 1 * Ms);
+}
+
 // A reply that comes after its wait is never taken for the next request, whatever the delay, even
 // when it comes just as the next request is answered.
 TEST(LinkRules, ALateReplyIsNeverTakenForTheNextBlock)
