@@ -34,6 +34,12 @@ constexpr int BreathShown = 3;
 // Writes with the breath before it is tried shorter again, in case it no longer helps.
 constexpr int BreathTrial = 64;
 
+// A change of a wait worth a line in the trace: a tenth of it or more, not each microsecond.
+bool Changed_Much(int64_t before, int64_t after)
+{
+    return (after > before ? after - before : before - after) * 10 >= before;
+}
+
 bool Hex_Digit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
@@ -308,7 +314,7 @@ bool BootLink::WaitAck()
         const int64_t before = AckAllowanceUs();
         Acks.Learn(ack.DeviceUs);
         Acks.Answered(ack.DeviceUs);
-        if (Trace && AckAllowanceUs() != before)
+        if (Trace && Changed_Much(before, AckAllowanceUs()))
             Trace->Linef("the device took %lld ms to acknowledge: it is given %lld ms from now on",
                          static_cast<long long>(ack.DeviceUs / 1000), static_cast<long long>(AckAllowanceUs() / 1000));
     }
@@ -516,7 +522,7 @@ bool BootLink::ReceiveBlock()
     if (learns) {
         const int64_t before = Replies.Usual();
         Replies.Learn(reply.DeviceUs);
-        if (Trace && Replies.Usual() != before)
+        if (Trace && Changed_Much(before, Replies.Usual()))
             Trace->Linef("the device took %lld ms to reply: it is given %lld ms from now on",
                          static_cast<long long>(reply.DeviceUs / 1000), static_cast<long long>(Replies.Usual() / 1000));
     }

@@ -62,16 +62,16 @@ enum class PortTrouble {
 // The waits follow the device (answer_wait.h): before it has answered, a data reply is given 0.5 s
 // and the first write's acknowledgement 11 s (a write sent again would be carried out again; after
 // a wait in vain, the next are given what a reply is given, 0.4 s before any reply); once it has,
-// an answer is known lost one of the device's own answer times after it was due, plus a margin for
-// an adapter and the device's spread, at most 11 s. A write is waited for longer again before it
-// goes anew (twice its wait, and long enough for the longest time the device took lately) unless
-// the wait before ran out with nothing come, or that has run out in vain on a device never slower
-// than its allowance. After a wait that ran out, the next is twice as long, up to a limit, until an
-// answer of the request's own comes within the usual wait; an answer that still comes once its wait
-// has run out shows the wait too short, and the waits cover it again at once. An answer to a
-// request sent again is never timed (it may be the earlier send's), nor one that came while in
-// doubt. After an answer without "O.K." the line is let go quiet before the write goes again: the
-// write's own answer may still be coming.
+// an answer (a data reply: its first byte) is known lost one of the device's own answer times after
+// it was due, plus a margin for an adapter and the device's spread, at most 11 s. A write is waited
+// for longer again before it goes anew (twice its wait, and long enough for the longest time the
+// device took lately) unless the wait before ran out with nothing come, or that has run out in vain
+// on a device never slower than its allowance. After a wait that ran out, the next is longer, up to
+// a limit, until an answer of the request's own comes within the usual wait; an answer that still
+// comes once its wait has run out shows the wait too short, and the waits cover it again at once.
+// An answer to a request sent again is never timed (it may be the earlier send's), nor one that came
+// while in doubt. After an answer without "O.K." the line is let go quiet before the write goes
+// again: the write's own answer may still be coming.
 class BootLink {
 public:
     static constexpr int64_t LongestWaitUs = Answer_Wait::LongestUs;  // the acknowledgement wait
