@@ -12,9 +12,9 @@
 // the next one twice as long (the answer was most likely lost), a second in a row at least what a
 // device within its description takes, up to a limit, until an answer of its own request comes
 // within the usual wait: a device that has turned slow costs two short waits, not a string of them,
-// each of which it would answer in turn. An answer that comes after all, once its wait has run out, shows the wait was too
-// short (as TCP's and QUIC's spurious time-outs): the wait is made to cover it again at once, as far
-// as its growth goes.
+// each of which it would answer in turn. An answer that comes after all, once its wait has run
+// out, shows the wait was too short (as TCP's and QUIC's spurious time-outs): the wait is made to
+// cover it again at once, as far as its growth goes.
 class Answer_Wait {
 public:
     static constexpr int Samples = 64;

@@ -331,11 +331,12 @@ BootLink::Reply BootLink::AwaitAck()
     // Until the device has acknowledged a write of its own, nothing tells how long its writes take,
     // and a write sent again would be carried out again: the first is given the longest wait, once.
     const bool longestWait = !erase && Acks.Count() == 0 && !LongestAckWaitSpent;
-    // Otherwise, with nothing come by then, a write is waited for as long again (a late
-    // acknowledgement is still its own, and the wait is learnt from it), but only on a device that
-    // has once been slower than its allowance or while that has never run out in vain (a device
-    // slow now and then shows it at its first slow page; on a quick one it only doubles what a lost
-    // acknowledgement costs), and not after a wait in vain (the line may be out for a while).
+    // Otherwise, with nothing come by then, a write is waited for longer before it goes again: twice
+    // its wait, and the longest time the device took lately (a late acknowledgement is still its
+    // own, and the wait is learnt from it), but only on a device that has once been slower than its
+    // allowance or while that has never run out in vain (a device slow now and then shows it at its
+    // first slow page; on a quick one it only doubles what a lost acknowledgement costs), and not
+    // after a wait in vain (the line may be out for a while).
     const bool grace = !erase && !longestWait && !LastAckWaitSilent && (GraceOfUse || !GraceInVain);
     const int64_t patience = Acks.Count() > 0 ? Acks.LastChance() : 2 * allowance;
     const int64_t lastChanceBy = longestWait ? FrameOutAt + LongestWaitUs
@@ -388,7 +389,7 @@ BootLink::Reply BootLink::AwaitAck()
                     return result;
                 }
                 if (now >= firstByteBy && !graceSaid && Trace)
-                    Trace->Line("no acknowledgement yet: waiting as long again before the write goes again");
+                    Trace->Line("no acknowledgement yet: waiting longer before the write goes again");
                 graceSaid = graceSaid || now >= firstByteBy;
                 Port.WaitInput((now < firstByteBy ? firstByteBy : lastChanceBy) - now);
                 continue;
