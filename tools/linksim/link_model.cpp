@@ -195,8 +195,8 @@ Model_Result Run_Link_Model(const Model_Case& test, int64_t cleanUs, LinkTrace* 
     if (!result.Violation.empty())
         return result;
     // The identifier read is not retried without end: a device that stays silent for longer than
-    // the wait for a reply, or spoils more than two answers, leaves its identifier unknown, which
-    // stops the update; that is no false alarm.
+    // the 0.5 s a reply is given before the device is known, or spoils more than two answers, may
+    // leave its identifier unknown, which stops the update; that is no false alarm.
     const bool longSilence = std::any_of(test.Faults.begin(), test.Faults.end(),
                                          [](const Link_Fault& f) { return f.Delay > 500000; });
     int spoilt = 0;
