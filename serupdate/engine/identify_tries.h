@@ -1,5 +1,7 @@
 #pragma once
 
+// How long the identifier read goes on asking.
+
 #include <algorithm>
 #include <cstdint>
 

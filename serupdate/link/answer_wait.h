@@ -1,5 +1,7 @@
 #pragma once
 
+// The link's wait for one kind of answer, from the times the device took.
+
 #include <cstdint>
 
 // How long the link waits for one kind of answer (data replies, or write acknowledgements) beyond
