@@ -1,5 +1,7 @@
 #include "link_model.h"
 
+#include "engine/identify_tries.h"
+
 #include <algorithm>
 
 namespace {
@@ -7,7 +9,6 @@ namespace {
 constexpr uint32_t AreaStart = 0x4000;
 constexpr int Block = Boot_Frame::BlockSize;
 constexpr int ReadRetryPauseUs = 10000;
-constexpr int IdentifyAttempts = 5;
 
 struct Run {
     SimLinkPort& Port;
@@ -58,18 +59,15 @@ struct Run {
     // -1: no valid identifier.
     int32_t Identify()
     {
-        bool unusable = false;
-        for (int left = IdentifyAttempts;; ) {
+        const Identify_Tries tries(Port.NowUs());
+        for (;;) {
             Link.SendRequest(0, Boot_Frame::IdentificationAddress, Boot_Frame::CommandRead, Block);
             if (Link.ReceiveBlock()) {
                 const uint8_t* b = Link.Block;
                 return static_cast<int32_t>(uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]);
             }
-            if (Link.Answered())
-                unusable = true;
-            else if (Link.Trouble() == PortTrouble::None && Link.Sent() && Link.Resync())
-                unusable = true;
-            if (Over() || !unusable || --left <= 0)
+            if (Over() || Link.Trouble() != PortTrouble::None || !Link.Sent()
+                || !tries.Another(Port.NowUs(), Link.ReplyAllowanceUs()))
                 return -1;
             Port.Sleep(ReadRetryPauseUs);
         }
@@ -197,8 +195,8 @@ Model_Result Run_Link_Model(const Model_Case& test, int64_t cleanUs, LinkTrace* 
     if (!result.Violation.empty())
         return result;
     // The identifier read is not retried without end: a device that stays silent for longer than
-    // the wait for a reply, or spoils more than two answers, leaves its identifier unknown, which
-    // stops the update; that is no false alarm.
+    // the 0.5 s a reply is given before the device is known, or spoils more than two answers, may
+    // leave its identifier unknown, which stops the update; that is no false alarm.
     const bool longSilence = std::any_of(test.Faults.begin(), test.Faults.end(),
                                          [](const Link_Fault& f) { return f.Delay > 500000; });
     int spoilt = 0;
