@@ -3,8 +3,9 @@
 //   the usual and a strict device (one that answers anything but the updater's own requests with
 //   "ERR."), clean, and the usual device with acknowledgements that end in CR LF or in nothing:
 //   wall time over the wire's bound without the 10 ms quiet window (goal 1.05);
-//   the strict device with one lost acknowledgement, one lost data reply (goal under 1 s each), 3 %,
-//   1 % and 0.1 % of its answers lost (goal 1.15, 1.05 and 1.05 times its clean run);
+//   the strict device with one lost acknowledgement, one lost data reply (goal under 0.1 s each), 3 %,
+//   1 % and 0.1 % of its answers lost (goal 1.15, 1.05 and 1.05 times its clean run), a burst of 31
+//   lost data replies (goal under 0.72 s each);
 //   the strict device deaf for 20 ms after each write's acknowledgement (it programs its flash):
 //   wall time over its clean run and 20 ms per write (goal 1.10);
 //   a device slow at the edge of its waits (data replies after 480 ms, acknowledgements after
@@ -106,16 +107,21 @@ int main()
     std::printf("strict device, lost answers:\n");
     const Run_Result lostAck = bench.Run("one acknowledgement lost", Blocks, {"--strict", "err"},
                                          {"fault lose 1 0 " + std::to_string(StartAnswers + Blocks / 2)});
-    std::printf("    costs %.3f s (goal under 1 s)\n", lostAck.Write.Wall - strict.Write.Wall);
+    std::printf("    costs %.3f s (goal under 0.1 s)\n", lostAck.Write.Wall - strict.Write.Wall);
     const Run_Result lostReply = bench.Run("one data reply lost", Blocks, {"--strict", "err"},
                                            {"fault lose 1 0 " + std::to_string(StartAnswers + Blocks + Blocks / 2)});
-    std::printf("    costs %.3f s (goal under 1 s)\n", lostReply.Read.Wall - strict.Read.Wall);
+    std::printf("    costs %.3f s (goal under 0.1 s)\n", lostReply.Read.Wall - strict.Read.Wall);
     const Run_Result three = bench.Run("3 % of the answers lost", Blocks, {"--strict", "err"}, {"lose-rate 300 7"});
     std::printf("    %.3f times the clean run (goal <= 1.15)\n", three.Total() / strict.Total());
     const Run_Result percent = bench.Run("1 % of the answers lost", Blocks, {"--strict", "err"}, {"lose-rate 100 7"});
     std::printf("    %.3f times the clean run (goal <= 1.05)\n", percent.Total() / strict.Total());
     const Run_Result permille = bench.Run("0.1 % of the answers lost", Blocks, {"--strict", "err"}, {"lose-rate 10 7"});
     std::printf("    %.3f times the clean run (goal <= 1.05)\n", permille.Total() / strict.Total());
+    constexpr int BurstLength = 31;
+    const Run_Result burst = bench.Run("a burst of 31 data replies lost", Blocks, {"--strict", "err"},
+                                       {"fault lose " + std::to_string(BurstLength) + " 0 "
+                                        + std::to_string(StartAnswers + Blocks + Blocks / 2)});
+    std::printf("    costs %.3f s a reply (goal under 0.72 s)\n", (burst.Read.Wall - strict.Read.Wall) / BurstLength);
 
     std::printf("slow devices, against what the waits an updater is given would take on them:\n");
     bench.Ratio("data replies and acknowledgements after 480 ms", 16, Specified_Time(16, {0.480, 0.480, 0}), 1.05,

@@ -28,9 +28,6 @@ constexpr int EraseSettleMs = 30;
 // A step that failed without reaching the device (port not open, port error) waits this long
 // before it is tried again, so that a dead port does not keep a processor busy.
 constexpr int ImmediateFailurePauseMs = 100;
-// An identifier read whose replies keep failing their checksum ends after this many attempts, so
-// that the identity check gets its answer.
-constexpr int IdentifyAttempts = 5;
 
 struct Area_Range {
     int Selector;
@@ -181,7 +178,7 @@ int Transfer_Worker::StartSingle(int requestState, int selector, uint32_t addres
     if (requestState == StateIdentify) {
         DeviceId = -1;
         IdAnswer = IdentityAnswer::None;
-        IdentifyAttemptsLeft = IdentifyAttempts;
+        IdentifyStarted = false;
     }
     Begin(requestState, selector, address, int64_t{lastAddress} - address, nullptr);
     return 1;
@@ -414,6 +411,10 @@ void Transfer_Worker::EraseStep(std::unique_lock<std::mutex>& lock)
 
 void Transfer_Worker::IdentifyStep(std::unique_lock<std::mutex>& lock)
 {
+    if (!IdentifyStarted) {
+        IdentifyStarted = true;
+        IdentifyTries = Identify_Tries(LinkPortView->NowUs());
+    }
     lock.unlock();
     Link->SendRequest(Boot_Frame::SelectorProgram, IdentificationAddress, Boot_Frame::CommandRead, Block);
     const bool received = Link->ReceiveBlock();
@@ -429,18 +430,12 @@ void Transfer_Worker::IdentifyStep(std::unique_lock<std::mutex>& lock)
         return;
     }
     ErrorFlag = true;
-    if (Link->Answered()) {
+    if (Link->Answered())
         IdAnswer = IdentityAnswer::Unusable;
-    } else if (Link->Trouble() == PortTrouble::None && Link->Sent()) {
-        // Nothing came: a device that answers now is alive, and its identifier was lost on the way.
-        lock.unlock();
-        const bool answering = Link->Resync();
-        if (!ResultStands(lock))
-            return;
-        if (answering)
-            IdAnswer = IdentityAnswer::Unusable;
-    }
-    if (IdAnswer == IdentityAnswer::Unusable && --IdentifyAttemptsLeft > 0) {
+    // A reply that failed, or none from a device that may only be late or quiet for a moment, is
+    // asked for again while the read's time lasts.
+    if (Link->Trouble() == PortTrouble::None && Link->Sent()
+        && IdentifyTries.Another(LinkPortView->NowUs(), Link->ReplyAllowanceUs())) {
         Trace_Retry("asked for again", IdentificationAddress);
         Pause(lock, ReadRetryPauseMs);
         return;

@@ -14,10 +14,10 @@
 //       LastAddress is acknowledged. A failed block is sent again with the same data.
 //    7  return to idle (RequestIdle); the worker closes the request's file and sets 0 at its next pass.
 //   10  reading the device identifier (StartIdentify). DeviceId takes the identifier only from a reply
-//       whose checksum passes; a reply that fails, or is lost while the device still answers, is
-//       asked for again, a few times at most. Otherwise DeviceId stays -1
-//       (unknown), also for a device that sends nothing: it may only be slow, and identifier 0
-//       would choose a firmware. IdAnswer tells replies that failed from no reply at all.
+//       whose checksum passes; a reply that fails, or none at all, is asked for again for a few
+//       seconds at most (engine/identify_tries.h). Otherwise DeviceId stays -1 (unknown), also
+//       for a device that sends nothing: it may only be slow, and identifier 0 would choose a
+//       firmware. IdAnswer tells replies that failed from no reply at all.
 //   11  the service panel's test request (StartTestRequest); back to 0 after the single attempt.
 // Start operations return 1 (started), -1 (busy, nothing changed) or -2 (the file cannot be opened
 // or created, a file to write does not fit its area, or the area number is unknown; State stays 0).
@@ -34,6 +34,7 @@
 // dropped, and the request's file is closed (holding the whole blocks stored so far) before Abort
 // returns. RequestIdle lets the step in progress finish and keep its result.
 
+#include "engine/identify_tries.h"
 #include "link/wake_event.h"
 
 #include <atomic>
@@ -143,7 +144,8 @@ private:
     std::unique_ptr<BlockFile> File;    // guarded by Mutex, like the two below
     int64_t LastOffset = 0;             // LastAddress - StartAddress, -1 for an empty file
     bool Resend = false;
-    int IdentifyAttemptsLeft = 0;
+    bool IdentifyStarted = false;       // guarded by Mutex: the identifier read has had its first pass
+    Identify_Tries IdentifyTries;
     std::atomic<uint64_t> Generation{0};  // bumped by Abort: the step in flight is discarded
     std::atomic<bool> Stopping{false};
     WakeEvent CancelWake;  // raised with every Generation bump: cuts the link's wait short

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace {
 
@@ -33,6 +34,12 @@ constexpr int BreathShown = 3;
 // Writes with the breath before it is tried shorter again, in case it no longer helps.
 constexpr int BreathTrial = 64;
 
+// A change of a wait worth a line in the trace: a tenth of it or more, not each microsecond.
+bool Changed_Much(int64_t before, int64_t after)
+{
+    return (after > before ? after - before : before - after) * 10 >= before;
+}
+
 bool Hex_Digit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
@@ -42,40 +49,15 @@ bool Hex_Digit(char c)
 
 int64_t BootLink::ReplyAllowanceUs() const
 {
-    return std::max(Replies.Allowance(), ReplyBoostUs);
+    return Replies.Allowance();
 }
 
 int64_t BootLink::AckAllowanceUs() const
 {
     // Before its first acknowledgement, a device is taken to write about as fast as it reads.
-    if (Acks.Count == 0)
-        return Replies.Count > 0 ? std::max(AckFloorUs, Replies.Allowance()) : AckFloorUs;
+    if (Acks.Count() == 0)
+        return Replies.Count() > 0 ? Replies.Allowance() : UnheardAckWaitUs;
     return Acks.Allowance();
-}
-
-int64_t BootLink::Pace::Allowance() const
-{
-    if (Count == 0)
-        return Before;
-    // The second longest: one answer that was late on the line (not slow in the device) does not
-    // set the pace, while a device slow now and then is slow more than once in a while.
-    const int samples = std::min(Count, PaceSamples);
-    int64_t longest[2] = {Recent[0], 0};
-    for (int i = 1; i < samples; ++i) {
-        if (Recent[i] > longest[0]) {
-            longest[1] = longest[0];
-            longest[0] = Recent[i];
-        } else {
-            longest[1] = std::max(longest[1], Recent[i]);
-        }
-    }
-    return std::clamp(2 * longest[samples > 1 ? 1 : 0], Floor, LongestWaitUs);
-}
-
-void BootLink::Pace::Learn(int64_t deviceUs)
-{
-    Recent[Count % PaceSamples] = std::max<int64_t>(0, deviceUs);
-    ++Count;
 }
 
 BootLink::BootLink(LinkPort& port)
@@ -97,6 +79,29 @@ bool BootLink::Fail(const char* why)
 {
     LastFailure = why;
     return false;
+}
+
+// A wait ran out: the next of its kind is longer, and its answer, should it still come, shows how
+// late the device was.
+void BootLink::RanOut(Answer_Wait& wait)
+{
+    wait.RanOut();
+    LateOf = &wait;
+    LateFrom = FrameOutAt;
+}
+
+// An answer began at `at` that belongs to a request whose wait, `late`, had run out (it came before
+// any request sent since could have been answered, or another answer followed it at once): it came
+// after all, and the waits are made to cover it again.
+void BootLink::NoteLate(Answer_Wait*& late, int64_t at)
+{
+    if (!late)
+        return;
+    late->CameLate(at - LateFrom);
+    if (Trace)
+        Trace->Linef("an answer came %lld ms after its request, once its wait had run out: waits of %lld ms from now on",
+                     static_cast<long long>((at - LateFrom) / 1000), static_cast<long long>(late->Allowance() / 1000));
+    late = nullptr;
 }
 
 int64_t BootLink::WireUs(int chars) const
@@ -122,6 +127,8 @@ void BootLink::DropWaiting()
     Doubt = Doubt || digits;
     if (Trace && dropped > 0)
         Trace->Linef("%d bytes of earlier answers thrown away", dropped);
+    if (dropped > 0)
+        NoteLate(LateOf, Port.NowUs());
     Port.Purge();
 }
 
@@ -306,7 +313,8 @@ bool BootLink::WaitAck()
     if (ack.Good && ack.Timed && LastCommand == Boot_Frame::CommandWrite && Learns(LastKey)) {
         const int64_t before = AckAllowanceUs();
         Acks.Learn(ack.DeviceUs);
-        if (Trace && AckAllowanceUs() != before)
+        Acks.Answered(ack.DeviceUs);
+        if (Trace && Changed_Much(before, AckAllowanceUs()))
             Trace->Linef("the device took %lld ms to acknowledge: it is given %lld ms from now on",
                          static_cast<long long>(ack.DeviceUs / 1000), static_cast<long long>(AckAllowanceUs() / 1000));
     }
@@ -322,21 +330,24 @@ BootLink::Reply BootLink::AwaitAck()
     const int64_t firstByteBy = FrameOutAt + WireUs(AckChars) + allowance;
     // Until the device has acknowledged a write of its own, nothing tells how long its writes take,
     // and a write sent again would be carried out again: the first is given the longest wait, once.
-    const bool longestWait = !erase && Acks.Count == 0 && !LongestAckWaitSpent;
+    const bool longestWait = !erase && Acks.Count() == 0 && !LongestAckWaitSpent;
     // Otherwise, with nothing come by then, a write is waited for as long again (a late
     // acknowledgement is still its own, and the wait is learnt from it), but only on a device that
     // has once been slower than its allowance or while that has never run out in vain (a device
     // slow now and then shows it at its first slow page; on a quick one it only doubles what a lost
     // acknowledgement costs), and not after a wait in vain (the line may be out for a while).
     const bool grace = !erase && !longestWait && !LastAckWaitSilent && (GraceOfUse || !GraceInVain);
+    const int64_t patience = Acks.Count() > 0 ? Acks.LastChance() : 2 * allowance;
     const int64_t lastChanceBy = longestWait ? FrameOutAt + LongestWaitUs
-                                 : grace     ? std::min(firstByteBy + allowance, FrameOutAt + LongestWaitUs)
+                                 : grace     ? std::min(FrameOutAt + WireUs(AckChars) + patience, FrameOutAt + LongestWaitUs)
                                              : firstByteBy;
     const int64_t endBy = SentAt + LongestWaitUs;
     char reply[AckKeep];
     int kept = 0;
     int64_t firstByteAt = 0;
     bool graceSaid = !grace;
+    // Only this exchange can still show that the last wait that ran out was too short.
+    Answer_Wait* late = std::exchange(LateOf, nullptr);
     try {
         for (;;) {
             if (Cancelled()) {
@@ -351,6 +362,8 @@ BootLink::Reply BootLink::AwaitAck()
                 if (!ReplyBegun) {
                     firstByteAt = now;
                     GraceOfUse = GraceOfUse || (!erase && now > firstByteBy);
+                    if (now < FrameOutAt)
+                        NoteLate(late, now);
                 }
                 ReplyBegun = true;
                 LastAckWaitSilent = false;
@@ -367,6 +380,8 @@ BootLink::Reply BootLink::AwaitAck()
                                      static_cast<long long>((lastChanceBy - SentAt) / 1000));
                     Fail("no acknowledgement");
                     AnswerOwed = true;
+                    if (!erase && !longestWait)
+                        RanOut(Acks);
                     LongestAckWaitSpent = LongestAckWaitSpent || longestWait;
                     LastAckWaitSilent = LastAckWaitSilent || !erase;
                     GraceInVain = GraceInVain || grace;
@@ -400,6 +415,8 @@ BootLink::Reply BootLink::AwaitAck()
     if (Boot_Frame::Holds_Further_Answer(reply, kept)) {
         if (Trace)
             Trace->Line("not taken: two answers in one");
+        // After a wait that ran out, the first of them is that wait's own.
+        NoteLate(late, firstByteAt);
         AckEndingsAlike = 0;
         Fail("two answers in one");
         LetLineGoQuiet(AckAllowanceUs());
@@ -503,11 +520,11 @@ bool BootLink::ReceiveBlock()
     if (!Take(key, got) && !Resolve(key, got))
         return false;
     if (learns) {
-        const int64_t before = Replies.Allowance();
+        const int64_t before = Replies.Usual();
         Replies.Learn(reply.DeviceUs);
-        if (Trace && Replies.Allowance() != before)
+        if (Trace && Changed_Much(before, Replies.Usual()))
             Trace->Linef("the device took %lld ms to reply: it is given %lld ms from now on",
-                         static_cast<long long>(reply.DeviceUs / 1000), static_cast<long long>(Replies.Allowance() / 1000));
+                         static_cast<long long>(reply.DeviceUs / 1000), static_cast<long long>(Replies.Usual() / 1000));
     }
     return true;
 }
@@ -690,7 +707,7 @@ bool BootLink::Resync()
         SendRequest(Boot_Frame::SelectorProgram, Boot_Frame::IdentificationAddress, Boot_Frame::CommandRead, BlockBytes);
         if (ReceiveBlock()) {
             // Taken by agreement, no reply told how long the device takes: one that does.
-            if (Replies.Count == 0)
+            if (Replies.Count() == 0)
                 AskMarker();
             return true;
         }
@@ -710,10 +727,15 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
     std::fill(into, into + count, uint8_t{0});
     if (into == Block)
         BlockLength = 0;
-    const int64_t deadline = FrameOutAt + WireUs(digits) + ReplyAllowanceUs();
+    // A reply whose first byte has not come by its wait is lost; once begun, it is given its wire
+    // time on top.
+    const int64_t firstByteBy = FrameOutAt + WireUs(1) + ReplyAllowanceUs();
+    const int64_t deadline = firstByteBy + WireUs(digits - 1);
     char reply[ReplyCapacity];
     int have = 0;
     int64_t firstByteAt = 0;
+    // Only this exchange can still show that the last wait that ran out was too short.
+    Answer_Wait* late = std::exchange(LateOf, nullptr);
     try {
         while (have < digits) {
             if (Cancelled()) {
@@ -723,8 +745,11 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
             // Whatever has arrived belongs to the reply, up to the buffer's size.
             const int n = Port.Read(reply + have, ReplyCapacity - have);
             const int64_t now = Port.NowUs();
-            if (n > 0 && !ReplyBegun)
+            if (n > 0 && !ReplyBegun) {
                 firstByteAt = now;
+                if (now < FrameOutAt)
+                    NoteLate(late, now);
+            }
             have += std::max(n, 0);
             ReplyBegun = ReplyBegun || have > 0;
             if (have >= digits)
@@ -737,17 +762,18 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
                 Fail("refused");
                 return result;
             }
-            if (now >= deadline) {
+            const int64_t until = have > 0 ? deadline : firstByteBy;
+            if (now >= until) {
                 if (Trace)
                     Trace->Linef("time-out: %d of %d reply bytes within %lld ms%s", have, digits,
-                                 static_cast<long long>((deadline - SentAt) / 1000),
+                                 static_cast<long long>((until - SentAt) / 1000),
                                  have > 0 ? ", reply thrown away" : "");
                 Fail(ReplyBegun ? "reply incomplete" : "no reply");
                 AnswerOwed = true;
                 // The device may be slower than it was: each wait in a row that runs out is longer,
                 // up to 0.7 s (a described device answers within 0.5 s), so that a lost answer costs less
                 // than a second.
-                ReplyBoostUs = std::max(ReplyBoostUs, std::min(2 * ReplyAllowanceUs(), ReplyBoostLimitUs));
+                RanOut(Replies);
                 return result;
             }
             // A refusal is a few bytes long: its end is awaited as it comes.
@@ -758,7 +784,7 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
                 if (micros >= 500)
                     Port.Sleep(micros);
             } else {
-                Port.WaitInput(deadline - now);
+                Port.WaitInput(until - now);
             }
         }
         // Digits that go on coming belong to a further answer, and this reply may be glued from the
@@ -781,10 +807,12 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
                          decoded.Good ? "good" : "fails: ", decoded.Good ? "" : LinkTrace::Shown(reply, have).c_str(),
                          more ? ", more digits after it" : "");
         if (more) {
+            // After a wait that ran out, the first of two answers in a row is that wait's own.
+            NoteLate(late, firstByteAt);
             // The device is answering requests queued behind this one: the line is let go quiet,
             // so that the next request finds it idle. After a wait that ran out, the device may be
             // slower than it was and answering one behind: the quiet must outlast its own time.
-            LetLineGoQuiet(ReplyBoostUs > 0 ? ReplyAllowanceUs() : AckQuietUs);
+            LetLineGoQuiet(Replies.Grown() ? ReplyAllowanceUs() : AckQuietUs);
             Fail("more came than one reply");
         }
         else if (!decoded.Good)
@@ -797,8 +825,8 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
         // The wait stays long until a reply of the request's own (sent once, while in step) comes
         // within the usual one: a reply in the longer wait, or one that may be an earlier send's,
         // does not show that the device is quick again.
-        if (Learns(LastKey) && !Doubt && firstByteAt >= FrameOutAt && firstByteAt - FrameOutAt <= Replies.Allowance())
-            ReplyBoostUs = 0;
+        if (Learns(LastKey) && !Doubt && firstByteAt >= FrameOutAt)
+            Replies.Answered(firstByteAt - FrameOutAt);
     } catch (const ECommError& error) {
         Record(error);
         return result;

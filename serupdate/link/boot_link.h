@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/answer_wait.h"
 #include "link/frames.h"
 
 #include <array>
@@ -58,26 +59,30 @@ enum class PortTrouble {
 // (it programs its flash), the link learns to leave it a breath after each acknowledgement. Once
 // the cancel test says the exchange is no longer wanted, nothing more is sent.
 //
-// The waits follow the device: before it has answered, a data reply is given 0.5 s and the first
-// write's acknowledgement 11 s (a write sent again would be carried out again; after a wait in
-// vain, the next are given what a reply is given, 0.4 s before any reply); once it has, each is
-// given twice the second longest time the device took over its last 64 answers of that kind (a
-// reply 0.3 s at least, an acknowledgement 0.4 s, and once as long again before a write is sent
-// anew unless the wait before ran out with nothing come, or that second wait has run out in vain
-// on a device never slower than its allowance), at most 11 s: one answer late on the line does
-// not set the pace, a device slow now and then is slow more than once. After a reply wait that ran
-// out, the next is twice as long, up to 0.7 s, until a reply of the request's own comes within the
-// usual wait. An answer to a request sent again is never timed (it may be the earlier send's), nor
-// one that came while in doubt. After an answer without "O.K." the line is let go quiet before the
-// write goes again: the write's own answer may still be coming.
+// The waits follow the device (answer_wait.h): before it has answered, a data reply is given 0.5 s
+// and the first write's acknowledgement 11 s (a write sent again would be carried out again; after
+// a wait in vain, the next are given what a reply is given, 0.4 s before any reply); once it has,
+// an answer (a data reply: its first byte) is known lost one of the device's own answer times after
+// it was due, plus a margin for an adapter and the device's spread, at most 11 s. A write is waited
+// for longer again before it goes anew (twice its wait, and long enough for the longest time the
+// device took lately) unless the wait before ran out with nothing come, or that has run out in vain
+// on a device never slower than its allowance. After a wait that ran out, the next is longer, up to
+// a limit, until an answer of the request's own comes within the usual wait; an answer that still
+// comes once its wait has run out shows the wait too short, and the waits cover it again at once.
+// An answer to a request sent again is never timed (it may be the earlier send's), nor one that came
+// while in doubt. After an answer without "O.K." the line is let go quiet before the write goes
+// again: the write's own answer may still be coming.
 class BootLink {
 public:
-    static constexpr int64_t LongestWaitUs = 11000000;       // the acknowledgement wait
-    static constexpr int64_t FirstReplyWaitUs = 500000;      // the data reply wait
-    static constexpr int64_t ReplyFloorUs = 300000;
-    static constexpr int64_t AckFloorUs = 400000;
-    static constexpr int PaceSamples = 64;
-    static constexpr int64_t ReplyBoostLimitUs = 700000;  // the longest a reply wait grows to after time-outs
+    static constexpr int64_t LongestWaitUs = Answer_Wait::LongestUs;  // the acknowledgement wait
+    static constexpr int64_t FirstReplyWaitUs = 500000;                // the data reply wait
+    // A write's acknowledgement once the longest wait has been spent, before any answer.
+    static constexpr int64_t UnheardAckWaitUs = 400000;
+    static constexpr int PaceSamples = Answer_Wait::Samples;
+    // The longest the waits grow to after waits in a row that ran out (a described device answers
+    // a read within 0.5 s).
+    static constexpr int64_t ReplyBoostLimitUs = 700000;
+    static constexpr int64_t AckBoostLimitUs = 800000;
     // The pause after a write's acknowledgement on a device that has shown it needs one: it starts
     // at the 10 ms of quiet the updater first left after every answer, and doubles while it does
     // not suffice.
@@ -145,16 +150,6 @@ private:
         bool Timed = false;  // the first byte came after the request was out: DeviceUs is its time
         int64_t DeviceUs = 0;
     };
-    // The longest times a device took over its last answers of one kind.
-    struct Pace {
-        int64_t Floor;
-        int64_t Before;  // before the device has answered at all
-        int64_t Recent[PaceSamples] = {};
-        int Count = 0;
-        int64_t Allowance() const;
-        void Learn(int64_t deviceUs);
-    };
-
     void Send(const std::string& frame, int command, Key key, Asked asked);
     bool ReadyToReceive();
     void Record(const ECommError& error);
@@ -180,6 +175,8 @@ private:
     int Markers() const;
     void Remember(Key key, const Content& got);
     int64_t WireUs(int chars) const;
+    void RanOut(Answer_Wait& wait);
+    void NoteLate(Answer_Wait*& late, int64_t at);
     bool Learns(Key key) const;
 
     LinkPort& Port;
@@ -200,9 +197,11 @@ private:
     int SendsOfKey = 0;  // sends of LastKey in a row
     int64_t SentAt = 0;
     int64_t FrameOutAt = 0;  // when the frame has fully gone out on the wire
-    Pace Replies{ReplyFloorUs, FirstReplyWaitUs};
-    Pace Acks{AckFloorUs, LongestWaitUs};
-    int64_t ReplyBoostUs = 0;  // after waits in a row that ran out, the next is this long at least
+    Answer_Wait Replies{FirstReplyWaitUs, FirstReplyWaitUs, ReplyBoostLimitUs};
+    Answer_Wait Acks{LongestWaitUs, UnheardAckWaitUs, AckBoostLimitUs};
+    // The wait that ran out last, while its answer may still come, and when that request was out.
+    Answer_Wait* LateOf = nullptr;
+    int64_t LateFrom = 0;
     bool LongestAckWaitSpent = false;  // a write before the first acknowledgement waited in vain
     bool LastAckWaitSilent = false;    // the last write's wait ran out with nothing come
     bool GraceOfUse = false;           // an acknowledgement came later than its allowance

@@ -24,10 +24,11 @@ namespace {
 
 constexpr int64_t Ms = 1000;
 
-// Delays around the waits a device is given: the 10 ms quiet pause, 0.5 s, 11 s.
+// Delays around the waits a device is given and the link's: the 10 ms quiet pause, about 25 ms on a
+// quick device, 0.5 s, 11 s.
 const std::vector<int64_t>& Device_Delays()
 {
-    static const std::vector<int64_t> delays = {5 * Ms, 15 * Ms, 450 * Ms, 550 * Ms, 3000 * Ms, 10900 * Ms, 11500 * Ms};
+    static const std::vector<int64_t> delays = {5 * Ms, 15 * Ms, 30 * Ms, 450 * Ms, 550 * Ms, 3000 * Ms, 10900 * Ms, 11500 * Ms};
     return delays;
 }
 
@@ -44,7 +45,8 @@ std::vector<uint8_t> Pattern(size_t length, int seed)
 const std::vector<int64_t>& Delays()
 {
     static const std::vector<int64_t> delays = {
-        5 * Ms, 15 * Ms, 250 * Ms, 400 * Ms, 450 * Ms, 600 * Ms, 1200 * Ms, 10900 * Ms, 11500 * Ms, 40000 * Ms,
+        5 * Ms,   15 * Ms,  30 * Ms,   40 * Ms,    60 * Ms,    250 * Ms,   400 * Ms,
+        450 * Ms, 600 * Ms, 1200 * Ms, 10900 * Ms, 11500 * Ms, 40000 * Ms,
     };
     return delays;
 }
@@ -64,7 +66,7 @@ std::vector<Link_Fault> At(int frame, bool wide, bool behaviours)
         Make(F::StopListening, frame),
         Make(F::Vanish, frame),
     };
-    const std::vector<int64_t> narrow = {15 * Ms, 450 * Ms, 11500 * Ms};
+    const std::vector<int64_t> narrow = {15 * Ms, 30 * Ms, 450 * Ms, 11500 * Ms};
     for (int64_t delay : wide ? Delays() : narrow) {
         faults.push_back(Make(F::Late, frame, 0, delay));
         faults.push_back(Make(F::Split, frame, 7, delay));

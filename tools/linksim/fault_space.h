@@ -10,8 +10,9 @@
 
 // The faults that the proofs try: every kind of the device model, with byte positions at the
 // edges and in the middle of an answer, and delays on both sides of each of the link's time limits
-// (the 10 ms quiet pause, the 0.3 s waits for an acknowledgement or a reply and their growth after
-// a silent wait, the 11 s longest wait) and far beyond them.
+// (the 10 ms quiet pause; on a device that answers in 2 ms, the waits of about 25 ms for an
+// acknowledgement or a reply, a write's wait twice over before it goes again, the growth after a
+// wait that ran out to 0.4-0.8 s; the 11 s longest wait) and far beyond them.
 namespace Fault_Space {
 
 // One fault on one frame; a burst: on `count` frames in a row from `frame` on.

@@ -1,5 +1,7 @@
 #include "link_model.h"
 
+#include "engine/identify_tries.h"
+
 #include <algorithm>
 
 namespace {
@@ -7,7 +9,6 @@ namespace {
 constexpr uint32_t AreaStart = 0x4000;
 constexpr int Block = Boot_Frame::BlockSize;
 constexpr int ReadRetryPauseUs = 10000;
-constexpr int IdentifyAttempts = 5;
 
 struct Run {
     SimLinkPort& Port;
@@ -58,18 +59,15 @@ struct Run {
     // -1: no valid identifier.
     int32_t Identify()
     {
-        bool unusable = false;
-        for (int left = IdentifyAttempts;; ) {
+        const Identify_Tries tries(Port.NowUs());
+        for (;;) {
             Link.SendRequest(0, Boot_Frame::IdentificationAddress, Boot_Frame::CommandRead, Block);
             if (Link.ReceiveBlock()) {
                 const uint8_t* b = Link.Block;
                 return static_cast<int32_t>(uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]);
             }
-            if (Link.Answered())
-                unusable = true;
-            else if (Link.Trouble() == PortTrouble::None && Link.Sent() && Link.Resync())
-                unusable = true;
-            if (Over() || !unusable || --left <= 0)
+            if (Over() || Link.Trouble() != PortTrouble::None || !Link.Sent()
+                || !tries.Another(Port.NowUs(), Link.ReplyAllowanceUs()))
                 return -1;
             Port.Sleep(ReadRetryPauseUs);
         }

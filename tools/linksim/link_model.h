@@ -12,7 +12,7 @@
 // One transfer of the updater's link against the simulated device, in simulated time, and the
 // rules it must keep whatever the device does. The steps are those of the transfer engine: a block
 // is written until it is acknowledged, read until a good reply comes (10 ms apart), and the
-// identifier is asked for again while the device shows that it is answering.
+// identifier is asked for again while the identifier read's time lasts.
 enum class Link_Job { WriteAndReadBack, Write, Read, Identify };
 
 struct Model_Case {

@@ -389,15 +389,18 @@ TEST_F(TransferWorkerTest, IdentifierCountsOnlyFromAReplyThatPassesItsChecksum)
     EXPECT_EQ(Requests(log).size(), 3u);
     const size_t before = Requests(log).size();
 
-    device.Ok("fault corrupt 100");  // replies that never pass leave the identifier unknown
+    // Replies that never pass leave the identifier unknown once the read's time is spent.
+    device.Ok("fault corrupt 100000");
+    const auto start = Clock::now();
     ASSERT_EQ(worker->StartIdentify(), 1);
     ASSERT_TRUE(WaitIdle());
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, std::chrono::microseconds(Identify_Tries::LeastUs));
+    EXPECT_LT(took, std::chrono::microseconds(Identify_Tries::LeastUs) + 1500ms);
     EXPECT_EQ(worker->DeviceId, -1);
     EXPECT_EQ(worker->IdAnswer, IdentityAnswer::Unusable);
     EXPECT_TRUE(worker->ErrorFlag);
-    const size_t asked = Requests(log).size() - before;
-    EXPECT_GT(asked, 1u);
-    EXPECT_LT(asked, 10u);
+    EXPECT_GT(Requests(log).size() - before, 1u);
     device.Ok("fault clear");
 }
 

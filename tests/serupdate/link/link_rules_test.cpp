@@ -129,9 +129,10 @@ TEST(LinkRules, AfterARecoveredFaultExchangesKeepTheirSpeed)
     }
 }
 
-// A lost reply costs its wait (0.3 s for a quick device), the 57-byte read that shows where the
-// device stands and the read again; a lost acknowledgement its wait twice over and the write again
-// (the longest wait for the first write, before the device has shown how long its writes take).
+// A lost reply costs its wait (twice the device's own time and a margin of 20 ms: about 25 ms for
+// a device that answers in 2 ms), the 57-byte read that shows where the device stands and the read
+// again; a lost acknowledgement its wait twice over and the write again (the longest wait for the
+// first write, before the device has shown how long its writes take). Well under 0.1 s each.
 TEST(LinkRules, ALostAnswerCostsItsWaitAndTwoExchanges)
 {
     for (const Link_Fault& fault : {Fault(F::LoseAnswer, 0), Fault(F::Corrupt, 0, 50), Fault(F::LoseRequest, 0)}) {
@@ -139,8 +140,9 @@ TEST(LinkRules, ALostAnswerCostsItsWaitAndTwoExchanges)
         Rig rig({fault});
         const int64_t start = rig.port->NowUs();
         ASSERT_TRUE(rig.Read_Until_Good(0));
-        // The read again, and a 57-byte read or a second read that agrees with it.
-        EXPECT_LT(rig.port->NowUs() - start, BootLink::ReplyFloorUs + 110 * Ms);
+        // The read again, and a 57-byte read or a second read that agrees with it, cost less than
+        // 0.1 s beside the read's own 27 ms.
+        EXPECT_LT(rig.port->NowUs() - start, 27 * Ms + 100 * Ms);
         EXPECT_LE(rig.Frames(), 4);
     }
     // Before the device has acknowledged a write, its first is given the longest wait.
@@ -155,8 +157,21 @@ TEST(LinkRules, ALostAnswerCostsItsWaitAndTwoExchanges)
     ASSERT_TRUE(rig.Write_Until_Done(0, Block_Content(4)));
     start = rig.port->NowUs();
     ASSERT_TRUE(rig.Write_Until_Done(1, Block_Content(5)));
-    EXPECT_LT(rig.port->NowUs() - start, 2 * BootLink::AckFloorUs + 80 * Ms);
+    // The lost write and its wait twice over, and the write again: 27 ms a write.
+    EXPECT_LT(rig.port->NowUs() - start, 2 * 27 * Ms + 2 * 30 * Ms);
     EXPECT_EQ(rig.Frames(), 3);
+}
+
+// A reply is known lost once its first byte is overdue by the wait, not after the reply's whole
+// wire time (258 characters, 22.4 ms) on top.
+TEST(LinkRules, ALostReplyIsKnownLostWhenItsFirstByteIsOverdue)
+{
+    Rig rig({Fault(F::LoseAnswer, 0)});
+    const int64_t wait = rig.link->ReplyAllowanceUs();
+    const int64_t start = rig.port->NowUs();
+    EXPECT_FALSE(rig.Read(0));
+    // The request's 15 characters and the reply's first, then the wait.
+    EXPECT_LE(rig.port->NowUs() - start, 16 * rig.port->CharUs() + wait + 1 * Ms);
 }
 
 // A reply that comes after its wait is never taken for the next request, whatever the delay, even
@@ -225,14 +240,16 @@ TEST(LinkRules, AWriteIsWaitedForAsLongAgainOnlyWhileThatMayBeOfUse)
     // Writes 1 and 3 lose their acknowledgement; each is sent again.
     Rig quick({Fault(F::LoseAnswer, 1), Fault(F::LoseAnswer, 4)});
     std::vector<int64_t> took;
+    std::vector<int64_t> waits;
     for (int block = 0; block < 4; ++block) {
+        waits.push_back(quick.link->AckAllowanceUs());
         const int64_t start = quick.port->NowUs();
         ASSERT_TRUE(quick.Write_Until_Done(block, Block_Content(block + 50)));
         took.push_back(quick.port->NowUs() - start);
     }
     ASSERT_EQ(quick.Frames(), 6);
-    EXPECT_GE(took[1], 2 * BootLink::AckFloorUs);
-    EXPECT_LT(took[3], BootLink::AckFloorUs + 80 * Ms);
+    EXPECT_GE(took[1], 2 * waits[1]);
+    EXPECT_LT(took[3], waits[3] + 2 * 27 * Ms + 10 * Ms);
 
     // The first write into each 1 KiB page takes 600 ms more. The first page has shown that the
     // device may be slower than its allowance: after a lost acknowledgement, the second slow page
@@ -273,8 +290,10 @@ TEST(LinkRules, TheFirstReplyComesThreeTimesAlike)
 }
 
 // The waits learn the device's pace: a 450 ms device is answered within its wait from the first
-// reply on, and once a slow answer is 64 answers behind, the wait comes back down to its floor, so
-// that later lost answers cost no more than on a quick device.
+// reply on; on a quick device, a reply late on the line costs its wait, its recovery and a quiet
+// line for the longer wait after it (the device may have turned slow), and once it is as many
+// answers behind as are kept, the wait is the quick device's again (how many slow answers set the
+// pace: answer_wait_test.cpp).
 TEST(LinkRules, TheWaitsLearnTheDevicesPaceAndComeBackDown)
 {
     Device_Memory memory;
@@ -282,23 +301,40 @@ TEST(LinkRules, TheWaitsLearnTheDevicesPaceAndComeBackDown)
     BootLink link(port);
     ASSERT_TRUE(link.Resync());
     EXPECT_EQ(port.FramesSent(), 4) << "no read of the slow device went unanswered";
-    EXPECT_GE(link.ReplyAllowanceUs(), 880 * Ms);
+    EXPECT_GE(link.ReplyAllowanceUs(), 900 * Ms);
     EXPECT_LE(link.ReplyAllowanceUs(), 950 * Ms);
 
-    // One reply late on the line does not set the pace; a second one shows a device slow now and
-    // then, which is given its time until it has not been slow for as many answers as are kept.
-    Rig quick({Fault(F::Late, 0, 0, 200 * Ms), Fault(F::Late, 1, 0, 200 * Ms)});
-    for (int block = 0; block < BootLink::PaceSamples + 2; ++block) {
-        ASSERT_TRUE(quick.Read(block % 32));
-        ASSERT_EQ(quick.port->FramesSent(), Rig::StartFrames + block + 1);
-        if (block == 0) {
-            EXPECT_EQ(quick.link->ReplyAllowanceUs(), BootLink::ReplyFloorUs) << "one late reply";
-        }
-        if (block == 1) {
-            EXPECT_GE(quick.link->ReplyAllowanceUs(), 400 * Ms) << "two slow replies";
-        }
+    Rig quick({Fault(F::Late, 0, 0, 200 * Ms)});
+    const int64_t quickWait = quick.link->ReplyAllowanceUs();
+    EXPECT_LT(quickWait, 30 * Ms);
+    const int64_t start = quick.port->NowUs();
+    for (int block = 0; block < BootLink::PaceSamples + 2; ++block)
+        ASSERT_TRUE(quick.Read_Until_Good(block % 32)) << "block " << block;
+    EXPECT_LT(quick.port->NowUs() - start, (BootLink::PaceSamples + 2) * 27 * Ms + 1000 * Ms);
+    EXPECT_EQ(quick.link->ReplyAllowanceUs(), quickWait);
+}
+
+// A wait that ran out too soon: the answer still comes, glued to the next request's. That late
+// answer shows the wait too short, and the next wait of its kind covers it at once; the first
+// answer of a request's own within the usual wait brings the quick device's wait back.
+TEST(LinkRules, AnAnswerThatCameAfterItsWaitRestoresTheWait)
+{
+    for (bool write : {true, false}) {
+        SCOPED_TRACE(write ? "acknowledgement" : "data reply");
+        Rig rig({Fault(F::Late, 1, 0, 100 * Ms)});
+        const auto wait = [&] { return write ? rig.link->AckAllowanceUs() : rig.link->ReplyAllowanceUs(); };
+        const auto exchange = [&](int block) {
+            return write ? rig.Write_Until_Done(block, Block_Content(block + 20)) : rig.Read_Until_Good(block);
+        };
+        ASSERT_TRUE(exchange(0));
+        const int64_t quick = wait();
+        ASSERT_LT(quick, 50 * Ms);
+        ASSERT_TRUE(exchange(1));
+        EXPECT_GE(wait(), 2 * 100 * Ms) << "the late answer restores the wait";
+        ASSERT_TRUE(exchange(2));
+        ASSERT_TRUE(exchange(3));
+        EXPECT_EQ(wait(), quick) << "the device is quick again";
     }
-    EXPECT_EQ(quick.link->ReplyAllowanceUs(), BootLink::ReplyFloorUs);
 }
 
 // Before a device has acknowledged any write, its writes are given its reply pace, not the bare
@@ -325,7 +361,7 @@ TEST(LinkRules, TheAnswerToAWriteSentAgainIsNotTimed)
     Device_Behaviour slow;
     slow.AckUs = 1000 * Ms;
     // The second write's acknowledgement comes just after the same write has gone again.
-    Rig rig({Fault(F::Late, 1, 0, 3040 * Ms)}, 2000, slow);
+    Rig rig({Fault(F::Late, 1, 0, 3100 * Ms)}, 2000, slow);
     ASSERT_TRUE(rig.Write(0, Block_Content(80)));
     const int64_t allowance = rig.link->AckAllowanceUs();
     EXPECT_GE(allowance, 1900 * Ms);

@@ -279,9 +279,10 @@ const FaultCase Fault_Cases[] = {
      Lines("OK", "OK", "Not Used")},
     {"corrupted identifier once, RP-M on an XL board", Quick_With("corrupt:1:0:4", "37"), "FW FR PW PR", "0",
      Lines("PROTECTION", "PROTECTION", "PROTECTION")},
-    {"corrupted identifier always, RP-M-XL", Quick_With("corrupt:50:0:4", "37"), "FW FR NO NO", "1",
+    // Spoilt for longer than the identifier read goes on asking.
+    {"corrupted identifier always, RP-M-XL", Quick_With("corrupt:100000:0:4", "37"), "FW FR NO NO", "1",
      Lines("PROTECTION", "PROTECTION", "PROTECTION")},
-    {"corrupted identifier always, RP-M", Quick_With("corrupt:50:0:4", "0"), "FW FR PW PR", "0",
+    {"corrupted identifier always, RP-M", Quick_With("corrupt:100000:0:4", "0"), "FW FR PW PR", "0",
      Lines("PROTECTION", "PROTECTION", "PROTECTION")},
 };
 
@@ -845,10 +846,11 @@ TEST(UpdaterProgram, TraceNamesEveryFaultItsRetriesAndTheFinalStatus)
     EXPECT_EQ(events.filter(QRegularExpression("^send 00004[0-3][08]0020080")).size(), 8) << "eight blocks written";
     EXPECT_EQ(events.filter("(8 bytes, O.K.)").size(), 8);
 
-    // The late reply: nothing within the wait, and the request again. Which answer the spoilt one
-    // is depends on how the late one was settled (its digits may all come before the next reply,
-    // or the next reply is confirmed by a further read), so it is looked for by its verdict.
-    EXPECT_FALSE(events.filter(QRegularExpression("^time-out: 0 of 258 reply bytes within 3[0-9][0-9] ms$")).isEmpty());
+    // The late reply: nothing within the wait (twice the device's 10 ms and a margin: known lost
+    // well within 0.1 s), and the request again. Which answer the spoilt one is depends on how the
+    // late one was settled (its digits may all come before the next reply, or the next reply is
+    // confirmed by a further read), so it is looked for by its verdict.
+    EXPECT_FALSE(events.filter(QRegularExpression("^time-out: 0 of 258 reply bytes within [0-9]{1,2} ms$")).isEmpty());
     EXPECT_TRUE(has("retry: block 004000 asked for again: no reply"));
     EXPECT_GE(events.filter("send 00004000030080").size(), 2);
     // The spoilt reply: its checksum fails, and its block is asked for again.

@@ -1,5 +1,6 @@
 #include "sim_run_device.h"
 
+#include "engine/identify_tries.h"
 #include "link/boot_link.h"
 
 #include <QFile>
@@ -9,7 +10,6 @@ namespace {
 constexpr int Block = Boot_Frame::BlockSize;
 constexpr int64_t ReadRetryPauseUs = 10000;
 constexpr int64_t ImmediateFailurePauseUs = 100000;
-constexpr int IdentifyAttempts = 5;
 }  // namespace
 
 // Counts the frames, stops the run or changes the files on the frames the schedule names, and
@@ -85,7 +85,8 @@ Port_Opening Sim_Run_Device::Open(const QByteArray&)
 Identity_Reading Sim_Run_Device::Identify(bool)
 {
     Identity_Reading reading;
-    for (int left = IdentifyAttempts; !Stopped;) {
+    const Identify_Tries tries(Sim->NowUs());
+    while (!Stopped) {
         Link->SendRequest(Boot_Frame::SelectorProgram, Boot_Frame::IdentificationAddress, Boot_Frame::CommandRead, Block);
         if (Link->ReceiveBlock()) {
             const uint8_t* b = Link->Block;
@@ -95,9 +96,7 @@ Identity_Reading Sim_Run_Device::Identify(bool)
         }
         if (Link->Answered())
             reading.Answer = IdentityAnswer::Unusable;
-        else if (Link->Trouble() == PortTrouble::None && Link->Sent() && Link->Resync())
-            reading.Answer = IdentityAnswer::Unusable;
-        if (reading.Answer != IdentityAnswer::Unusable || --left <= 0)
+        if (Link->Trouble() != PortTrouble::None || !Link->Sent() || !tries.Another(Sim->NowUs(), Link->ReplyAllowanceUs()))
             return reading;
         Port->Sleep(ReadRetryPauseUs);
     }
