@@ -48,11 +48,11 @@ Figures Run_Phase(Transfer_Worker& worker, StartRequest start, std::chrono::mill
 {
     double cpuBefore = Cpu_Seconds();
     auto wallBefore = Clock::now();
-    if (start() != 1) {
+    if (start() != Start_Result::Started) {
         std::fprintf(stderr, "the request did not start\n");
         std::exit(1);
     }
-    while (worker.State.load(std::memory_order_acquire) != 0)
+    while (worker.State.load(std::memory_order_acquire) != Transfer_State::Idle)
         std::this_thread::sleep_for(poll);
     return {Seconds(Clock::now() - wallBefore).count(), Cpu_Seconds() - cpuBefore};
 }

@@ -3,28 +3,31 @@
 // The transfer worker: one thread that owns the serial port and carries out one request at a time
 // (read an area into a file, write a file into an area, erase the external memory, read the device
 // identifier). The user-interface thread starts a request with a Start... operation and then polls
-// State until it reads 0 again; progress bars are drawn from the addresses.
+// State until it reads Idle again; progress bars are drawn from the addresses.
 //
 // State (written by both threads with release ordering, read with acquire ordering):
-//    0  idle: no request runs. Every Start... operation needs State 0, else it returns -1.
-//    4  erasing the external memory (StartErase); back to 0 after the single attempt and 30 ms.
-//    5  reading an area into FileName (StartRead, StartExtRead); back to 0 once the block holding
+//   Idle (0): no request runs. Every Start... operation needs it, else it returns Busy.
+//   Erasing (4): the external memory (StartErase); back to Idle after the single attempt and 30 ms.
+//   Reading (5): an area into FileName (StartRead, StartExtRead); back to Idle once the block holding
 //       LastAddress is stored. A failed block is asked for again after 10 ms.
-//    6  writing FileName into an area (StartWrite, StartExtWrite); back to 0 once the block holding
-//       LastAddress is acknowledged. A failed block is sent again with the same data.
-//    7  return to idle (RequestIdle); the worker closes the request's file and sets 0 at its next pass.
-//   10  reading the device identifier (StartIdentify). DeviceId takes the identifier only from a reply
-//       whose checksum passes; a reply that fails, or none at all, is asked for again for a few
-//       seconds at most (engine/identify_tries.h). Otherwise DeviceId stays -1 (unknown), also
+//   Writing (6): FileName into an area (StartWrite, StartExtWrite); back to Idle once the block
+//       holding LastAddress is acknowledged. A failed block is sent again with the same data.
+//   ReturningToIdle (7): RequestIdle; the worker closes the request's file and sets Idle at its
+//       next pass.
+//   Identifying (10): the device identifier (StartIdentify). DeviceId takes the identifier only from
+//       a reply whose checksum passes; a reply that fails, or none at all, is asked for again for a
+//       few seconds at most (engine/identify_tries.h). Otherwise DeviceId stays -1 (unknown), also
 //       for a device that sends nothing: it may only be slow, and identifier 0 would choose a
 //       firmware. IdAnswer tells replies that failed from no reply at all.
-//   11  the service panel's test request (StartTestRequest); back to 0 after the single attempt.
-// Start operations return 1 (started), -1 (busy, nothing changed) or -2 (the file cannot be opened
-// or created, a file to write does not fit its area, or the area number is unknown; State stays 0).
+//   TestRequest (11): the service panel's test request (StartTestRequest); back to Idle after the
+//       single attempt.
+// Start operations return Started, Busy (nothing changed) or Refused (the file cannot be opened
+// or created, a file to write does not fit its area, or the area number is unknown; State stays
+// Idle).
 //
 // A lost port (the device disappeared, e.g. a USB adapter pulled out): the running request ends at
-// once with ErrorFlag set, PortLost becomes true, PortOpened drops to 0 and State returns to 0; the
-// port is closed and not opened again. Every later request ends the same way at its first pass.
+// once with ErrorFlag set, PortLost becomes true, PortOpened drops to 0 and State returns to Idle;
+// the port is closed and not opened again. Every later request ends the same way at its first pass.
 // A port that never opened (PortOpened 0, PortLost false) keeps failing block transfers, which are
 // retried after a pause until the caller aborts them; an erase or identifier read just ends with
 // ErrorFlag set (DeviceId stays -1). A step that fails without reaching the device is tried again
@@ -35,6 +38,7 @@
 // returns. RequestIdle lets the step in progress finish and keep its result.
 
 #include "engine/identify_tries.h"
+#include "engine/transfer_state.h"
 #include "link/wake_event.h"
 
 #include <atomic>
@@ -76,7 +80,7 @@ public:
 
     const std::string PortName;
     std::atomic<int> PortOpened{0};         // 1 once the port is open and DTR raised
-    std::atomic<int> State{0};              // see the table above
+    std::atomic<Transfer_State> State{Transfer_State::Idle};  // see the table above
     std::atomic<int> Selector{0};           // 0 program memory, 1 external memory
     std::atomic<uint32_t> StartAddress{0};  // first address of the transfer
     std::atomic<uint32_t> Address{0};       // address of the next block
@@ -91,34 +95,35 @@ public:
 
     // Areas: program memory 0 (0x4000..0x23FFF), 1 (0x24000..0x27FFF), 2 (0x28000..0x3BFFF);
     // external memory 0 (0x0000..0xFFFF), 1 (0x10000..0x1FFFF). A length of 0 reads the whole area.
-    int StartRead(int area, int64_t length);
-    int StartExtRead(int area, int64_t length);
+    Start_Result StartRead(int area, int64_t length);
+    Start_Result StartExtRead(int area, int64_t length);
     // size receives the file's length in bytes when the write starts.
-    int StartWrite(int area, int64_t& size);
+    Start_Result StartWrite(int area, int64_t& size);
     // Writes these bytes instead of FileName's, as they are now: the automatic sequences send the
     // copy they compare the read-back with.
-    int StartWrite(int area, std::vector<uint8_t> bytes);
-    int StartExtWrite(int area, int64_t& size);
-    int StartErase();
-    int StartIdentify();
-    int StartTestRequest();  // asks for 57 bytes of external memory; the reply is not used
-    void RequestIdle();      // State 7 whatever it was
-    void Abort();            // ends the running request, closes its file, State 0
+    Start_Result StartWrite(int area, std::vector<uint8_t> bytes);
+    Start_Result StartExtWrite(int area, int64_t& size);
+    Start_Result StartErase();
+    Start_Result StartIdentify();
+    // Asks for a marker's length of external memory; the reply is not used.
+    Start_Result StartTestRequest();
+    void RequestIdle();  // ReturningToIdle whatever it was
+    void Abort();        // ends the running request, closes its file, Idle
 
     // (Address - StartAddress) * 100 / (LastAddress - StartAddress), 0 when either difference is
     // not above 0, at most 100.
     int Progress() const;
 
 private:
-    int StartAreaRead(int selector, int area, int64_t length);
-    int StartAreaWrite(int selector, int area, std::unique_ptr<BlockFile> file, int64_t& size);
-    int StartSingle(int requestState, int selector, uint32_t address, uint32_t lastAddress);
-    void Begin(int requestState, int selector, uint32_t first, int64_t lastOffset, std::unique_ptr<BlockFile> file);
+    Start_Result StartAreaRead(int selector, int area, int64_t length);
+    Start_Result StartAreaWrite(int selector, int area, std::unique_ptr<BlockFile> file, int64_t& size);
+    Start_Result StartSingle(Transfer_State request, int selector, uint32_t address, uint32_t lastAddress);
+    void Begin(Transfer_State request, int selector, uint32_t first, int64_t lastOffset, std::unique_ptr<BlockFile> file);
 
     // Worker side; each step is entered and left with Mutex held and releases it for the port.
     void Run();
     void OpenPort();
-    void Serve(int state, std::unique_lock<std::mutex>& lock);
+    void Serve(Transfer_State state, std::unique_lock<std::mutex>& lock);
     void ReadStep(std::unique_lock<std::mutex>& lock);
     void WriteStep(std::unique_lock<std::mutex>& lock);
     void EraseStep(std::unique_lock<std::mutex>& lock);

@@ -28,14 +28,14 @@ bool UpdaterDevice::Init(const QByteArray& portName)
 
 bool UpdaterDevice::Idle() const
 {
-    return !WorkerPtr || WorkerPtr->State.load(std::memory_order_acquire) == 0;
+    return !WorkerPtr || WorkerPtr->State.load(std::memory_order_acquire) == Transfer_State::Idle;
 }
 
 Identity_Reading UpdaterDevice::Read_Identity(const std::function<void()>& wait)
 {
     if (!WorkerPtr)
         return {};
-    if (WorkerPtr->StartIdentify() == 1) {
+    if (WorkerPtr->StartIdentify() == Start_Result::Started) {
         if (wait)
             wait();
         while (!Idle())

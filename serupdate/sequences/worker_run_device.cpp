@@ -28,14 +28,14 @@ bool Worker_Run_Device::Start_Write(int area, const QString& source, const std::
 {
     Transfer_Worker& worker = *Device.Worker();
     worker.FileName = source.toStdString();  // names the bytes in the trace
-    return worker.StartWrite(area, bytes) == 1;
+    return worker.StartWrite(area, bytes) == Start_Result::Started;
 }
 
 bool Worker_Run_Device::Start_Read(int area, int64_t length, const QString& file)
 {
     Transfer_Worker& worker = *Device.Worker();
     worker.FileName = file.toStdString();
-    return worker.StartRead(area, length) == 1;
+    return worker.StartRead(area, length) == Start_Result::Started;
 }
 
 Transfer_End Worker_Run_Device::Follow()

@@ -44,7 +44,7 @@ void Progress_Window::Poll_Worker()
     if (!Worker)
         return;
     Progress_Bar->setValue(Worker->Progress());
-    if (Worker->State.load() == 0) {
+    if (Worker->State.load() == Transfer_State::Idle) {
         Poll_Timer.stop();
         close();
     }

@@ -131,7 +131,7 @@ void ServicePanel::Read_To_File(Read_Start start, int area)
         return;
     Transfer_Worker& worker = *Device.Worker();
     worker.FileName = file.toStdString();
-    if ((worker.*start)(area, WholeArea) == 1)
+    if ((worker.*start)(area, WholeArea) == Start_Result::Started)
         Progress.Follow(worker);
 }
 
@@ -145,7 +145,7 @@ void ServicePanel::Write_From_File(Write_Start start, int area, int pauseBeforeP
     Transfer_Worker& worker = *Device.Worker();
     worker.FileName = file.toStdString();
     int64_t size = 0;
-    if ((worker.*start)(area, size) != 1)
+    if ((worker.*start)(area, size) != Start_Result::Started)
         return;
     if (pauseBeforeProgress > 0)
         Device.Pause(pauseBeforeProgress);
@@ -185,7 +185,7 @@ void ServicePanel::Show_Worker_State()
     if (!worker)
         return;
     const QString state = QStringLiteral("%1  %2  %3")
-                              .arg(worker->State.load())
+                              .arg(static_cast<int>(worker->State.load()))
                               .arg(worker->BlockCount.load())
                               .arg(worker->ErrorFlag.load() ? 1 : 0);
     if (Worker_State->text() != state)  // a label is laid out and repainted at every new text

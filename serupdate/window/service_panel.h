@@ -66,8 +66,8 @@ public slots:
     void Show_Worker_State();
 
 private:
-    using Read_Start = int (Transfer_Worker::*)(int, int64_t);
-    using Write_Start = int (Transfer_Worker::*)(int, int64_t&);
+    using Read_Start = Start_Result (Transfer_Worker::*)(int, int64_t);
+    using Write_Start = Start_Result (Transfer_Worker::*)(int, int64_t&);
 
     QPushButton* Add_Button(const QString& caption, int x, int y, void (ServicePanel::*handler)());
     // The identity check in front of every operation; false (after the "Protection" warning) when

@@ -185,7 +185,7 @@ void Updater_Window::Run_Sequence(void (AutoSequences::*sequence)())
 bool Updater_Window::Transfer_Runs() const
 {
     const Transfer_Worker* worker = Updater.Worker();
-    return Sequence_Running || (worker && worker->State.load() != 0);
+    return Sequence_Running || (worker && worker->State.load() != Transfer_State::Idle);
 }
 
 void Updater_Window::Escape_Pressed()
@@ -204,7 +204,7 @@ void Updater_Window::T_AutoTimer()
     Progress_Bar->setValue(worker->Progress());  // repaints only when the value moved
     emit Transfer_Looked_At();
     Went_Silent = Watch && Watch->Silent(worker->BlockCount.load(), Since_Start.elapsed());
-    if (worker->State.load() == 0 || Went_Silent) {
+    if (worker->State.load() == Transfer_State::Idle || Went_Silent) {
         T_Auto.stop();
         if (Transfer_Wait)
             Transfer_Wait->quit();

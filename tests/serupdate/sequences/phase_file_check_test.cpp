@@ -87,14 +87,14 @@ TEST(PhaseFileCheck, AreasAreTheWorkersOwn)
         Make_File(folder.filePath("fits.bin"), bytes);
         int64_t size = 0;
         ASSERT_EQ(Refused_File_Code(folder.filePath("fits.bin"), bytes), std::nullopt);
-        EXPECT_EQ(worker.StartWrite(area, size), 1);
+        EXPECT_EQ(worker.StartWrite(area, size), Start_Result::Started);
         EXPECT_EQ(size, bytes);
         worker.Abort();
 
         worker.FileName = folder.filePath("past.bin").toStdString();
         Make_File(folder.filePath("past.bin"), bytes + 1);
         EXPECT_EQ(Refused_File_Code(folder.filePath("past.bin"), bytes), PhaseCode::FileTooLarge);
-        EXPECT_EQ(worker.StartWrite(area, size), -2);
+        EXPECT_EQ(worker.StartWrite(area, size), Start_Result::Refused);
     }
 }
 

@@ -177,7 +177,7 @@ TEST_F(SequenceTest, PortLostDuringAReadBackLeavesNoReadBackFile)
         if (transfer != 2)
             return;
         EXPECT_EQ(Read_Back_Files(Folder.path()).size(), 1) << "the read-back has begun";
-        EXPECT_EQ(Device.Worker()->State.load(), 5) << "and has not ended";
+        EXPECT_EQ(Device.Worker()->State.load(), Transfer_State::Reading) << "and has not ended";
         Sim.Ok("vanish");
     };
     EXPECT_EQ(Run(Parameters("NO NO PW PR")).back(), (StatusCodes{InitOk, NotUsed, Error}));
@@ -274,7 +274,7 @@ TEST_F(SequenceTest, ClosedWindowAbandonsTheReadBack)
     Runner.Close_At_Transfer = 2;
     const std::vector<StatusCodes> shown = Run(Parameters("FW FR NO NO"));
     EXPECT_EQ(shown.back(), (StatusCodes{InitOk, ReadInProgress, NotUsed}));
-    EXPECT_EQ(Device.Worker()->State.load(), 0) << "the read-back was aborted";
+    EXPECT_EQ(Device.Worker()->State.load(), Transfer_State::Idle) << "the read-back was aborted";
     EXPECT_TRUE(Read_Back_Files(Folder.path()).isEmpty());
 }
 

@@ -16,6 +16,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr uint32_t Var_Area = 0x10000;
@@ -128,7 +132,7 @@ TEST_F(PanelTest, CancelLeavesTheBlocksReadSoFar)
     ASSERT_TRUE(QTest::qWaitFor([this] { return Device.Worker()->BlockCount.load() >= 5; }, 60000));
     Progress.Cancel_Button->click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return Progress.isHidden(); }, 5000)) << "the next tick closes the window";
-    EXPECT_EQ(Device.Worker()->State.load(), 0);
+    EXPECT_EQ(Device.Worker()->State.load(), Transfer_State::Idle);
 
     const QByteArray partial = Read_Test_File(Chosen);
     EXPECT_GE(partial.size(), 5 * 128);
@@ -144,7 +148,7 @@ TEST_F(PanelTest, ClosingTheProgressWindowAbortsTheTransfer)
     Panel.Read_Ext_Memory_Pg_Click();
     ASSERT_TRUE(Progress.isVisible());
     Progress.close();
-    EXPECT_EQ(Device.Worker()->State.load(), 0);
+    EXPECT_EQ(Device.Worker()->State.load(), Transfer_State::Idle);
     EXPECT_FALSE(Progress.Poll_Timer.isActive());
 }
 
@@ -159,7 +163,7 @@ TEST_F(PanelTest, StartThatFailsShowsNothing)
     Chosen.clear();  // the user cancels the dialog
     Panel.Write_Program_Memory_Click();
     EXPECT_TRUE(Progress.isHidden());
-    EXPECT_EQ(Device.Worker()->State.load(), 0);
+    EXPECT_EQ(Device.Worker()->State.load(), Transfer_State::Idle);
 }
 
 TEST_F(PanelTest, EraseAndTestRequest)
@@ -167,14 +171,14 @@ TEST_F(PanelTest, EraseAndTestRequest)
     Sim.Write("external", 0, To_Vector(Test_Bytes(256, 4)));
     Init();
     Panel.Delete_Ext_Memory_Click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Device.Worker()->State.load() == 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Device.Worker()->State.load() == Transfer_State::Idle; }, 30000));
     EXPECT_EQ(Sim.Counted().Erases, 1);
     EXPECT_EQ(To_Bytes(Sim.Read("external", 0, 256)), QByteArray(256, '\xFF'));
     EXPECT_TRUE(Progress.isHidden());
 
     const int requests = Sim.Counted().Requests;
     Panel.Test_Request_Click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Device.Worker()->State.load() == 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Device.Worker()->State.load() == Transfer_State::Idle; }, 30000));
     EXPECT_EQ(Sim.Counted().Requests, requests + 1);
     EXPECT_TRUE(Messages.isEmpty());
 }
@@ -187,12 +191,36 @@ TEST_F(PanelTest, ResetReturnsAStuckWorkerToIdle)
     Chosen = Folder.filePath("program.bin");
     Transfer_Worker& worker = *Device.Worker();
     worker.FileName = Chosen.toStdString();
-    ASSERT_EQ(worker.StartRead(0, 0), 1);
+    ASSERT_EQ(worker.StartRead(0, 0), Start_Result::Started);
     Sleep_Milliseconds(100);
-    ASSERT_EQ(worker.State.load(), 5);
+    ASSERT_EQ(worker.State.load(), Transfer_State::Reading);
     Panel.Reset_Click();
     EXPECT_TRUE(Messages.isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&worker] { return worker.State.load() == 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&worker] { return worker.State.load() == Transfer_State::Idle; }, 10000));
+}
+
+// The state label shows each request by the number the worker has always shown for it.
+TEST_F(PanelTest, StateLabelShowsTheRunningRequestsNumber)
+{
+    Init();
+    Sim.Ok("silent on");  // every request is still waiting for its answer when the label is read
+    Transfer_Worker& worker = *Device.Worker();
+    worker.FileName = Folder.filePath("area.bin").toStdString();
+    const std::pair<std::function<Start_Result()>, QString> requests[] = {
+        {[&] { return worker.StartErase(); }, "4"},
+        {[&] { return worker.StartRead(1, 0); }, "5"},
+        {[&] { return worker.StartWrite(1, std::vector<uint8_t>(300, 1)); }, "6"},
+        {[&] { return worker.StartIdentify(); }, "10"},
+        {[&] { return worker.StartTestRequest(); }, "11"},
+    };
+    for (const auto& [start, number] : requests) {
+        ASSERT_EQ(start(), Start_Result::Started) << number.toStdString();
+        Panel.Show_Worker_State();
+        EXPECT_TRUE(Panel.Worker_State->text().startsWith(number + "  ")) << Panel.Worker_State->text().toStdString();
+        worker.Abort();
+    }
+    Panel.Show_Worker_State();
+    EXPECT_TRUE(Panel.Worker_State->text().startsWith("0  "));
 }
 
 class ProtectedPanelTest : public PanelTest {

@@ -68,12 +68,12 @@ TEST(StatusWindow, EscapeNeverCutsATransfer)
             return;
         user.stop();
         sim.Ok("silent on");  // the write stays in the middle, whatever the machine's pace
-        ASSERT_EQ(window.Device().Worker()->State.load(), 6);
+        ASSERT_EQ(window.Device().Worker()->State.load(), Transfer_State::Writing);
         QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
         pressed = true;
         EXPECT_TRUE(window.isVisible());
         EXPECT_FALSE(window.Closed_Early());
-        EXPECT_EQ(window.Device().Worker()->State.load(), 6) << "the write goes on";
+        EXPECT_EQ(window.Device().Worker()->State.load(), Transfer_State::Writing) << "the write goes on";
         window.close();  // the close box still ends it
     });
     user.start(10);
@@ -107,7 +107,7 @@ TEST(StatusWindow, ClosingTheWindowEndsTheTransferWait)
     ASSERT_TRUE(ended.wait(60000));
     EXPECT_FALSE(user.isActive());
     EXPECT_EQ(window.LFirm->text(), "Interrupted");
-    EXPECT_EQ(window.Device().Worker()->State.load(), 0) << "the write was aborted";
+    EXPECT_EQ(window.Device().Worker()->State.load(), Transfer_State::Idle) << "the write was aborted";
 }
 
 // A run that ends otherwise than "OK" shows its lines as results (a phase never reached reads
