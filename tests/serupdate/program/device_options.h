@@ -1,7 +1,7 @@
 #pragma once
 
-// The simulated device's options for the runs of the real serupdate: answering at once, without
-// the pacing of a real device, and so with more options.
+// The simulated device's options for quick runs of the real serupdate: no pacing of the wire and no
+// delay before an answer, alone or with more options after them.
 
 #include <string>
 #include <vector>

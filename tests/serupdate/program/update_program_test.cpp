@@ -1,5 +1,6 @@
 // The real serupdate program, started with its eight parameters against the simulated device:
-// what reaches the device memory, what the status lines say, and how the run gives its port back.
+// what reaches the device memory and what the status lines say, beside another run's read-back
+// files and when a termination signal ends it.
 
 #include "device_options.h"
 #include "sim_device.h"
