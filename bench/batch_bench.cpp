@@ -6,6 +6,7 @@
 // Then eight again with one adapter pulled in the middle of its firmware write: the time from the
 // pull to its port's end line (goal <= 2 s), and the others' verdicts.
 
+#include "process_usage.h"
 #include "sim_device.h"
 
 #include <chrono>
@@ -51,14 +52,6 @@ void Write_File(const std::string& path, const std::vector<uint8_t>& bytes)
                                                 static_cast<std::streamsize>(bytes.size()));
 }
 
-double Children_Cpu()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 struct Outcome {
     double Wall = 0;
     double Cpu = 0;
@@ -87,7 +80,7 @@ Outcome Run_Batch(const std::string& binDir, const std::vector<std::string>& por
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     Outcome outcome;
-    const double cpuBefore = Children_Cpu();
+    const double cpuBefore = Processor_Seconds(RUSAGE_CHILDREN);
     const auto began = Clock::now();
     pid_t pid = -1;
     if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
@@ -116,7 +109,7 @@ Outcome Run_Batch(const std::string& binDir, const std::vector<std::string>& por
     int status = 0;
     ::waitpid(pid, &status, 0);
     outcome.Wall = Seconds(Clock::now() - began).count();
-    outcome.Cpu = Children_Cpu() - cpuBefore;
+    outcome.Cpu = Processor_Seconds(RUSAGE_CHILDREN) - cpuBefore;
     outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return outcome;
 }

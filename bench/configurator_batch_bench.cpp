@@ -6,6 +6,7 @@
 // scripts/bench.sh runs it.
 #include "batch/batch_engine.h"
 #include "history/update_history.h"
+#include "process_usage.h"
 #include "sim_device.h"
 
 #include <QApplication>
@@ -30,14 +31,6 @@ constexpr uint32_t Configuration_Area = 0x24000;
 constexpr double Time_Goal = 1.15;
 constexpr double Processor_Goal_Percent = 10.0;
 constexpr int Bound_Ms = 600000;
-
-double Processor_Seconds(int who)
-{
-    rusage usage{};
-    ::getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 bool Write_File(const QString& path, const QByteArray& bytes)
 {

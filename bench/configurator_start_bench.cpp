@@ -2,6 +2,7 @@
 // platform and prints the time from the start of the process to its main window painted, and the
 // peak resident memory of the process.
 #include "probe_process.h"
+#include "process_usage.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -28,11 +28,6 @@ struct Start {
     double Cpu_Seconds;  // user and system time of the whole run, which a loaded machine hardly changes
     double Peak_MB;
 };
-
-double Seconds_Of(const timeval& t)
-{
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
 
 // One run: the time until the probe says "shown", and its peak resident set once it has ended.
 std::optional<Start> Run_Once(const std::string& probe)
@@ -53,12 +48,10 @@ std::optional<Start> Run_Once(const std::string& probe)
     }
     ::close(output);
 
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid || !shownAfter || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const std::optional<rusage> usage = Usage_At_End(pid);
+    if (!usage || !shownAfter)
         return std::nullopt;
-    return Start{*shownAfter, Seconds_Of(usage.ru_utime) + Seconds_Of(usage.ru_stime),
-                 static_cast<double>(usage.ru_maxrss) / 1024.0};  // ru_maxrss is in KiB
+    return Start{*shownAfter, Processor_Seconds(*usage), Peak_MB(*usage)};
 }
 
 }  // namespace

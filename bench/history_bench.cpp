@@ -2,6 +2,7 @@
 // rows and that window's peak memory, the time one more row takes, and the time and memory of
 // exporting it all. Prints its figures beside their goals; scripts/bench.sh runs it.
 #include "probe_process.h"
+#include "process_usage.h"
 #include "history/csv_line.h"
 #include "history/update_history.h"
 #include "system_helpers/sha256.h"
@@ -19,7 +20,6 @@
 #include <optional>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -88,11 +88,10 @@ std::optional<Probe_Run> Run_Probe(const std::string& probe, const std::vector<s
     for (ssize_t n; (n = ::read(output, buffer, sizeof buffer)) > 0;)
         said.append(buffer, size_t(n));
     ::close(output);
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const std::optional<rusage> usage = Usage_At_End(pid);
+    if (!usage)
         return std::nullopt;
-    return Probe_Run{said, double(usage.ru_maxrss) / 1024.0};
+    return Probe_Run{said, Peak_MB(*usage)};
 }
 
 double Figure(const std::string& said, const char* name)

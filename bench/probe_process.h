@@ -3,8 +3,11 @@
 // Starting a benchmark's probe program with its output in a pipe.
 
 #include <fcntl.h>
+#include <optional>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -32,4 +35,15 @@ inline int Start_Probe(const std::string& program, const std::vector<std::string
         return -1;
     }
     return out[0];
+}
+
+// Waits for the probe's end: what the kernel accounts of it, or nothing when it did not end by
+// itself with status 0 (its figures would not be those of a whole run).
+inline std::optional<rusage> Usage_At_End(pid_t pid)
+{
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return usage;
 }

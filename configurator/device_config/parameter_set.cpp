@@ -45,6 +45,21 @@ void Put_Octets(ParGenTexts& texts, int firstElement, const Octets& octets)
         texts[firstElement + i] = QString::number(octets[i]);
 }
 
+// What both readings read alike: the codes, and the three addresses, each reading's octets its own
+// way. The gateway flag is left to each.
+template <typename Reading, typename Octet_Reading>
+Reading Codes_And_Addresses(const StoredParGenTexts& stored, Octet_Reading octets)
+{
+    Reading reading;
+    reading.Hardware_Type = Code_Or(stored[ParGenElement::Hardware_Type], defaults.Hardware_Type);
+    reading.MBus_Baudrate = Code_Or(stored[ParGenElement::MBus_Baudrate], defaults.MBus_Baudrate);
+    reading.MBus_Parity = Code_Or(stored[ParGenElement::MBus_Parity], defaults.MBus_Parity);
+    reading.Ethernet_IP = octets(stored, ParGenElement::Ethernet_IP1, defaults.Ethernet_IP);
+    reading.Ethernet_SM = octets(stored, ParGenElement::Ethernet_SM1, defaults.Ethernet_SM);
+    reading.Ethernet_GAT = octets(stored, ParGenElement::Ethernet_GAT1, defaults.Ethernet_GAT);
+    return reading;
+}
+
 }  // namespace
 
 ParGenTexts To_Texts(const ParameterSet& set)
@@ -62,13 +77,7 @@ ParGenTexts To_Texts(const ParameterSet& set)
 
 ParameterSet Numeric_Reading(const StoredParGenTexts& stored)
 {
-    ParameterSet set;
-    set.Hardware_Type = Code_Or(stored[ParGenElement::Hardware_Type], defaults.Hardware_Type);
-    set.MBus_Baudrate = Code_Or(stored[ParGenElement::MBus_Baudrate], defaults.MBus_Baudrate);
-    set.MBus_Parity = Code_Or(stored[ParGenElement::MBus_Parity], defaults.MBus_Parity);
-    set.Ethernet_IP = Octets_From(stored, ParGenElement::Ethernet_IP1, defaults.Ethernet_IP);
-    set.Ethernet_SM = Octets_From(stored, ParGenElement::Ethernet_SM1, defaults.Ethernet_SM);
-    set.Ethernet_GAT = Octets_From(stored, ParGenElement::Ethernet_GAT1, defaults.Ethernet_GAT);
+    ParameterSet set = Codes_And_Addresses<ParameterSet>(stored, Octets_From);
     const std::optional<QString>& gateway = stored[ParGenElement::Ethernet_En_GAT];
     set.Ethernet_En_GAT = gateway && *gateway != QLatin1String("0");
     return set;
@@ -76,13 +85,7 @@ ParameterSet Numeric_Reading(const StoredParGenTexts& stored)
 
 ParameterTexts Text_Reading(const StoredParGenTexts& stored)
 {
-    ParameterTexts texts;
-    texts.Hardware_Type = Code_Or(stored[ParGenElement::Hardware_Type], defaults.Hardware_Type);
-    texts.MBus_Baudrate = Code_Or(stored[ParGenElement::MBus_Baudrate], defaults.MBus_Baudrate);
-    texts.MBus_Parity = Code_Or(stored[ParGenElement::MBus_Parity], defaults.MBus_Parity);
-    texts.Ethernet_IP = Octet_Texts_From(stored, ParGenElement::Ethernet_IP1, defaults.Ethernet_IP);
-    texts.Ethernet_SM = Octet_Texts_From(stored, ParGenElement::Ethernet_SM1, defaults.Ethernet_SM);
-    texts.Ethernet_GAT = Octet_Texts_From(stored, ParGenElement::Ethernet_GAT1, defaults.Ethernet_GAT);
+    ParameterTexts texts = Codes_And_Addresses<ParameterTexts>(stored, Octet_Texts_From);
     const std::optional<QString>& gateway = stored[ParGenElement::Ethernet_En_GAT];
     texts.Ethernet_En_GAT = gateway && *gateway == QLatin1String("1");
     return texts;

@@ -18,6 +18,8 @@
 #include "link/link_trace.h"
 #include "serial/port_holder.h"
 
+#include "exchange/unattended_run.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <cstdio>
@@ -32,7 +34,7 @@ namespace {
 // prints the status lines, and reports through its exit status whether every phase ended "OK".
 bool Exit_When_Done()
 {
-    return qEnvironmentVariable("SERUPDATE_EXIT_WHEN_DONE") == QLatin1String("1");
+    return qEnvironmentVariable(Exit_When_Done_Variable) == QLatin1String("1");
 }
 
 // The lines that the scripted mode prints on the standard output, written as the progress lines
@@ -71,7 +73,7 @@ int64_t Silence_Limit_Ms(bool unattended)
 {
     constexpr double DefaultSeconds = 60;
     bool ok = false;
-    const double seconds = qEnvironmentVariable("SERUPDATE_SILENCE_LIMIT").toDouble(&ok);
+    const double seconds = qEnvironmentVariable(Silence_Limit_Variable).toDouble(&ok);
     if (ok && seconds > 0)
         return static_cast<int64_t>(seconds * 1000);
     return unattended ? static_cast<int64_t>(DefaultSeconds * 1000) : 0;
@@ -144,9 +146,9 @@ int main(int argc, char** argv)
     window.Set_Trace(trace.get());
     window.Set_Silence_Limit(Silence_Limit_Ms(unattended));
     // SERUPDATE_RESULT=<file>: a result record of the run for the configurator's history.
-    Run_Recorder recorder(Path_Text(qgetenv("SERUPDATE_RESULT")), window, ending);
+    Run_Recorder recorder(Path_Text(qgetenv(Result_Variable)), window, ending);
     // SERUPDATE_PROGRESS=<file>: progress lines as the run goes, for a program that follows it.
-    Run_Progress progress(Path_Text(qgetenv("SERUPDATE_PROGRESS")), window, ending);
+    Run_Progress progress(Path_Text(qgetenv(Progress_Variable)), window, ending);
     if (window.Mode() == StartMode::NothingToDo) {
         endBegins();
         if (printed)

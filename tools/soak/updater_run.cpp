@@ -1,5 +1,7 @@
 #include "updater_run.h"
 
+#include "exchange/unattended_run.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -7,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <set>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -17,7 +20,8 @@ extern char** environ;
 
 namespace {
 
-// The caller's environment, with the window offscreen, the self-closing mode on and no trace.
+// The caller's environment without its own settings of the updater and its platform, then the
+// unattended environment the batches give serupdate, but for what the soak does its own way.
 std::vector<std::string> Updater_Environment()
 {
     std::vector<std::string> variables;
@@ -26,7 +30,13 @@ std::vector<std::string> Updater_Environment()
     std::erase_if(variables, [](const std::string& variable) {
         return variable.starts_with("QT_QPA_PLATFORM=") || variable.starts_with("SERUPDATE_");
     });
-    variables.insert(variables.end(), {"QT_QPA_PLATFORM=offscreen", "SERUPDATE_EXIT_WHEN_DONE=1"});
+    // Standard output carries only the status lines the soak checks, and the device memory is its
+    // proof, not a record; the offscreen platform paints the window, so the soak covers that too.
+    const std::set<std::string> ownWay{"QT_QPA_PLATFORM", Progress_Variable, Result_Variable};
+    for (const Environment_Entry& entry : Unattended_Environment({}))
+        if (!ownWay.contains(entry.Name))
+            variables.push_back(entry.Name + "=" + entry.Value);
+    variables.push_back("QT_QPA_PLATFORM=offscreen");
     return variables;
 }
 
