@@ -26,52 +26,9 @@ enum class PortTrouble {
 // The four link operations on a port. Each exchange is one send followed by its reply operation:
 // SendBlock + WaitAck (write), SendRequest + WaitAck (erase), SendRequest + ReceiveBlock (read).
 // Port failures never escape: they make the reply operation fail and are recorded in Trouble().
-// Only the requests the boot loader is known to take go out: reads and writes of one 128-byte
-// block at the block's own address, the erase, and the test request.
-//
-// What the link relies on, and nothing more: the device takes requests one at a time in the order
-// they arrive (one it does not take gets no answer, or an answer that is no data reply) and answers
-// them in that order; any answer may be lost, cut, spoilt, late by any time, or come twice (the
-// second copy before the next request's answer); bytes that no request asked for (a reset banner,
-// noise) never form a whole data reply with a good checksum; and when the port opens, at most one
-// earlier request (somebody else's) may still be answered.
-//
-// A data reply is taken for a block only when nothing else still in flight could have brought it.
-// The link keeps the reads whose answers may still come, oldest first, with what each is known to
-// hold. A reply could come from any of them that holds the same bytes or is not known; since
-// answers come in order, everything older than the oldest of those is over. The reply is the
-// block's when all of them read that block and nothing that went wrong since the line was last
-// known to be in step (a lost, cut or spoilt answer, bytes thrown away) can have left a piece of an
-// earlier answer that this one was glued to. Otherwise the link asks for 57 bytes of external memory
-// at 0 (the test request): an answer of that length can be no block's, so once it has come,
-// everything asked before it has been answered or lost, and the block is asked for again. Where a
-// read of an unknown block competes (the request of whoever used the port before, or a read given
-// up), the block must instead come 2n + 1 times in a row, n being the reads that could have brought
-// it otherwise (each may answer twice), and at least twice while a glued reply is possible. In a
-// run of blocks alike the 57-byte request goes before each read (while an earlier one may still be
-// answered, a read of a block known to hold other bytes does the same).
-//
-// An acknowledgement only paces the writes: a copy of an earlier one, or a banner, may pass for
-// it, so a write is proven by reading the block back (the automatic sequences always do). Once
-// three in a row have ended alike (CR, CR LF, LF CR, or one length with nothing after), the next is
-// taken at that end instead of after 10 ms of quiet. A refusal, "ERR.", is a whole answer, taken as
-// soon as it has come. On a device that loses what arrives right after it has acknowledged a write
-// (it programs its flash), the link learns to leave it a breath after each acknowledgement. Once
-// the cancel test says the exchange is no longer wanted, nothing more is sent.
-//
-// The waits follow the device (answer_wait.h): before it has answered, a data reply is given 0.5 s
-// and the first write's acknowledgement 11 s (a write sent again would be carried out again; after
-// a wait in vain, the next are given what a reply is given, 0.4 s before any reply); once it has,
-// an answer (a data reply: its first byte) is known lost one of the device's own answer times after
-// it was due, plus a margin for an adapter and the device's spread, at most 11 s. A write is waited
-// for longer again before it goes anew (twice its wait, and long enough for the longest time the
-// device took lately) unless the wait before ran out with nothing come, or that has run out in vain
-// on a device never slower than its allowance. After a wait that ran out, the next is longer, up to
-// a limit, until an answer of the request's own comes within the usual wait; an answer that still
-// comes once its wait has run out shows the wait too short, and the waits cover it again at once.
-// An answer to a request sent again is never timed (it may be the earlier send's), nor one that came
-// while in doubt. After an answer without "O.K." the line is let go quiet before the write goes
-// again: the write's own answer may still be coming.
+// Whatever the line does to the answers, the link never takes one for a later request than its
+// own, and its waits follow the device (answer_wait.h). What it relies on and the rules by which
+// it keeps in step: see docs/link.md.
 class BootLink {
 public:
     static constexpr int64_t LongestWaitUs = Answer_Wait::LongestUs;  // the acknowledgement wait
