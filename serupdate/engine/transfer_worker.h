@@ -54,7 +54,7 @@ class BlockFile;
 class BootLink;
 class LinkPort;
 class LinkTrace;
-class TComm;
+class Terminal_Port;
 
 // What the device has sent to the running or last identifier read.
 enum class IdentityAnswer {
@@ -142,7 +142,7 @@ private:
     bool StepStillWanted() const;
 
     LinkTrace* const Trace;
-    std::unique_ptr<TComm> Port;        // worker thread only
+    std::unique_ptr<Terminal_Port> Port;        // worker thread only
     std::unique_ptr<LinkPort> LinkPortView;  // worker thread only, like the two around it
     std::unique_ptr<BootLink> Link;
     uint64_t StepGeneration = 0;        // worker thread only: Generation when the step began

@@ -6,8 +6,8 @@
 #include "engine/block_file.h"
 #include "link/boot_link.h"
 #include "link/link_trace.h"
-#include "link/tcomm_link_port.h"
-#include "serial/tcomm.h"
+#include "link/terminal_link_port.h"
+#include "serial/terminal_port.h"
 
 #include <algorithm>
 #include <chrono>
@@ -52,8 +52,8 @@ void Transfer_Worker::Start()
 
 void Transfer_Worker::OpenPort()
 {
-    Port = std::make_unique<TComm>();
-    LinkPortView = std::make_unique<TCommLinkPort>(*Port, CancelWake.Fd());
+    Port = std::make_unique<Terminal_Port>();
+    LinkPortView = std::make_unique<Terminal_Link_Port>(*Port, CancelWake.Fd());
     Link = std::make_unique<BootLink>(*LinkPortView);
     Link->SetCancel([this] { return !StepStillWanted(); });
     Link->SetTrace(Trace);
@@ -67,7 +67,7 @@ void Transfer_Worker::OpenPort()
         PortOpened = 1;
         if (Trace)
             Trace->Line("port " + shownPort + " open at 115200 bit/s, 8N1, DTR raised");
-    } catch (const ECommError& error) {
+    } catch (const Port_Error& error) {
         // The caller learns of it from PortOpened staying 0 ("Device Not Found").
         PortInUse = error.PortInUse();
         if (Trace)

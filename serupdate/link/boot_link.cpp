@@ -2,7 +2,7 @@
 
 #include "link/link_port.h"
 #include "link/link_trace.h"
-#include "serial/comm_error.h"
+#include "serial/port_error.h"
 
 #include <algorithm>
 #include <bit>
@@ -67,7 +67,7 @@ BootLink::BootLink(LinkPort& port)
     Flight.push_back(Read{Asked::Foreign, Key{}});
 }
 
-void BootLink::Record(const ECommError& error)
+void BootLink::Record(const Port_Error& error)
 {
     LastTrouble = error.DeviceGone() ? PortTrouble::DeviceGone : PortTrouble::Error;
     LastFailure = error.DeviceGone() ? "the device has gone" : "port error";
@@ -175,7 +175,7 @@ void BootLink::Send(const std::string& frame, int command, Key key, Asked asked)
         if (Trace)
             Trace->Line("send " + LinkTrace::Shown(frame.data(), static_cast<int>(frame.size())) + " ("
                         + std::to_string(frame.size()) + " bytes" + (written < 0 ? ", not sent in time)" : ")"));
-    } catch (const ECommError& error) {
+    } catch (const Port_Error& error) {
         Record(error);
     }
 }
@@ -405,7 +405,7 @@ BootLink::Reply BootLink::AwaitAck()
             if (!Port.WaitInput(AckQuietUs) && !Cancelled())
                 break;
         }
-    } catch (const ECommError& error) {
+    } catch (const Port_Error& error) {
         Record(error);
         return result;
     }
@@ -488,7 +488,7 @@ void BootLink::LetLineGoQuiet(int64_t quietUs)
                 break;
             dropped += n;
         }
-    } catch (const ECommError& error) {
+    } catch (const Port_Error& error) {
         Record(error);
     }
     if (Trace && dropped > 0)
@@ -828,7 +828,7 @@ BootLink::Reply BootLink::AwaitReply(uint8_t* into, int count)
         // does not show that the device is quick again.
         if (Learns(LastKey) && !Doubt && firstByteAt >= FrameOutAt)
             Replies.Answered(firstByteAt - FrameOutAt);
-    } catch (const ECommError& error) {
+    } catch (const Port_Error& error) {
         Record(error);
         return result;
     }

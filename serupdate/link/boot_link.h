@@ -13,7 +13,7 @@
 
 class LinkPort;
 class LinkTrace;
-class ECommError;
+class Port_Error;
 
 // What went wrong with the port during the last exchange, beyond a missing or bad answer.
 enum class PortTrouble {
@@ -109,7 +109,7 @@ private:
     };
     void Send(const std::string& frame, int command, Key key, Asked asked);
     bool ReadyToReceive();
-    void Record(const ECommError& error);
+    void Record(const Port_Error& error);
     bool Fail(const char* why);
     void DropWaiting();
     void LetLineGoQuiet(int64_t quietUs);

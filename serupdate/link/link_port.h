@@ -7,7 +7,7 @@
 
 // What the boot loader link needs of a serial port and a clock. The link decides only from what
 // these calls return, so a simulated device and a simulated clock can stand behind them and run a
-// whole transfer, every fault included, without real time passing. Port failures raise ECommError.
+// whole transfer, every fault included, without real time passing. Port failures raise Port_Error.
 class LinkPort {
 public:
     virtual ~LinkPort() = default;

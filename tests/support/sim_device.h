@@ -5,7 +5,7 @@
 // the device and removes the helper's temporary files. Failures throw std::runtime_error.
 //
 //   SimDevice device({"--no-pace", "--delay", "0", "--id", "37"});
-//   TComm port; port.SetDeviceName(device.Port()); ...
+//   Terminal_Port port; port.SetDeviceName(device.Port()); ...
 //   device.Ok("fault lose 1");
 //   std::vector<uint8_t> area = device.Read("program", 0x24000, 384);
 

@@ -1,7 +1,7 @@
 #include "sim_link_port.h"
 
 #include "link/link_trace.h"
-#include "serial/comm_error.h"
+#include "serial/port_error.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -89,7 +89,7 @@ const Link_Fault* SimLinkPort::FaultFor(Link_Fault::Kind kind, int frame) const
 void SimLinkPort::CheckPresent()
 {
     if (Gone)
-        throw ECommError(Comm_Text::ReadError, EIO);
+        throw Port_Error(Comm_Text::ReadError, EIO);
 }
 
 void SimLinkPort::Purge()

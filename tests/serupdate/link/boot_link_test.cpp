@@ -178,8 +178,8 @@ TEST_F(BootLinkTest, CancelEndsAWaitEarly)
 
 TEST(BootLink, ClosedPortFailsAtOnceWithoutSending)
 {
-    TComm port;
-    TCommLinkPort view(port);
+    Terminal_Port port;
+    Terminal_Link_Port view(port);
     BootLink link(view);
     link.SendRequest(SelectorProgram, 0x4000, CommandRead, 128);
     EXPECT_EQ(link.Trouble(), PortTrouble::NotOpen);

@@ -3,8 +3,8 @@
 // What the tests of the link on the simulated device share.
 
 #include "link/boot_link.h"
-#include "link/tcomm_link_port.h"
-#include "serial/tcomm.h"
+#include "link/terminal_link_port.h"
+#include "serial/terminal_port.h"
 #include "sim_device.h"
 
 #include <chrono>
@@ -25,8 +25,8 @@ struct Link_On_Device {
     }
 
     SimDevice device;
-    TComm port;
-    TCommLinkPort view;
+    Terminal_Port port;
+    Terminal_Link_Port view;
     BootLink link;
 };
 

@@ -3,7 +3,7 @@
 // gets its earlier mode back when the port closes.
 
 #include "serial/low_latency.h"
-#include "serial/tcomm.h"
+#include "serial/terminal_port.h"
 
 #include "sim_device.h"
 #include "usb_bed.h"
@@ -47,7 +47,7 @@ TEST(LowLatencyAdapter, GrantedWhileThePortIsOpenAndGivenBackAtItsClose)
     EXPECT_EQ(Driver_Of(node).Timer, 16);
     EXPECT_FALSE(Driver_Of(node).LowLatency);
 
-    TComm port;
+    Terminal_Port port;
     port.SetDeviceName(node);
     port.SetLineSettings(Boot_Loader_Line);
     port.Open();

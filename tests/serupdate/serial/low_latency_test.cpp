@@ -1,7 +1,7 @@
 // The low-latency mode on a port without serial settings.
 
 #include "serial/low_latency.h"
-#include "serial/tcomm.h"
+#include "serial/terminal_port.h"
 
 #include "sim_device.h"
 
@@ -16,7 +16,7 @@ namespace {
 TEST(LowLatency, APortWithoutSerialSettingsCarriesOnAndSaysSo)
 {
     SimDevice device({"--no-pace"});
-    TComm port;
+    Terminal_Port port;
     EXPECT_TRUE(port.LatencyNote().empty());
     port.SetDeviceName(device.Port());
     port.SetLineSettings(Boot_Loader_Line);

@@ -2,9 +2,9 @@
 // it, and the holder is found without opening the port.
 
 #include "serial/port_holder.h"
-#include "serial/tcomm.h"
+#include "serial/terminal_port.h"
 #include "sim_device.h"
-#include "tcomm_test_support.h"
+#include "terminal_port_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +16,14 @@
 
 namespace {
 
-TEST(TComm, SecondOpenOfAHeldPortFailsAndStaysClosed)
+TEST(TerminalPort, SecondOpenOfAHeldPortFailsAndStaysClosed)
 {
     SimDevice device({"--no-pace"});
-    TComm first;
+    Terminal_Port first;
     Open_Boot_Line(first, device.Port());
     ASSERT_TRUE(first.IsOpen());
 
-    TComm second;
+    Terminal_Port second;
     Expect_Comm_Error([&] { Open_Boot_Line(second, device.Port()); },
                       "Error accessing specified device (Error: " + std::to_string(EWOULDBLOCK) + ") ", EWOULDBLOCK);
     EXPECT_FALSE(second.IsOpen());
@@ -35,7 +35,7 @@ TEST(TComm, SecondOpenOfAHeldPortFailsAndStaysClosed)
     EXPECT_TRUE(second.IsOpen());
 }
 
-TEST(TComm, PortHeldByAnotherProcessCannotBeOpened)
+TEST(TerminalPort, PortHeldByAnotherProcessCannotBeOpened)
 {
     SimDevice device({"--no-pace"});
     int held[2], release[2];
@@ -46,7 +46,7 @@ TEST(TComm, PortHeldByAnotherProcessCannotBeOpened)
     if (holder == 0) {
         ::close(release[1]);  // so that the read below ends when the test closes its end
         try {
-            TComm port;
+            Terminal_Port port;
             Open_Boot_Line(port, device.Port());
             char signal = 'x';
             if (::write(held[1], &signal, 1) == 1)
@@ -61,17 +61,17 @@ TEST(TComm, PortHeldByAnotherProcessCannotBeOpened)
     char signal = 0;
     ASSERT_EQ(::read(held[0], &signal, 1), 1);
 
-    TComm port;
+    Terminal_Port port;
     Expect_Comm_Error([&] { Open_Boot_Line(port, device.Port()); },
                       "Error accessing specified device (Error: " + std::to_string(EWOULDBLOCK) + ") ", EWOULDBLOCK);
     EXPECT_FALSE(port.IsOpen());
     try {
         Open_Boot_Line(port, device.Port());
-    } catch (const ECommError& error) {
+    } catch (const Port_Error& error) {
         EXPECT_TRUE(error.PortInUse()) << "in use, not missing";
     }
     // Who holds it is found without opening it, also under another name of the same device.
-    const std::string link = "/tmp/tcomm-held-" + std::to_string(::getpid());
+    const std::string link = "/tmp/terminal-port-held-" + std::to_string(::getpid());
     ASSERT_EQ(::symlink(device.Port().c_str(), link.c_str()), 0);
     for (const std::string& name : {device.Port(), link}) {
         SCOPED_TRACE(name);
@@ -91,14 +91,14 @@ TEST(TComm, PortHeldByAnotherProcessCannotBeOpened)
 
 // A port that is missing, or that nobody holds, is not in use; other failures of an open are not
 // taken for a port in use.
-TEST(TComm, OnlyAHeldPortCountsAsInUse)
+TEST(TerminalPort, OnlyAHeldPortCountsAsInUse)
 {
     SimDevice device({"--no-pace"});
     EXPECT_FALSE(Port_Held_By(device.Port()).has_value());
     EXPECT_FALSE(Port_Held_By("/dev/missing-port").has_value());
-    EXPECT_TRUE(ECommError(Comm_Text::AccessDevice, EBUSY).PortInUse());
-    EXPECT_FALSE(ECommError(Comm_Text::AccessDevice, ENOENT).PortInUse());
-    EXPECT_FALSE(ECommError(Comm_Text::WriteError, EWOULDBLOCK).PortInUse());
+    EXPECT_TRUE(Port_Error(Comm_Text::AccessDevice, EBUSY).PortInUse());
+    EXPECT_FALSE(Port_Error(Comm_Text::AccessDevice, ENOENT).PortInUse());
+    EXPECT_FALSE(Port_Error(Comm_Text::WriteError, EWOULDBLOCK).PortInUse());
     EXPECT_EQ(Holder_Text({}), "another program");
     EXPECT_EQ(Holder_Text({.Pid = 12, .Program = {}}), "pid 12");
 }

@@ -8,9 +8,9 @@
 // A failure of the serial port layer, the one way in which every operation of a port fails: the
 // message is the failure's text followed by " (Error: %d) " with the code, which is the system's
 // error number or -1 where there is none.
-class ECommError : public std::runtime_error {
+class Port_Error : public std::runtime_error {
 public:
-    ECommError(const std::string& text, int code);
+    Port_Error(const std::string& text, int code);
     int Code() const { return ErrorCode; }
     // True for the error numbers with which a port reports that its device has gone away
     // (hang-up, adapter pulled out); retrying on such a port cannot succeed.

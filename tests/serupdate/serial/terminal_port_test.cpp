@@ -1,10 +1,10 @@
 // The port layer on pseudo-terminals and the simulated device: settings, opening, reading, writing,
 // closing.
 
-#include "serial/tcomm.h"
+#include "serial/terminal_port.h"
 
 #include "sim_device.h"
-#include "tcomm_test_support.h"
+#include "terminal_port_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 // Changes one of the port's line settings.
 template <class Value>
-void Set_Line(TComm& port, Value Line_Settings::*field, Value value)
+void Set_Line(Terminal_Port& port, Value Line_Settings::*field, Value value)
 {
     Line_Settings line = port.LineSettings();
     line.*field = value;
@@ -47,9 +47,9 @@ struct Unread_Terminal {
     std::string path;
 };
 
-TEST(TComm, DefaultsAreThoseOfThePortClass)
+TEST(TerminalPort, DefaultsAreThoseOfThePortClass)
 {
-    TComm port;
+    Terminal_Port port;
     EXPECT_EQ(port.DeviceName(), "Com2");
     const Line_Settings& line = port.LineSettings();
     EXPECT_EQ(line.BaudRate, Baud_Rate::br9600);
@@ -65,7 +65,7 @@ TEST(TComm, DefaultsAreThoseOfThePortClass)
 }
 
 // Everything that needs the device says that the port is not open; there is nothing to discard.
-void Expect_Refused_While_Closed(TComm& port)
+void Expect_Refused_While_Closed(Terminal_Port& port)
 {
     const std::string notOpen = "Port not open, unable to complete operation (Error: -1) ";
     char buffer[8] = {};
@@ -81,9 +81,9 @@ void Expect_Refused_While_Closed(TComm& port)
     EXPECT_FALSE(port.IsOpen());
 }
 
-TEST(TComm, ClosedPortRefusesWhatNeedsTheDeviceAndHasNothingToPurge)
+TEST(TerminalPort, ClosedPortRefusesWhatNeedsTheDeviceAndHasNothingToPurge)
 {
-    TComm port;
+    Terminal_Port port;
     Expect_Refused_While_Closed(port);
 
     SimDevice device({"--no-pace"});
@@ -92,14 +92,14 @@ TEST(TComm, ClosedPortRefusesWhatNeedsTheDeviceAndHasNothingToPurge)
     Expect_Refused_While_Closed(port);
 }
 
-TEST(TComm, OpenFailuresCarryTheirTextsAndCodes)
+TEST(TerminalPort, OpenFailuresCarryTheirTextsAndCodes)
 {
-    char folder[] = "/tmp/tcomm-XXXXXX";
+    char folder[] = "/tmp/terminal-port-XXXXXX";
     ASSERT_TRUE(::mkdtemp(folder));
     std::string plainFile = std::string(folder) + "/plain";
     std::ofstream(plainFile) << "not a device";
 
-    TComm port;
+    Terminal_Port port;
     Expect_Comm_Error([&] { Open_Boot_Line(port, std::string(folder) + "/missing"); },
                       "Error accessing specified device (Error: " + std::to_string(ENOENT) + ") ", ENOENT);
     EXPECT_FALSE(port.IsOpen());
@@ -114,10 +114,10 @@ TEST(TComm, OpenFailuresCarryTheirTextsAndCodes)
     ::rmdir(folder);
 }
 
-TEST(TComm, OpenTwiceAndChangesThatNeedAClosedPortAreRefused)
+TEST(TerminalPort, OpenTwiceAndChangesThatNeedAClosedPortAreRefused)
 {
     SimDevice device({"--no-pace"});
-    TComm port;
+    Terminal_Port port;
     Open_Boot_Line(port, device.Port());
     const std::string assigned = "Port already assigned (open) (Error: -1) ";
     Expect_Comm_Error([&] { port.Open(); }, assigned, -1);
@@ -127,10 +127,10 @@ TEST(TComm, OpenTwiceAndChangesThatNeedAClosedPortAreRefused)
     EXPECT_EQ(port.DeviceName(), device.Port());
 }
 
-TEST(TComm, LineSettingsChangeWhileOpenAndUnsupportedRatesAreRefused)
+TEST(TerminalPort, LineSettingsChangeWhileOpenAndUnsupportedRatesAreRefused)
 {
     SimDevice device({"--no-pace"});
-    TComm port;
+    Terminal_Port port;
     Open_Boot_Line(port, device.Port());
     Set_Line(port, &Line_Settings::BaudRate, Baud_Rate::br9600);
     Set_Line(port, &Line_Settings::Stopbits, Stop_Bits::sb20);
@@ -150,10 +150,10 @@ TEST(TComm, LineSettingsChangeWhileOpenAndUnsupportedRatesAreRefused)
     EXPECT_TRUE(port.IsOpen());
 }
 
-TEST(TComm, ReadWithNothingWaitingReturnsZeroAtOnce)
+TEST(TerminalPort, ReadWithNothingWaitingReturnsZeroAtOnce)
 {
     SimDevice device({"--no-pace"});
-    TComm port;
+    Terminal_Port port;
     Open_Boot_Line(port, device.Port());
     port.SetDtr(true);  // a pseudo-terminal has no modem lines: counts as raised
     char buffer[64];
@@ -163,10 +163,10 @@ TEST(TComm, ReadWithNothingWaitingReturnsZeroAtOnce)
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(400));
 }
 
-TEST(TComm, FrameGoesOutAndTheReplyIsQueuedForReading)
+TEST(TerminalPort, FrameGoesOutAndTheReplyIsQueuedForReading)
 {
     SimDevice device({"--no-pace", "--delay", "0", "--id", "88"});
-    TComm port;
+    Terminal_Port port;
     Open_Boot_Line(port, device.Port());
     const std::string request = "0003F000030004\r";
     ASSERT_EQ(port.Write(request.data(), static_cast<int>(request.size())), 15);
@@ -184,12 +184,12 @@ TEST(TComm, FrameGoesOutAndTheReplyIsQueuedForReading)
     EXPECT_EQ(reply, expected);
 }
 
-TEST(TComm, PurgeInputAndPurgeDropWhatHasArrived)
+TEST(TerminalPort, PurgeInputAndPurgeDropWhatHasArrived)
 {
     SimDevice device({"--no-pace", "--delay", "0"});
-    TComm port;
+    Terminal_Port port;
     Open_Boot_Line(port, device.Port());
-    for (void (TComm::*purge)() : {&TComm::PurgeInput, &TComm::Purge}) {
+    for (void (Terminal_Port::*purge)() : {&Terminal_Port::PurgeInput, &Terminal_Port::Purge}) {
         const std::string request = "00004000030080\r";
         port.Write(request.data(), static_cast<int>(request.size()));
         auto deadline = Clock::now() + std::chrono::seconds(5);
@@ -201,10 +201,10 @@ TEST(TComm, PurgeInputAndPurgeDropWhatHasArrived)
     }
 }
 
-TEST(TComm, WriteThatCannotCompleteInTimeSaysHowMuchWentOut)
+TEST(TerminalPort, WriteThatCannotCompleteInTimeSaysHowMuchWentOut)
 {
     Unread_Terminal terminal;
-    TComm port;
+    Terminal_Port port;
     port.SetWriteTimeout(200);
     Open_Boot_Line(port, terminal.path);
     std::string flood(1 << 20, 'A');
@@ -222,16 +222,16 @@ TEST(TComm, WriteThatCannotCompleteInTimeSaysHowMuchWentOut)
     EXPECT_EQ(arrived, sent) << "what it says went out is there";
 }
 
-TEST(TComm, VanishedDeviceShowsAsAReadErrorThatMeansGone)
+TEST(TerminalPort, VanishedDeviceShowsAsAReadErrorThatMeansGone)
 {
     SimDevice device({"--no-pace"});
-    TComm port;
+    Terminal_Port port;
     Open_Boot_Line(port, device.Port());
     device.Ok("vanish");
     try {
         port.WaitInput(1000);
         ADD_FAILURE() << "a hung-up port must raise";
-    } catch (const ECommError& error) {
+    } catch (const Port_Error& error) {
         EXPECT_EQ(error.what(), "Read error (Error: " + std::to_string(EIO) + ") ");
         EXPECT_TRUE(error.DeviceGone());
     }
@@ -246,14 +246,14 @@ TEST(TComm, VanishedDeviceShowsAsAReadErrorThatMeansGone)
 
 // A signal that arrives while the port waits (a child ending, a timer) does not end the wait: the
 // bytes that come after it are still seen.
-TEST(TComm, WaitForInputGoesOnAfterASignal)
+TEST(TerminalPort, WaitForInputGoesOnAfterASignal)
 {
     struct sigaction caught {};
     caught.sa_handler = [](int) {};
     struct sigaction earlier {};
     ASSERT_EQ(::sigaction(SIGUSR1, &caught, &earlier), 0);
     Unread_Terminal terminal;
-    TComm port;
+    Terminal_Port port;
     Open_Boot_Line(port, terminal.path);
 
     const pthread_t waiter = ::pthread_self();
@@ -300,7 +300,7 @@ void Expect_Same_Settings(const termios& a, const termios& b)
     EXPECT_EQ(a.c_cc[VTIME], b.c_cc[VTIME]);
 }
 
-TEST(TComm, CloseGivesTheDeviceBackAsItWasFound)
+TEST(TerminalPort, CloseGivesTheDeviceBackAsItWasFound)
 {
     Unread_Terminal terminal;
     const int other = ::open(terminal.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -314,7 +314,7 @@ TEST(TComm, CloseGivesTheDeviceBackAsItWasFound)
     ASSERT_EQ(::tcsetattr(other, TCSANOW, &earlier), 0);
     const Terminal_View before = View_Of(other);
 
-    TComm port;
+    Terminal_Port port;
     Open_Boot_Line(port, terminal.path);
     const Terminal_View open = View_Of(other);
     EXPECT_EQ(open.Exclusive, 1);
@@ -328,21 +328,21 @@ TEST(TComm, CloseGivesTheDeviceBackAsItWasFound)
 
     // An open that fails half-way gives it back the same way.
     Set_Line(port, &Line_Settings::BaudRate, Baud_Rate::br14400);
-    EXPECT_THROW(port.Open(), ECommError);
+    EXPECT_THROW(port.Open(), Port_Error);
     const Terminal_View failed = View_Of(other);
     EXPECT_EQ(failed.Exclusive, 0);
     Expect_Same_Settings(failed.Settings, before.Settings);
     ::close(other);
 }
 
-TEST(TComm, PortOpensThroughASymbolicLink)
+TEST(TerminalPort, PortOpensThroughASymbolicLink)
 {
-    char folder[] = "/tmp/tcomm-XXXXXX";
+    char folder[] = "/tmp/terminal-port-XXXXXX";
     ASSERT_TRUE(::mkdtemp(folder));
     std::string link = std::string(folder) + "/ttySIM";
     {
         SimDevice device({"--no-pace", "--link", link});
-        TComm port;
+        Terminal_Port port;
         Open_Boot_Line(port, link);
         EXPECT_TRUE(port.IsOpen());
     }

@@ -2,7 +2,7 @@
 
 // The port of the serial file: opened, set, read and written on a terminal device.
 
-#include "serial/comm_error.h"
+#include "serial/port_error.h"
 #include "serial/comm_settings.h"
 #include "serial/low_latency.h"
 
@@ -12,15 +12,15 @@
 
 // A serial port on a POSIX terminal device. Open takes the device exclusively (another process,
 // root included, cannot open it meanwhile) and puts it into raw mode with the line settings.
-// Every operation either does its whole job or raises ECommError; one that needs the device
+// Every operation either does its whole job or raises Port_Error; one that needs the device
 // refuses a closed port with Comm_Text::NotOpen. Line-event monitoring is not built: nothing in
 // the updater uses it.
-class TCustomComm {
+class Terminal_Port {
 public:
-    TCustomComm() = default;
-    virtual ~TCustomComm();
-    TCustomComm(const TCustomComm&) = delete;
-    TCustomComm& operator=(const TCustomComm&) = delete;
+    Terminal_Port() = default;
+    ~Terminal_Port();
+    Terminal_Port(const Terminal_Port&) = delete;
+    Terminal_Port& operator=(const Terminal_Port&) = delete;
 
     void Open();
     // Restores the terminal settings that the device had before Open and ends the exclusive mode;
@@ -76,9 +76,4 @@ private:
     bool Exclusive = false;     // the terminal's exclusive mode is on
     Low_Latency Latency;        // asked for at open, given back at close
     std::mutex IoLock;  // one transfer at a time
-};
-
-class TComm : public TCustomComm {
-public:
-    using TCustomComm::TCustomComm;
 };

@@ -1,4 +1,4 @@
-#include "serial/tcomm.h"
+#include "serial/terminal_port.h"
 
 #include "serial/line_settings.h"
 #include "system_helpers/write_all.h"
@@ -24,26 +24,26 @@ bool No_Modem_Lines(int error)
 
 }  // namespace
 
-TCustomComm::~TCustomComm()
+Terminal_Port::~Terminal_Port()
 {
     Close();
 }
 
-void TCustomComm::Fail(const char* text, int code)
+void Terminal_Port::Fail(const char* text, int code)
 {
     Release();
-    throw ECommError(text, code);
+    throw Port_Error(text, code);
 }
 
-void TCustomComm::Open()
+void Terminal_Port::Open()
 {
     if (IsOpen())
-        throw ECommError(Comm_Text::AlreadyOpen, -1);
+        throw Port_Error(Comm_Text::AlreadyOpen, -1);
     OpenExclusive();
     // The line settings also make reads return at once with what has arrived.
     try {
         ApplyLineSettings();
-    } catch (const ECommError&) {
+    } catch (const Port_Error&) {
         Release();
         throw;
     }
@@ -58,7 +58,7 @@ void TCustomComm::Open()
 
 // Each step fails with its own text: a device that is not a terminal (/dev/null) opens and is a
 // character device, and first fails where the terminal settings are read.
-void TCustomComm::OpenExclusive()
+void Terminal_Port::OpenExclusive()
 {
     Handle = ::open(Device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (Handle < 0)
@@ -77,19 +77,19 @@ void TCustomComm::OpenExclusive()
     Exclusive = true;
 }
 
-void TCustomComm::ApplyLineSettings()
+void Terminal_Port::ApplyLineSettings()
 {
     termios current{};
     termios wanted{};
     if (::tcgetattr(Handle, &current) != 0)
-        throw ECommError(Comm_Text::LineSettings, errno);
+        throw Port_Error(Comm_Text::LineSettings, errno);
     if (!Build_Termios(Line, current, wanted))
-        throw ECommError(Comm_Text::LineSettings, EINVAL);
+        throw Port_Error(Comm_Text::LineSettings, EINVAL);
     if (::tcsetattr(Handle, TCSANOW, &wanted) != 0)
-        throw ECommError(Comm_Text::LineSettings, errno);
+        throw Port_Error(Comm_Text::LineSettings, errno);
 }
 
-void TCustomComm::Close()
+void Terminal_Port::Close()
 {
     if (!IsOpen())
         return;
@@ -100,7 +100,7 @@ void TCustomComm::Close()
 
 // Gives the device back as it was found: its earlier terminal settings, no exclusive mode (which
 // would outlive this process while another holds the device open), no lock.
-void TCustomComm::Release()
+void Terminal_Port::Release()
 {
     if (Handle < 0)
         return;
@@ -115,7 +115,7 @@ void TCustomComm::Release()
     Exclusive = false;
 }
 
-int TCustomComm::Write(const void* buffer, int count)
+int Terminal_Port::Write(const void* buffer, int count)
 {
     RefuseWhileClosed();
     std::lock_guard lock(IoLock);
@@ -124,11 +124,11 @@ int TCustomComm::Write(const void* buffer, int count)
                                             static_cast<size_t>(std::max(count, 0)),
                                             [&] { return Wait_Writable(Handle, deadline); });
     if (!outcome.Result.Ok() && outcome.Result.Error_Number() != ETIMEDOUT)
-        throw ECommError(Comm_Text::WriteError, outcome.Result.Error_Number());
+        throw Port_Error(Comm_Text::WriteError, outcome.Result.Error_Number());
     return static_cast<int>(outcome.Written);
 }
 
-int TCustomComm::Read(void* buffer, int count)
+int Terminal_Port::Read(void* buffer, int count)
 {
     RefuseWhileClosed();
     std::lock_guard lock(IoLock);
@@ -139,52 +139,52 @@ int TCustomComm::Read(void* buffer, int count)
         if (errno == EAGAIN)
             return 0;
         if (errno != EINTR)
-            throw ECommError(Comm_Text::ReadError, errno);
+            throw Port_Error(Comm_Text::ReadError, errno);
     }
 }
 
-int TCustomComm::InQueueCount()
+int Terminal_Port::InQueueCount()
 {
     RefuseWhileClosed();
     int waiting = 0;
     if (::ioctl(Handle, FIONREAD, &waiting) != 0)
-        throw ECommError(Comm_Text::ReadError, errno);
+        throw Port_Error(Comm_Text::ReadError, errno);
     return waiting;
 }
 
-void TCustomComm::Flush(int queues)
+void Terminal_Port::Flush(int queues)
 {
     if (!IsOpen())
         return;
     std::lock_guard lock(IoLock);
     if (::tcflush(Handle, queues) != 0)
-        throw ECommError(Comm_Text::PurgeError, errno);
+        throw Port_Error(Comm_Text::PurgeError, errno);
 }
 
-void TCustomComm::PurgeInput()
+void Terminal_Port::PurgeInput()
 {
     Flush(TCIFLUSH);
 }
 
-void TCustomComm::PurgeOutput()
+void Terminal_Port::PurgeOutput()
 {
     Flush(TCOFLUSH);
 }
 
-void TCustomComm::Purge()
+void Terminal_Port::Purge()
 {
     Flush(TCIOFLUSH);
 }
 
-void TCustomComm::SetDtr(bool asserted)
+void Terminal_Port::SetDtr(bool asserted)
 {
     RefuseWhileClosed();
     int line = TIOCM_DTR;
     if (::ioctl(Handle, asserted ? TIOCMBIS : TIOCMBIC, &line) != 0 && !No_Modem_Lines(errno))
-        throw ECommError(Comm_Text::DtrError, errno);
+        throw Port_Error(Comm_Text::DtrError, errno);
 }
 
-bool TCustomComm::WaitInput(int timeoutMs, int wakeFd)
+bool Terminal_Port::WaitInput(int timeoutMs, int wakeFd)
 {
     RefuseWhileClosed();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -195,26 +195,26 @@ bool TCustomComm::WaitInput(int timeoutMs, int wakeFd)
         if (ready >= 0)
             break;
         if (errno != EINTR)
-            throw ECommError(Comm_Text::ReadError, errno);
+            throw Port_Error(Comm_Text::ReadError, errno);
     }
     if (p[0].revents & (POLLERR | POLLHUP | POLLNVAL))
-        throw ECommError(Comm_Text::ReadError, EIO);
+        throw Port_Error(Comm_Text::ReadError, EIO);
     return (p[0].revents & POLLIN) != 0;
 }
 
-void TCustomComm::RefuseWhileOpen() const
+void Terminal_Port::RefuseWhileOpen() const
 {
     if (IsOpen())
-        throw ECommError(Comm_Text::AlreadyOpen, -1);
+        throw Port_Error(Comm_Text::AlreadyOpen, -1);
 }
 
-void TCustomComm::RefuseWhileClosed() const
+void Terminal_Port::RefuseWhileClosed() const
 {
     if (!IsOpen())
-        throw ECommError(Comm_Text::NotOpen, -1);
+        throw Port_Error(Comm_Text::NotOpen, -1);
 }
 
-void TCustomComm::SetDeviceName(const std::string& name)
+void Terminal_Port::SetDeviceName(const std::string& name)
 {
     if (name != Device)
         RefuseWhileOpen();
@@ -222,7 +222,7 @@ void TCustomComm::SetDeviceName(const std::string& name)
 }
 
 // While open a new line setting goes to the device at once and is kept only when it took.
-void TCustomComm::SetLineSettings(const Line_Settings& line)
+void Terminal_Port::SetLineSettings(const Line_Settings& line)
 {
     Line_Settings previous = Line;
     Line = line;

@@ -1,20 +1,20 @@
-#include "serial/comm_error.h"
+#include "serial/port_error.h"
 
 #include <cerrno>
 
-ECommError::ECommError(const std::string& text, int code)
+Port_Error::Port_Error(const std::string& text, int code)
     : std::runtime_error(text + " (Error: " + std::to_string(code) + ") ")
     , ErrorCode(code)
     , Access_Failed(text == Comm_Text::AccessDevice)
 {
 }
 
-bool ECommError::DeviceGone() const
+bool Port_Error::DeviceGone() const
 {
     return ErrorCode == EIO || ErrorCode == ENXIO || ErrorCode == ENODEV;
 }
 
-bool ECommError::PortInUse() const
+bool Port_Error::PortInUse() const
 {
     // flock refuses with EWOULDBLOCK, an open against the exclusive mode with EBUSY.
     return Access_Failed && (ErrorCode == EWOULDBLOCK || ErrorCode == EBUSY);

@@ -4,13 +4,13 @@
 
 #include "link/link_port.h"
 
-class TComm;
+class Terminal_Port;
 
 // The link's view of a real serial port and the steady clock. Every wait also watches wakeFd
 // (if not -1), so that raising it cuts the wait short.
-class TCommLinkPort final : public LinkPort {
+class Terminal_Link_Port final : public LinkPort {
 public:
-    explicit TCommLinkPort(TComm& port, int wakeFd = -1) : Port(port), WakeFd(wakeFd) {}
+    explicit Terminal_Link_Port(Terminal_Port& port, int wakeFd = -1) : Port(port), WakeFd(wakeFd) {}
 
     bool IsOpen() const override;
     void Purge() override;
@@ -24,6 +24,6 @@ public:
     std::string Note() const override;
 
 private:
-    TComm& Port;
+    Terminal_Port& Port;
     const int WakeFd;
 };
